@@ -1,0 +1,45 @@
+# Shared compile flags and the small helpers every folder uses to declare its library and tests.
+#
+# Amount arithmetic must follow the float/double rule to the bit: no fused multiply-add, no
+# machine-specific code generation (never -march=native), SSE arithmetic on x86-64.
+set(NJ_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+set(NJ_FP_FLAGS -ffp-contract=off -fno-fast-math)
+
+function(nj_apply_flags target)
+  target_compile_options(${target} PRIVATE ${NJ_WARNINGS} ${NJ_FP_FLAGS})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(NJ91_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=all)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# nj_library(<name> SOURCES ... [DEPS ...]) declares the static library of one folder.
+# Subsystems call each other both ways (generic modules call state hooks), so libraries may
+# name each other in DEPS; CMake resolves such cycles between static libraries.
+define_property(GLOBAL PROPERTY NJ_LIBRARIES BRIEF_DOCS "all program libraries" FULL_DOCS "x")
+function(nj_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  nj_apply_flags(${name})
+  if(A_DEPS)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY NJ_LIBRARIES ${name})
+endfunction()
+
+# nj_tests(<name> SOURCES ... [DEPS ...]) declares one GoogleTest executable registered with ctest.
+function(nj_tests name)
+  if(NOT NJ91_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${A_SOURCES})
+  nj_apply_flags(${name})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "NJ91_TEST_SOURCE=${PROJECT_SOURCE_DIR}")
+endfunction()
