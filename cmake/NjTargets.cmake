@@ -43,3 +43,27 @@ function(nj_tests name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "NJ91_TEST_SOURCE=${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# nj_folder(<folder> [DEPS ...]) is the usual form of a subsystem folder: every *.cpp of the folder
+# except the *_test.cpp files (and the program's main.cpp) makes the library nj_<folder>; the *_test.cpp files make the test
+# program <folder>_tests, linked with the library and its DEPS.
+function(nj_folder folder)
+  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  if(tests)
+    list(REMOVE_ITEM srcs ${tests})
+  endif()
+  if(srcs)
+    nj_library(nj_${folder} SOURCES ${srcs} DEPS ${A_DEPS})
+  else()
+    add_library(nj_${folder} INTERFACE)
+    if(A_DEPS)
+      target_link_libraries(nj_${folder} INTERFACE ${A_DEPS})
+    endif()
+  endif()
+  if(tests)
+    nj_tests(${folder}_tests SOURCES ${tests} DEPS nj_${folder} ${A_TEST_DEPS})
+  endif()
+endfunction()
