@@ -1,0 +1,309 @@
+#pragma once
+// The DOS file and disk services of this program, over the drive table (drives.h) and the host
+// file services (fileio.h).
+//
+// Names. A DOS path has an optional drive letter and colon, backslash-separated components (a
+// forward slash is accepted too) and 8.3 names: up to 8 characters, optionally "." and up to 3
+// more; longer parts are cut to 8 and 3 as DOS does. Letters are matched without regard to case
+// against the host's names; a new file or directory is created with its DOS name in upper case;
+// replacing or renaming onto an existing file keeps that file's host spelling. A DOS name that
+// matches several host names differing only in case is refused (kErrAmbiguous) rather than
+// guessed. "." and ".." are resolved within the drive and never climb above its root. Host
+// entries whose names are not valid 8.3 names are invisible. A relative path starts from the
+// current directory of its drive (or of the current drive).
+//
+// Errors. Every function reports failure DOS-style: -1 (or 0 where stated), with the DOS error
+// code available from dos_error(). A drive that is mapped but whose host directory is missing,
+// or a removable drive with nothing mounted, is "not ready": the installed critical-error
+// handler (set_critical_handler) is called with error code 2 before the call fails with
+// kErrFailInt24. A write-protected medium (read-only host file system) gives critical code 0, a
+// host I/O error code 10 (write) or 11 (read). An unmapped drive letter is an ordinary failure
+// (kErrInvalidDrive) with no critical error. A full disk is not an error: a write answers the
+// bytes that fit, like DOS.
+//
+// Text and binary. There is no text translation on this host: writing "text" writes bytes as
+// given (callers put CR LF themselves) and reading gives bytes as they are.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/fileio.h"
+
+namespace nj::plat {
+
+// ---- Error codes (DOS extended error numbers) -------------------------------------------------
+
+enum DosError : int {
+    kErrNone = 0,
+    kErrInvalidFunction = 1,
+    kErrFileNotFound = 2,
+    kErrPathNotFound = 3,  // also a malformed path or name
+    kErrTooManyOpen = 4,
+    kErrAccessDenied = 5,  // also: exists as a directory, read-only, rename onto an existing file
+    kErrInvalidHandle = 6,
+    kErrNoMemory = 8,
+    kErrBadFormat = 11,      // exec: not an executable
+    kErrInvalidDrive = 15,   // the letter is not mapped
+    kErrNotSameDevice = 17,  // rename across drives
+    kErrNoMoreFiles = 18,
+    kErrSharing = 32,
+    kErrLocked = 33,        // another program copy holds the file's lock
+    kErrFileExists = 80,    // exclusive create of an existing name
+    kErrFailInt24 = 83,     // failed after a critical error (err_code tells which)
+    kErrAmbiguous = 0x100,  // several host files match the DOS name in different cases
+    kErrSymlink = 0x101,    // no-follow open of a symbolic link
+    kErrHostIO = 0x102,     // any other host failure
+};
+
+// The DOS error of the last failing call (unchanged by successful calls).
+int dos_error();
+// A short English text for a code, for diagnostics (not one of the program's messages).
+const char* dos_strerror(int code);
+
+// ---- Critical errors --------------------------------------------------------------------------
+
+// Critical-error codes passed to the handler (the low byte of DOS's DI).
+enum CriticalCode : int16_t {
+    kCritWriteProtect = 0,
+    kCritUnknownUnit = 1,
+    kCritNotReady = 2,
+    kCritWriteFault = 10,
+    kCritReadFault = 11,
+    kCritGeneralFailure = 12,
+};
+
+// The handler: device error word (high byte bit 0 = the failing access was a write; low byte =
+// drive number, 0 = A), the error code, and a device header (always nullptr here). Whatever it
+// does, the failing call then returns with kErrFailInt24: there is never an abort/retry question.
+using CriticalHandler = void (*)(int16_t device_error, int16_t error_code, void* device_header);
+// Installs the handler (nullptr removes it; the call still fails, silently).
+void set_critical_handler(CriticalHandler handler);
+
+// ---- Paths ------------------------------------------------------------------------------------
+
+constexpr int kMaxDosPath = 80;  // longest DOS path (with drive, without NUL) these calls accept
+constexpr int kMaxCurDir = 64;   // longest current directory (after "X:\", with NUL) as in DOS
+
+// Result of resolving a DOS path.
+struct ResolvedPath {
+    char drive = 0;       // 'A'-'Z'
+    std::string dos;      // canonical DOS path, upper case: "C:\NJ91\SMITH.NJ1"
+    std::string host;     // host path; for a missing last component, the upper-case new name
+    bool exists = false;  // the last component names an existing host entry
+    bool is_dir = false;
+};
+
+// Resolves a DOS path (see Names above). Wildcards are refused. Answers 0 and fills `out`, or a
+// DosError (and calls the critical handler for a drive that is not ready). Every directory
+// before the last component must exist.
+int resolve_path(const char* dos_path, ResolvedPath* out);
+
+// True when `name` is a valid single 8.3 component (no wildcards, no path characters), such as
+// "SMITH.NJ1" or "temp!.s91".
+bool valid_dos_name(const char* name);
+
+// ---- Current drive and directory ---------------------------------------------------------------
+
+int dos_getdrive();  // current drive, 0 = A
+// Selects the current drive (0 = A) when it is mapped; answers the number of drive letters (26)
+// like DOS, whether or not the drive changed.
+int dos_setdrive(int drive);
+// Writes the current directory of `drive` (0 = current, 1 = A) without drive and leading
+// backslash, e.g. "NJ91" or "" at the root, into buf (at least kMaxCurDir bytes). 0 or -1.
+int dos_getcwd(int drive, char* buf);
+// Changes the current directory of the path's drive (not the current drive). 0 or -1.
+int dos_chdir(const char* path);
+// Creates a directory (upper-case name). 0 or -1.
+int dos_mkdir(const char* path);
+
+// ---- Handles ----------------------------------------------------------------------------------
+
+// Flags of dos_open. One of the access modes, optionally combined with the others.
+enum DosOpen : unsigned {
+    kOpenRead = 0x0,       // DOS access code 0
+    kOpenWrite = 0x1,      // 1
+    kOpenReadWrite = 0x2,  // 2
+    kOpenAccessMask = 0x3,
+    kOpenCreate = 0x10,     // create when missing (upper-case name)
+    kOpenTruncate = 0x20,   // empty an existing file
+    kOpenExclusive = 0x40,  // with kOpenCreate: fail with kErrFileExists when the name exists
+    kOpenNoFollow = 0x80,   // refuse (kErrSymlink) when the last component is a symbolic link
+    kOpenLock = 0x100,      // take an exclusive lock; kErrLocked when another process holds it
+    kOpenPrivate = 0x200,   // a created file is readable and writable by its owner only
+    kOpenAppend = 0x400,    // every write goes to the end
+};
+
+// Opens a file and answers a DOS handle (5 or more), or -1. Opening a directory fails with
+// kErrAccessDenied.
+int dos_open(const char* path, unsigned flags);
+// DOS create: read-write, created or truncated (kOpenReadWrite | kOpenCreate | kOpenTruncate).
+int dos_creat(const char* path);
+// Bytes read (0 at end of file), or -1.
+int32_t dos_read(int handle, void* buf, uint32_t n);
+// Bytes written: fewer than n when the disk is full (no error is set, as in DOS), or -1 on an
+// error.
+int32_t dos_write(int handle, const void* buf, uint32_t n);
+// whence 0/1/2 as DOS (start, current, end). The new position, or -1.
+int32_t dos_lseek(int handle, int32_t offset, int whence);
+// Closes the handle; -1 when the close itself reported a failure (data may be lost).
+int dos_close(int handle);
+// Flushes the file to stable storage (DOS commit). 0 or -1.
+int dos_commit(int handle);
+
+struct DosFileInfo {
+    int32_t size = 0;    // bytes (capped at INT32_MAX)
+    uint16_t date = 0;   // DOS date word: bits 15-9 year - 1980, 8-5 month, 4-0 day
+    uint16_t time = 0;   // DOS time word: bits 15-11 hours, 10-5 minutes, 4-0 seconds / 2
+    uint8_t attrib = 0;  // kAttr* bits
+    unsigned mode = 0;   // host permission bits
+};
+// Information on an open file. 0 or -1.
+int dos_fstat(int handle, DosFileInfo* info);
+
+// ---- Whole files ------------------------------------------------------------------------------
+
+// Deletes a file. 0 or -1.
+int dos_unlink(const char* path);
+// DOS rename (files, within one drive; directories may differ): fails with kErrAccessDenied when
+// `to` exists, kErrNotSameDevice across drives. 0 or -1.
+int dos_rename(const char* from, const char* to);
+// Atomic replace: renames `from` over `to` whether or not `to` exists, in one step, so that `to`
+// is at every moment either the old or the new file. When `to` exists it keeps its host spelling
+// and permissions; when it is a symbolic link, the file it points to is replaced (the link stays).
+// The directory is flushed to stable storage afterwards. 0 or -1.
+int dos_replace(const char* from, const char* to);
+// DOS existence test: 1 when the path names an existing file or directory ("C:\", "C:\TAX\" and
+// "C:\TAX" all work for directories), else 0.
+int dos_exists(const char* path);
+// Information on a named file or directory. 0 or -1.
+int dos_stat(const char* path, DosFileInfo* info);
+
+// Converts a host modification time (seconds since the epoch) to DOS date and time words in local
+// time; dates before 1980 give 1 January 1980, after 2107 the last day of 2107.
+void dos_datetime(int64_t mtime, uint16_t* date, uint16_t* time);
+
+// ---- Find first / find next -------------------------------------------------------------------
+
+enum DosAttr : uint8_t {
+    kAttrReadOnly = 0x01,
+    kAttrHidden = 0x02,
+    kAttrSystem = 0x04,
+    kAttrVolume = 0x08,
+    kAttrDirectory = 0x10,
+    kAttrArchive = 0x20,
+};
+
+// The search record (DOS's DTA). The matches are gathered by dos_findfirst and handed out one by
+// one, ordered by name.
+struct FindData {
+    char name[13] = {};  // DOS name of the match, upper case, e.g. "SMITH.NJ1"
+    uint8_t attrib = 0;
+    uint16_t date = 0;
+    uint16_t time = 0;
+    int32_t size = 0;
+    // search state
+    std::string dir_host;
+    std::vector<std::string> pending;  // host names still to hand out
+    uint8_t want = 0;
+};
+
+// Searches the pattern's directory for names matching its last component ('*' and '?' as DOS,
+// case ignored: "*.NJ1" finds smith.nj1). Normal files always match; directories only when
+// `attrib` has kAttrDirectory. 0 and the first match in `fd`, or -1 (kErrFileNotFound or
+// kErrNoMoreFiles when nothing matched, kErrPathNotFound when the directory does not exist).
+int dos_findfirst(const char* pattern, uint8_t attrib, FindData* fd);
+// The next match: 0, or -1 with kErrNoMoreFiles.
+int dos_findnext(FindData* fd);
+
+// ---- Disks ------------------------------------------------------------------------------------
+
+// Total and free bytes of a drive (0 = current drive, 1 = A), from the host file system or the
+// drive's override, each capped at 2,147,450,880 (65535 clusters of 32 KB) as DOS reports. 0 or -1
+// (kErrInvalidDrive, or not ready through the critical handler).
+int dos_diskspace(int drive, int32_t* total_bytes, int32_t* free_bytes);
+
+// ---- Program entry and exec -------------------------------------------------------------------
+
+// The DOS path of the running program inside the program directory, from argv[0]: the host
+// name's base, upper-cased, as an 8.3 name with extension ".EXE" when it is a valid name
+// (else "NJ91.EXE"): e.g. "C:\NJ91\NJ91.EXE".
+std::string program_dos_path(const char* argv0);
+
+// Replaces the running program by the program at a DOS path (the caller restores the terminal
+// first). Returns only on failure: -1 with kErrFileNotFound (missing), kErrBadFormat (not
+// executable) or kErrNoMemory.
+int dos_exec(const char* path);
+
+// ---- Streams ----------------------------------------------------------------------------------
+
+// A buffered file stream over a DOS handle, fopen-like. Modes: "r" read; "w" create/truncate and
+// write; "a" append; "r+" read-write an existing file; "w+" create/truncate read-write; "a+"; each
+// may carry "b" (no effect: there is no translation) and "x" (with w: fail when the file exists).
+// Reads and writes may be mixed on an update stream; the buffer is flushed on seek.
+class Stream {
+  public:
+    Stream() = default;
+    ~Stream();  // closes (a failure is then ignored: call close() to see it)
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    Stream(Stream&& other) noexcept;
+    Stream& operator=(Stream&& other) noexcept;
+
+    // Opens a DOS path (relative to the current drive and directory). False and dos_error() set
+    // when it cannot be opened; an open stream is closed first.
+    bool open(const char* dos_path, const char* mode);
+    // Takes over an open handle (from dos_open); `mode` as for open, describing the handle.
+    bool attach(int handle, const char* mode);
+    bool is_open() const { return handle_ >= 0; }
+    int handle() const { return handle_; }
+
+    // Next byte 0-255, or -1 at end of file or on an error.
+    int getc();
+    // Bytes read into buf (fewer at end or on an error).
+    std::size_t read(void* buf, std::size_t n);
+    // Bytes written (fewer on an error or a full disk, which set error()).
+    std::size_t write(const void* buf, std::size_t n);
+    bool putc(int ch);
+    bool puts(const char* text);  // the text without its NUL; false on failure
+
+    bool flush();
+    bool seek(int32_t offset, int whence);
+    int32_t tell();
+    bool eof() const { return eof_; }
+    bool error() const { return error_; }
+    void clear_error() {
+        error_ = false;
+        eof_ = false;
+    }
+
+    // Flushes and closes. False when anything written since opening was not stored in full or the
+    // close failed. Closing a closed stream answers true.
+    bool close();
+
+  private:
+    bool fill_buffer();
+    bool flush_writes();
+    void reset();
+
+    int handle_ = -1;
+    bool can_read_ = false;
+    bool can_write_ = false;
+    bool error_ = false;
+    bool eof_ = false;
+    bool write_failed_ = false;
+    // One buffer, either holding read-ahead bytes [pos_, len_) or pending writes [0, len_).
+    enum class Mode { Idle, Reading, Writing } mode_ = Mode::Idle;
+    unsigned char* buf_ = nullptr;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+};
+
+// ---- Set-up -----------------------------------------------------------------------------------
+
+// Resets the DOS state for a fresh start (tests): every handle closed, current drive C: (or the
+// first mapped drive), every drive's current directory the root, no critical handler.
+void dos_reset();
+
+}  // namespace nj::plat

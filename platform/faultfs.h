@@ -1,0 +1,82 @@
+#pragma once
+// Fault-injecting file services for tests: forwards every call to an underlying FileOps (the
+// POSIX one by default) and makes chosen calls fail, so that tests can show that a failing disk
+// never loses or corrupts a user's file.
+//
+//   plat::FaultFs faults;                      // wraps the POSIX services
+//   plat::set_fileops(&faults);
+//   faults.fail_nth(plat::FsOp::Write, 2, ENOSPC);   // the 2nd write from now fails
+//   faults.short_write(1, 10);                 // the next write writes at most 10 bytes
+//   ... exercise the code ...
+//   plat::set_fileops(nullptr);
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/fileio.h"
+
+namespace nj::plat {
+
+class FaultFs : public FileOps {
+  public:
+    explicit FaultFs(FileOps& inner = posix_fileops());
+
+    // The n-th call (1 = the next one) of `op` counted from now fails with -err, without reaching
+    // the underlying services. FsOp::Any counts calls of every kind. Several rules may be armed at
+    // once; each fires once.
+    void fail_nth(FsOp op, int n, int err);
+    // Every call of `op` from the n-th on fails with -err (a disk that stays broken).
+    void fail_from(FsOp op, int n, int err);
+    // The n-th write from now writes at most `max_bytes` bytes (possibly 0) and reports that count,
+    // like a disk that just filled up.
+    void short_write(int n, std::size_t max_bytes);
+    // Removes every armed rule (the counters keep running).
+    void clear();
+
+    // Calls seen so far (including the failed ones), by kind; FsOp::Any gives the total.
+    int calls(FsOp op) const;
+    // How many armed rules have fired.
+    int fired() const { return fired_; }
+    // The kinds of every call seen, in order (handy to see what an operation did).
+    const std::vector<FsOp>& log() const { return log_; }
+
+    int open(const std::string& path, unsigned flags, unsigned mode) override;
+    int close(int fd) override;
+    int64_t read(int fd, void* buf, std::size_t n) override;
+    int64_t write(int fd, const void* buf, std::size_t n) override;
+    int64_t seek(int fd, int64_t offset, int whence) override;
+    int sync(int fd) override;
+    int fstat(int fd, HostStat* st) override;
+    int lock(int fd) override;
+    int fchmod(int fd, unsigned mode) override;
+    int stat(const std::string& path, HostStat* st) override;
+    int lstat(const std::string& path, HostStat* st) override;
+    int unlink(const std::string& path) override;
+    int rename(const std::string& from, const std::string& to) override;
+    int mkdir(const std::string& path, unsigned mode) override;
+    int list_dir(const std::string& path, std::vector<std::string>* names) override;
+    int statfs(const std::string& path, HostSpace* space) override;
+    int realpath(const std::string& path, std::string* out) override;
+    int sync_dir(const std::string& path) override;
+
+  private:
+    struct Rule {
+        FsOp op;
+        int64_t at;         // absolute call number (of op) at which the rule starts
+        bool sticky;        // keeps failing from `at` on
+        int err;            // errno to report, or 0 for a short write
+        std::size_t limit;  // bytes for a short write
+        bool done;
+    };
+    // Counts the call and answers the rule that applies to it, or nullptr.
+    Rule* enter(FsOp op);
+
+    FileOps& inner_;
+    std::vector<Rule> rules_;
+    int64_t counts_[static_cast<int>(FsOp::SyncDir) + 1] = {};
+    std::vector<FsOp> log_;
+    int fired_ = 0;
+};
+
+}  // namespace nj::plat
