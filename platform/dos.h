@@ -13,22 +13,24 @@
 // current directory of its drive (or of the current drive).
 //
 // Errors. Every function reports failure DOS-style: -1 (or 0 where stated), with the DOS error
-// code available from dos_error(). A drive that is mapped but whose host directory is missing,
-// or a removable drive with nothing mounted, is "not ready": the installed critical-error
-// handler (set_critical_handler) is called with error code 2 before the call fails with
-// kErrFailInt24. A write-protected medium (read-only host file system) gives critical code 0, a
-// host I/O error code 10 (write) or 11 (read). An unmapped drive letter is an ordinary failure
-// (kErrInvalidDrive) with no critical error. A full disk is not an error: a write answers the
-// bytes that fit, like DOS.
+// code available from dos_error(). Repeated separators count as one. A drive that is mapped but
+// whose host directory is missing, or a removable drive with nothing mounted, is "not ready": the
+// installed critical-error handler (set_critical_handler) is called with error code 2 before the
+// call fails with kErrFailInt24. A write-protected medium (read-only host file system) gives
+// critical code 0, a host I/O error code 10 (write) or 11 (read). An unmapped drive letter is an
+// ordinary failure (kErrInvalidDrive) with no critical error. A full disk is not an error: a write
+// answers the bytes that fit, like DOS.
 //
 // Text and binary. There is no text translation on this host: writing "text" writes bytes as
 // given (callers put CR LF themselves) and reading gives bytes as they are.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/drives.h"
+#include "platform/embedded.h"
 #include "platform/fileio.h"
 
 namespace nj::plat {
@@ -211,8 +213,9 @@ struct FindData {
 
 // Searches the pattern's directory for names matching its last component ('*' and '?' as DOS,
 // case ignored: "*.NJ1" finds smith.nj1). Normal files always match; directories only when
-// `attrib` has kAttrDirectory. 0 and the first match in `fd`, or -1 (kErrFileNotFound or
-// kErrNoMoreFiles when nothing matched, kErrPathNotFound when the directory does not exist).
+// `attrib` has kAttrDirectory. As DOS, "*" alone matches only names without an extension and
+// "*.*" every name. 0 and the first match in `fd`, or -1 (kErrNoMoreFiles when nothing matched,
+// kErrPathNotFound when the directory does not exist).
 int dos_findfirst(const char* pattern, uint8_t attrib, FindData* fd);
 // The next match: 0, or -1 with kErrNoMoreFiles.
 int dos_findnext(FindData* fd);
@@ -231,9 +234,10 @@ int dos_diskspace(int drive, int32_t* total_bytes, int32_t* free_bytes);
 // (else "NJ91.EXE"): e.g. "C:\NJ91\NJ91.EXE".
 std::string program_dos_path(const char* argv0);
 
-// Replaces the running program by the program at a DOS path (the caller restores the terminal
-// first). Returns only on failure: -1 with kErrFileNotFound (missing), kErrBadFormat (not
-// executable) or kErrNoMemory.
+// Replaces the running program by the program at a DOS path, with no arguments besides its name
+// (the caller restores the terminal first). Returns only on failure, with the C library's code
+// of the old DOS compilers: 2 the file is missing, 8 it is not executable, 12 not enough memory
+// (dos_error() gives the DOS error).
 int dos_exec(const char* path);
 
 // ---- Streams ----------------------------------------------------------------------------------
@@ -301,6 +305,14 @@ class Stream {
 };
 
 // ---- Set-up -----------------------------------------------------------------------------------
+
+// Brings the DOS layer up at program start: the drive table from the environment and the
+// configuration file (configure_drives), the memory arena (NJ91_MEMORY), the current drive and
+// directory from the host working directory when it lies inside a drive (else the root of C:),
+// and the built-in data files installed into the program directory. Answers false with a message
+// for a malformed configuration. Data files that could not be installed are named in the message
+// but do not make it false: the program reports its missing files itself.
+bool dos_startup(std::span<const EmbeddedFile> files, std::string* message);
 
 // Resets the DOS state for a fresh start (tests): every handle closed, current drive C: (or the
 // first mapped drive), every drive's current directory the root, no critical handler.

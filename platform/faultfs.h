@@ -50,6 +50,7 @@ class FaultFs : public FileOps {
     int fstat(int fd, HostStat* st) override;
     int lock(int fd) override;
     int fchmod(int fd, unsigned mode) override;
+    int chmod(const std::string& path, unsigned mode) override;
     int stat(const std::string& path, HostStat* st) override;
     int lstat(const std::string& path, HostStat* st) override;
     int unlink(const std::string& path) override;

@@ -82,6 +82,7 @@ class FileOps {
     // Exclusive advisory lock without waiting; -EWOULDBLOCK when another process holds it.
     virtual int lock(int fd) = 0;
     virtual int fchmod(int fd, unsigned mode) = 0;
+    virtual int chmod(const std::string& path, unsigned mode) = 0;
 
     // stat follows symbolic links, lstat does not. A missing path is not an error: the result is
     // 0 with st->exists false. Other failures (EACCES, EIO, ...) are -errno.

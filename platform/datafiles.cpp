@@ -1,0 +1,104 @@
+// Installing the built-in data files into the program directory.
+#include "platform/datafiles.h"
+
+#include "platform/dos.h"
+
+namespace nj::plat {
+
+namespace {
+
+// Creates every missing directory of a DOS directory path. 0 or -1.
+int make_dirs(const std::string& dos_dir) {
+    if (dos_exists(dos_dir.c_str())) return 0;
+    std::size_t pos = dos_dir.find('\\', 3);
+    for (;;) {
+        std::string part = dos_dir.substr(0, pos);
+        if (!dos_exists(part.c_str()) && dos_mkdir(part.c_str()) < 0) return -1;
+        if (pos == std::string::npos) return 0;
+        pos = dos_dir.find('\\', pos + 1);
+    }
+}
+
+std::string describe(const std::string& what) {
+    return what + " (" + dos_strerror(dos_error()) + ")";
+}
+
+// Writes one file under a temporary name and renames it into place. 1 installed, 0 kept (it
+// appeared meanwhile), -1 failed.
+int install_one(const std::string& dir, const EmbeddedFile& f, std::string* error) {
+    std::string target = dir + f.name;
+    std::string temp = dir + "INSTALL.$$$";
+    dos_unlink(temp.c_str());  // a leftover of an interrupted run
+    int h = dos_open(temp.c_str(), kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow);
+    if (h < 0) {
+        *error = describe("cannot create " + temp);
+        return -1;
+    }
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < f.size) {
+        std::size_t part = f.size - done;
+        if (part > 0x8000) part = 0x8000;
+        int32_t n = dos_write(h, f.data + done, static_cast<uint32_t>(part));
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (ok && dos_commit(h) < 0) ok = false;
+    if (dos_close(h) < 0) ok = false;
+    if (!ok) {
+        *error = "cannot write " + target + " (disk full or error)";
+        dos_unlink(temp.c_str());
+        return -1;
+    }
+    if (dos_rename(temp.c_str(), target.c_str()) < 0) {
+        int err = dos_error();
+        dos_unlink(temp.c_str());
+        if (dos_exists(target.c_str())) return 0;
+        *error = "cannot rename " + temp + " to " + target + " (" + dos_strerror(err) + ")";
+        return -1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+InstallReport install_data_files(const char* dos_dir, std::span<const EmbeddedFile> files) {
+    InstallReport rep;
+    std::string dir = dos_dir;
+    if (dir.empty() || make_dirs(dir) < 0) {
+        rep.failed = static_cast<int>(files.size());
+        rep.error = describe("cannot create the directory " + dir);
+        return rep;
+    }
+    if (dir.back() != '\\') dir += '\\';
+    for (const EmbeddedFile& f : files) {
+        if (f.name == nullptr || !valid_dos_name(f.name)) {
+            ++rep.failed;
+            if (rep.error.empty()) rep.error = "bad built-in file name";
+            continue;
+        }
+        std::string target = dir + f.name;
+        ResolvedPath r;
+        int e = resolve_path(target.c_str(), &r);
+        if (e == 0 && r.exists) {
+            ++rep.kept;
+            continue;
+        }
+        std::string err;
+        int res = e == 0 ? install_one(dir, f, &err) : -1;
+        if (e != 0) err = describe("cannot look up " + target);
+        if (res > 0)
+            ++rep.installed;
+        else if (res == 0)
+            ++rep.kept;
+        else {
+            ++rep.failed;
+            if (rep.error.empty()) rep.error = err;
+        }
+    }
+    return rep;
+}
+
+}  // namespace nj::plat

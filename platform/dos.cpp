@@ -1,0 +1,892 @@
+// DOS drives, names, handles, directories, searches and disks over the host file services.
+#include "platform/dos.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+#include "platform/arena.h"
+#include "platform/datafiles.h"
+
+namespace nj::plat {
+
+namespace {
+
+constexpr int kFirstHandle = 5;  // 0-4 are DOS's standard devices
+constexpr int kMaxHandles = 64;
+constexpr int64_t kDiskCap = 65535LL * 32768LL;  // 65535 clusters of 32 KB: below 2^31
+constexpr std::size_t kMaxRawPath = 260;         // longer input is refused before parsing
+
+struct OpenFile {
+    int fd = -1;
+    char drive = 0;
+};
+
+struct DosState {
+    int cur_drive = 2;  // C:
+    std::vector<std::string> cwd[kDriveCount];
+    CriticalHandler handler = nullptr;
+    int last_error = kErrNone;
+    OpenFile files[kMaxHandles];
+};
+
+DosState& st() {
+    static DosState s;
+    return s;
+}
+
+int fail(int code) {
+    st().last_error = code;
+    return -1;
+}
+
+int critical(char drive, int16_t code, bool write) {
+    DosState& s = st();
+    if (s.handler != nullptr) {
+        int16_t dev = static_cast<int16_t>((write ? 0x100 : 0) | (drive - 'A'));
+        s.handler(dev, code, nullptr);
+    }
+    s.last_error = kErrFailInt24;
+    return -1;
+}
+
+// Maps a host failure (-errno) to a DOS failure; answers -1.
+int host_fail(int neg, char drive, bool write) {
+    switch (-neg) {
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case ENOSPC:
+        case EDQUOT:
+            return fail(kErrAccessDenied);
+        case EROFS:
+            return critical(drive, kCritWriteProtect, true);
+        case EIO:
+            return critical(drive, write ? kCritWriteFault : kCritReadFault, write);
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM:
+        case ESTALE:
+        case ENOTCONN:
+        case EHOSTDOWN:
+            return critical(drive, kCritNotReady, write);
+        case ENOENT:
+            return fail(kErrFileNotFound);
+        case ENOTDIR:
+        case ENAMETOOLONG:
+            return fail(kErrPathNotFound);
+        case EEXIST:
+            return fail(kErrFileExists);
+        case ELOOP:
+            return fail(kErrSymlink);
+        case EMFILE:
+        case ENFILE:
+            return fail(kErrTooManyOpen);
+        case EWOULDBLOCK:
+            return fail(kErrLocked);
+        case EXDEV:
+            return fail(kErrNotSameDevice);
+        case ENOMEM:
+            return fail(kErrNoMemory);
+        case EBADF:
+            return fail(kErrInvalidHandle);
+        default:
+            return fail(kErrHostIO);
+    }
+}
+
+char upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+bool valid_name_char(unsigned char c) {
+    if (c >= 0x80) return true;
+    if (std::isalnum(c)) return true;
+    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
+}
+
+// Parses one 8.3 component. `strict` refuses parts that are too long instead of cutting them as
+// DOS does; `wild` admits '*' and '?'. The result is upper case, "NAME" or "NAME.EXT".
+bool parse_component(const std::string& raw, bool strict, bool wild, std::string* out) {
+    std::size_t dot = raw.find('.');
+    std::string name = raw.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : raw.substr(dot + 1);
+    if (name.empty() || ext.find('.') != std::string::npos) return false;
+    if (dot != std::string::npos && ext.empty() && strict) return false;
+    for (std::string* part : {&name, &ext}) {
+        for (char& ch : *part) {
+            unsigned char c = static_cast<unsigned char>(ch);
+            if (!valid_name_char(c) && !(wild && (c == '*' || c == '?'))) return false;
+            ch = upper(ch);
+        }
+    }
+    if (strict && (name.size() > 8 || ext.size() > 3)) return false;
+    if (name.size() > 8) name.resize(8);
+    if (ext.size() > 3) ext.resize(3);
+    *out = ext.empty() ? name : name + "." + ext;
+    return true;
+}
+
+// The DOS name a host entry is seen under, or false when its name is not a valid 8.3 name.
+bool host_dos_name(const std::string& host_name, std::string* dos) {
+    return parse_component(host_name, true, false, dos);
+}
+
+// Checks that a drive letter is mapped and ready. 0, or -1 with the error set.
+int check_drive(char letter, bool write, const Drive** out) {
+    const Drive& d = drives().get(letter);
+    if (!d.mapped) return fail(kErrInvalidDrive);
+    FileOps& fs = fileops();
+    HostStat hs;
+    int r = fs.stat(d.host, &hs);
+    if (r < 0 && r != -EACCES) return critical(letter, kCritNotReady, write);
+    if (r == 0 && (!hs.exists || !hs.is_dir)) return critical(letter, kCritNotReady, write);
+    if (d.removable && d.host != "/") {
+        // A removable medium is there only when something is mounted at the directory.
+        HostStat parent;
+        if (fs.stat(d.host + "/..", &parent) < 0 || !parent.exists || parent.dev == hs.dev) {
+            return critical(letter, kCritNotReady, write);
+        }
+    }
+    *out = &d;
+    return 0;
+}
+
+struct Parsed {
+    char drive = 0;
+    std::vector<std::string> dirs;  // DOS components of the directory
+    std::string last;               // last component; empty when the path names a directory
+};
+
+int parse_path(const char* path, bool wild, Parsed* p) {
+    if (path == nullptr) return fail(kErrPathNotFound);
+    std::string raw(path);
+    if (raw.size() > kMaxRawPath) return fail(kErrPathNotFound);
+    while (!raw.empty() && raw.back() == ' ') raw.pop_back();
+    if (raw.empty()) return fail(kErrPathNotFound);
+    std::size_t pos = 0;
+    DosState& s = st();
+    if (raw.size() >= 2 && raw[1] == ':') {
+        char c = upper(raw[0]);
+        if (c < 'A' || c > 'Z') return fail(kErrInvalidDrive);
+        p->drive = c;
+        pos = 2;
+    } else {
+        p->drive = static_cast<char>('A' + s.cur_drive);
+    }
+    std::vector<std::string> comps;
+    if (pos < raw.size() && (raw[pos] == '\\' || raw[pos] == '/')) {
+        ++pos;
+    } else {
+        comps = s.cwd[p->drive - 'A'];
+    }
+    bool names_dir = true;
+    while (pos < raw.size()) {
+        std::size_t end = raw.find_first_of("\\/", pos);
+        if (end == std::string::npos) end = raw.size();
+        std::string c = raw.substr(pos, end - pos);
+        bool at_end = end >= raw.size();
+        pos = end + 1;
+        if (c.empty()) continue;  // repeated separators count as one
+        if (c == ".") {
+            names_dir = true;
+            continue;
+        }
+        if (c == "..") {
+            if (!comps.empty()) comps.pop_back();  // never above the root
+            names_dir = true;
+            continue;
+        }
+        std::string norm;
+        if (!parse_component(c, false, wild && at_end, &norm)) return fail(kErrPathNotFound);
+        comps.push_back(norm);
+        names_dir = !at_end;
+    }
+    if (!names_dir) {
+        p->last = comps.back();
+        comps.pop_back();
+    }
+    p->dirs = std::move(comps);
+    std::size_t len = 3;
+    for (const std::string& c : p->dirs) len += c.size() + 1;
+    len += p->last.size();
+    if (len > static_cast<std::size_t>(kMaxDosPath)) return fail(kErrPathNotFound);
+    return 0;
+}
+
+// Looks up a DOS name in a host directory: the number of matching host entries (0, 1 or 2 for
+// "several"), the host spelling of the match, or -errno.
+int match_entry(const std::string& dir_host, const std::string& dos_name, std::string* host_name) {
+    std::vector<std::string> names;
+    int r = fileops().list_dir(dir_host, &names);
+    if (r < 0) return r;
+    int count = 0;
+    for (const std::string& n : names) {
+        std::string d;
+        if (host_dos_name(n, &d) && d == dos_name) {
+            if (++count == 1) *host_name = n;
+        }
+    }
+    return std::min(count, 2);
+}
+
+std::string join_host(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+std::string dos_dir_text(char drive, const std::vector<std::string>& dirs) {
+    std::string out(1, drive);
+    out += ":\\";
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
+        if (i > 0) out += '\\';
+        out += dirs[i];
+    }
+    return out;
+}
+
+// Resolves the directory part of a parsed path to its host directory.
+int resolve_dirs(const Parsed& p, bool write, std::string* host) {
+    const Drive* d = nullptr;
+    if (check_drive(p.drive, write, &d) < 0) return -1;
+    std::string h = d->host;
+    for (const std::string& c : p.dirs) {
+        std::string name;
+        int n = match_entry(h, c, &name);
+        if (n < 0)
+            return n == -ENOENT || n == -ENOTDIR ? fail(kErrPathNotFound)
+                                                 : host_fail(n, p.drive, write);
+        if (n == 0) return fail(kErrPathNotFound);
+        if (n > 1) return fail(kErrAmbiguous);
+        h = join_host(h, name);
+        HostStat hs;
+        int r = fileops().stat(h, &hs);
+        if (r < 0) return host_fail(r, p.drive, write);
+        if (!hs.exists || !hs.is_dir) return fail(kErrPathNotFound);
+    }
+    *host = h;
+    return 0;
+}
+
+int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
+    std::string dir;
+    if (resolve_dirs(p, write, &dir) < 0) return -1;
+    out->drive = p.drive;
+    std::string dos = dos_dir_text(p.drive, p.dirs);
+    if (p.last.empty()) {
+        out->dos = dos;
+        out->host = dir;
+        out->exists = true;
+        out->is_dir = true;
+        return 0;
+    }
+    if (dos.size() > 3) dos += '\\';
+    out->dos = dos + p.last;
+    std::string name;
+    int n = match_entry(dir, p.last, &name);
+    if (n < 0) return host_fail(n, p.drive, write);
+    if (n > 1) return fail(kErrAmbiguous);
+    out->exists = false;
+    out->is_dir = false;
+    if (n == 0) {
+        out->host = join_host(dir, p.last);
+        return 0;
+    }
+    out->host = join_host(dir, name);
+    HostStat hs;
+    int r = fileops().stat(out->host, &hs);
+    if (r < 0) return host_fail(r, p.drive, write);
+    out->exists = hs.exists;  // false for a dangling symbolic link
+    out->is_dir = hs.is_dir;
+    return 0;
+}
+
+int resolve(const char* path, bool write, ResolvedPath* out) {
+    Parsed p;
+    if (parse_path(path, false, &p) < 0) return -1;
+    return resolve_parsed(p, write, out);
+}
+
+std::string host_parent(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+OpenFile* get_file(int handle) {
+    int i = handle - kFirstHandle;
+    if (i < 0 || i >= kMaxHandles || st().files[i].fd < 0) {
+        fail(kErrInvalidHandle);
+        return nullptr;
+    }
+    return &st().files[i];
+}
+
+void fill_info(const HostStat& hs, DosFileInfo* info) {
+    info->size = static_cast<int32_t>(std::min<int64_t>(hs.size, INT32_MAX));
+    dos_datetime(hs.mtime, &info->date, &info->time);
+    info->attrib = static_cast<uint8_t>(hs.is_dir ? kAttrDirectory : kAttrArchive);
+    if (!hs.writable) info->attrib = static_cast<uint8_t>(info->attrib | kAttrReadOnly);
+    info->mode = hs.mode;
+}
+
+// The pattern's 11 FCB positions: name padded to 8, extension to 3, '*' filling its part with '?'.
+void to_fcb(const std::string& comp, char out[11]) {
+    std::memset(out, ' ', 11);
+    std::size_t dot = comp.find('.');
+    std::string parts[2] = {comp.substr(0, dot),
+                            dot == std::string::npos ? "" : comp.substr(dot + 1)};
+    int widths[2] = {8, 3};
+    char* dst[2] = {out, out + 8};
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < widths[k] && i < static_cast<int>(parts[k].size()); ++i) {
+            if (parts[k][static_cast<std::size_t>(i)] == '*') {
+                for (int j = i; j < widths[k]; ++j) dst[k][j] = '?';
+                break;
+            }
+            dst[k][i] = parts[k][static_cast<std::size_t>(i)];
+        }
+    }
+}
+
+bool fcb_match(const char pat[11], const char name[11]) {
+    for (int i = 0; i < 11; ++i) {
+        if (pat[i] != '?' && pat[i] != name[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- Errors and handler -----------------------------------------------------------------------
+
+int dos_error() {
+    return st().last_error;
+}
+
+const char* dos_strerror(int code) {
+    switch (code) {
+        case kErrNone:
+            return "no error";
+        case kErrInvalidFunction:
+            return "invalid function";
+        case kErrFileNotFound:
+            return "file not found";
+        case kErrPathNotFound:
+            return "path not found or invalid name";
+        case kErrTooManyOpen:
+            return "too many open files";
+        case kErrAccessDenied:
+            return "access denied";
+        case kErrInvalidHandle:
+            return "invalid handle";
+        case kErrNoMemory:
+            return "not enough memory";
+        case kErrBadFormat:
+            return "not an executable program";
+        case kErrInvalidDrive:
+            return "invalid drive";
+        case kErrNotSameDevice:
+            return "not the same device";
+        case kErrNoMoreFiles:
+            return "no more files";
+        case kErrSharing:
+            return "sharing violation";
+        case kErrLocked:
+            return "file in use by another program";
+        case kErrFileExists:
+            return "file exists";
+        case kErrFailInt24:
+            return "drive not ready or disk error";
+        case kErrAmbiguous:
+            return "several host files match the name in different cases";
+        case kErrSymlink:
+            return "refused to follow a symbolic link";
+        default:
+            return "host file error";
+    }
+}
+
+void set_critical_handler(CriticalHandler handler) {
+    st().handler = handler;
+}
+
+// ---- Paths ------------------------------------------------------------------------------------
+
+int resolve_path(const char* dos_path, ResolvedPath* out) {
+    if (resolve(dos_path, false, out) < 0) return st().last_error;
+    return 0;
+}
+
+bool valid_dos_name(const char* name) {
+    if (name == nullptr) return false;
+    std::string out;
+    return parse_component(name, true, false, &out);
+}
+
+// ---- Current drive and directory ----------------------------------------------------------------
+
+int dos_getdrive() {
+    return st().cur_drive;
+}
+
+int dos_setdrive(int drive) {
+    if (drive >= 0 && drive < kDriveCount && drives().is_mapped(static_cast<char>('A' + drive))) {
+        st().cur_drive = drive;
+    }
+    return kDriveCount;
+}
+
+int dos_getcwd(int drive, char* buf) {
+    int d = drive == 0 ? st().cur_drive : drive - 1;
+    if (d < 0 || d >= kDriveCount || !drives().is_mapped(static_cast<char>('A' + d))) {
+        return fail(kErrInvalidDrive);
+    }
+    std::string text = dos_dir_text(static_cast<char>('A' + d), st().cwd[d]).substr(3);
+    std::memcpy(buf, text.c_str(), text.size() + 1);  // at most kMaxCurDir bytes (dos_chdir)
+    return 0;
+}
+
+int dos_chdir(const char* path) {
+    Parsed p;
+    if (parse_path(path, false, &p) < 0) return -1;
+    if (!p.last.empty()) {
+        p.dirs.push_back(p.last);
+        p.last.clear();
+    }
+    if (dos_dir_text(p.drive, p.dirs).size() - 3 > static_cast<std::size_t>(kMaxCurDir - 1)) {
+        return fail(kErrPathNotFound);
+    }
+    ResolvedPath r;
+    if (resolve_parsed(p, false, &r) < 0) return -1;
+    st().cwd[p.drive - 'A'] = p.dirs;
+    return 0;
+}
+
+int dos_mkdir(const char* path) {
+    ResolvedPath r;
+    if (resolve(path, true, &r) < 0) return -1;
+    if (r.exists || r.is_dir) return fail(kErrAccessDenied);
+    int e = fileops().mkdir(r.host, 0777);
+    return e < 0 ? host_fail(e, r.drive, true) : 0;
+}
+
+// ---- Handles ----------------------------------------------------------------------------------
+
+int dos_open(const char* path, unsigned flags) {
+    unsigned access = flags & kOpenAccessMask;
+    if (access > kOpenReadWrite) return fail(kErrInvalidFunction);
+    bool write = access != kOpenRead;
+    ResolvedPath r;
+    if (resolve(path, write, &r) < 0) return -1;
+    if (r.is_dir) return fail(kErrAccessDenied);
+    bool create = (flags & kOpenCreate) != 0;
+    if (r.exists && create && (flags & kOpenExclusive)) return fail(kErrFileExists);
+    if (!r.exists && !create) {
+        HostStat ls;
+        // A dangling symbolic link is a name that exists but leads nowhere.
+        if (fileops().lstat(r.host, &ls) == 0 && ls.is_symlink && (flags & kOpenNoFollow)) {
+            return fail(kErrSymlink);
+        }
+        return fail(kErrFileNotFound);
+    }
+    int slot = -1;
+    for (int i = 0; i < kMaxHandles; ++i) {
+        if (st().files[i].fd < 0) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) return fail(kErrTooManyOpen);
+
+    unsigned hf = 0;
+    if (access == kOpenRead || access == kOpenReadWrite) hf |= kHostRead;
+    if (write) hf |= kHostWrite;
+    if (create) hf |= kHostCreate;
+    if (flags & kOpenTruncate) hf |= kHostTruncate;
+    if (create && (flags & kOpenExclusive)) hf |= kHostExclusive;
+    if (flags & kOpenNoFollow) hf |= kHostNoFollow;
+    if (flags & kOpenAppend) hf |= kHostAppend;
+    unsigned mode = (flags & kOpenPrivate) ? 0600u : 0666u;
+
+    FileOps& fs = fileops();
+    int fd = fs.open(r.host, hf, mode);
+    if (fd < 0) return host_fail(fd, r.drive, write);
+    if (flags & kOpenLock) {
+        int e = fs.lock(fd);
+        if (e < 0) {
+            fs.close(fd);
+            return e == -EWOULDBLOCK ? fail(kErrLocked) : host_fail(e, r.drive, write);
+        }
+    }
+    st().files[slot] = OpenFile{fd, r.drive};
+    return kFirstHandle + slot;
+}
+
+int dos_creat(const char* path) {
+    return dos_open(path, kOpenReadWrite | kOpenCreate | kOpenTruncate);
+}
+
+int32_t dos_read(int handle, void* buf, uint32_t n) {
+    OpenFile* f = get_file(handle);
+    if (f == nullptr) return -1;
+    uint32_t total = 0;
+    auto* p = static_cast<unsigned char*>(buf);
+    while (total < n) {
+        int64_t r = fileops().read(f->fd, p + total, n - total);
+        if (r < 0) return host_fail(static_cast<int>(r), f->drive, false);
+        if (r == 0) break;
+        total += static_cast<uint32_t>(r);
+    }
+    return static_cast<int32_t>(total);
+}
+
+int32_t dos_write(int handle, const void* buf, uint32_t n) {
+    OpenFile* f = get_file(handle);
+    if (f == nullptr) return -1;
+    if (n == 0) return 0;
+    // One host write: a short count on a regular file means the disk is full, as in DOS.
+    int64_t r = fileops().write(f->fd, buf, n);
+    if (r == -ENOSPC || r == -EDQUOT || r == -EFBIG) return 0;
+    if (r < 0) return host_fail(static_cast<int>(r), f->drive, true);
+    return static_cast<int32_t>(r);
+}
+
+int32_t dos_lseek(int handle, int32_t offset, int whence) {
+    OpenFile* f = get_file(handle);
+    if (f == nullptr) return -1;
+    if (whence < 0 || whence > 2) return fail(kErrInvalidFunction);
+    FileOps& fs = fileops();
+    int64_t cur = fs.seek(f->fd, 0, 1);
+    if (cur < 0) return host_fail(static_cast<int>(cur), f->drive, false);
+    int64_t r = fs.seek(f->fd, offset, whence);
+    if (r < 0) return host_fail(static_cast<int>(r), f->drive, false);
+    if (r > INT32_MAX) {
+        fs.seek(f->fd, cur, 0);
+        return fail(kErrInvalidFunction);
+    }
+    return static_cast<int32_t>(r);
+}
+
+int dos_close(int handle) {
+    OpenFile* f = get_file(handle);
+    if (f == nullptr) return -1;
+    OpenFile of = *f;
+    *f = OpenFile{};
+    int r = fileops().close(of.fd);
+    return r < 0 ? host_fail(r, of.drive, true) : 0;
+}
+
+int dos_commit(int handle) {
+    OpenFile* f = get_file(handle);
+    if (f == nullptr) return -1;
+    int r = fileops().sync(f->fd);
+    return r < 0 ? host_fail(r, f->drive, true) : 0;
+}
+
+int dos_fstat(int handle, DosFileInfo* info) {
+    OpenFile* f = get_file(handle);
+    if (f == nullptr) return -1;
+    HostStat hs;
+    int r = fileops().fstat(f->fd, &hs);
+    if (r < 0) return host_fail(r, f->drive, false);
+    fill_info(hs, info);
+    return 0;
+}
+
+// ---- Whole files ------------------------------------------------------------------------------
+
+int dos_unlink(const char* path) {
+    ResolvedPath r;
+    if (resolve(path, true, &r) < 0) return -1;
+    HostStat ls;
+    bool link = fileops().lstat(r.host, &ls) == 0 && ls.is_symlink;
+    if (!r.exists && !link) return fail(kErrFileNotFound);
+    if (r.is_dir) return fail(kErrAccessDenied);
+    // DOS does not delete a read-only file.
+    HostStat hs;
+    if (r.exists && fileops().stat(r.host, &hs) == 0 && !hs.writable) {
+        return fail(kErrAccessDenied);
+    }
+    int e = fileops().unlink(r.host);
+    return e < 0 ? host_fail(e, r.drive, true) : 0;
+}
+
+int dos_rename(const char* from, const char* to) {
+    ResolvedPath a, b;
+    if (resolve(from, true, &a) < 0) return -1;
+    if (!a.exists) return fail(kErrFileNotFound);
+    if (resolve(to, true, &b) < 0) return -1;
+    if (a.drive != b.drive) return fail(kErrNotSameDevice);
+    if (b.host == a.host) return 0;  // the same file: a change of case only
+    if (b.exists) return fail(kErrAccessDenied);
+    HostStat ls;
+    if (fileops().lstat(b.host, &ls) == 0 && ls.exists) return fail(kErrAccessDenied);
+    int e = fileops().rename(a.host, b.host);
+    return e < 0 ? host_fail(e, a.drive, true) : 0;
+}
+
+int dos_replace(const char* from, const char* to) {
+    ResolvedPath a, b;
+    if (resolve(from, true, &a) < 0) return -1;
+    if (!a.exists) return fail(kErrFileNotFound);
+    if (a.is_dir) return fail(kErrAccessDenied);
+    if (resolve(to, true, &b) < 0) return -1;
+    if (a.drive != b.drive) return fail(kErrNotSameDevice);
+    if (b.is_dir) return fail(kErrAccessDenied);
+    if (b.host == a.host) return 0;
+    FileOps& fs = fileops();
+    std::string target = b.host;
+    if (b.exists) {
+        HostStat ls;
+        int e = fs.lstat(b.host, &ls);
+        if (e < 0) return host_fail(e, b.drive, true);
+        if (ls.is_symlink) {
+            e = fs.realpath(b.host, &target);  // save through the link to the file it names
+            if (e < 0) return host_fail(e, b.drive, true);
+        }
+        HostStat ts;
+        e = fs.stat(target, &ts);
+        if (e < 0) return host_fail(e, b.drive, true);
+        e = fs.chmod(a.host, ts.mode);
+        if (e < 0) return host_fail(e, a.drive, true);
+    }
+    // The new contents reach stable storage before they take the old file's place.
+    int fd = fs.open(a.host, kHostRead, 0);
+    if (fd < 0) return host_fail(fd, a.drive, false);
+    int e = fs.sync(fd);
+    int c = fs.close(fd);
+    if (e < 0) return host_fail(e, a.drive, true);
+    if (c < 0) return host_fail(c, a.drive, true);
+    e = fs.rename(a.host, target);
+    if (e < 0) return host_fail(e, a.drive, true);
+    // The rename is done; a directory that cannot be flushed does not undo it.
+    fs.sync_dir(host_parent(target));
+    return 0;
+}
+
+int dos_exists(const char* path) {
+    ResolvedPath r;
+    return resolve(path, false, &r) == 0 && r.exists ? 1 : 0;
+}
+
+int dos_stat(const char* path, DosFileInfo* info) {
+    ResolvedPath r;
+    if (resolve(path, false, &r) < 0) return -1;
+    if (!r.exists) return fail(kErrFileNotFound);
+    HostStat hs;
+    int e = fileops().stat(r.host, &hs);
+    if (e < 0) return host_fail(e, r.drive, false);
+    fill_info(hs, info);
+    return 0;
+}
+
+void dos_datetime(int64_t mtime, uint16_t* date, uint16_t* time) {
+    std::time_t t = static_cast<std::time_t>(mtime);
+    struct tm tm {};
+    if (localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) {
+        *date = static_cast<uint16_t>((1 << 5) | 1);
+        *time = 0;
+        return;
+    }
+    if (tm.tm_year > 207) {
+        *date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
+        *time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
+        return;
+    }
+    *date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    *time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+}
+
+// ---- Find first / find next -------------------------------------------------------------------
+
+int dos_findfirst(const char* pattern, uint8_t attrib, FindData* fd) {
+    fd->pending.clear();
+    Parsed p;
+    if (parse_path(pattern, true, &p) < 0) return -1;
+    if (p.last.empty()) return fail(kErrNoMoreFiles);
+    std::string dir;
+    if (resolve_dirs(p, false, &dir) < 0) return -1;
+    std::vector<std::string> names;
+    int e = fileops().list_dir(dir, &names);
+    if (e < 0) return host_fail(e, p.drive, false);
+    char pat[11];
+    to_fcb(p.last, pat);
+    std::vector<std::pair<std::string, std::string>> hits;  // DOS name, host name
+    for (const std::string& n : names) {
+        std::string d;
+        if (!host_dos_name(n, &d)) continue;
+        char fcb[11];
+        to_fcb(d, fcb);
+        if (fcb_match(pat, fcb)) hits.emplace_back(d, n);
+    }
+    std::sort(hits.begin(), hits.end());
+    // Host names that differ only in case are one DOS name: listed once.
+    hits.erase(std::unique(hits.begin(), hits.end(),
+                           [](const auto& x, const auto& y) { return x.first == y.first; }),
+               hits.end());
+    fd->dir_host = dir;
+    fd->want = attrib;
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it) fd->pending.push_back(it->second);
+    return dos_findnext(fd);
+}
+
+int dos_findnext(FindData* fd) {
+    while (!fd->pending.empty()) {
+        std::string n = fd->pending.back();
+        fd->pending.pop_back();
+        HostStat hs;
+        if (fileops().stat(join_host(fd->dir_host, n), &hs) < 0 || !hs.exists) continue;
+        if (hs.is_dir && !(fd->want & kAttrDirectory)) continue;
+        std::string d;
+        host_dos_name(n, &d);
+        std::memset(fd->name, 0, sizeof fd->name);
+        std::memcpy(fd->name, d.c_str(), std::min(d.size(), sizeof fd->name - 1));
+        DosFileInfo info;
+        fill_info(hs, &info);
+        fd->attrib = info.attrib;
+        fd->date = info.date;
+        fd->time = info.time;
+        fd->size = hs.is_dir ? 0 : info.size;
+        return 0;
+    }
+    return fail(kErrNoMoreFiles);
+}
+
+// ---- Disks ------------------------------------------------------------------------------------
+
+int dos_diskspace(int drive, int32_t* total_bytes, int32_t* free_bytes) {
+    int d = drive == 0 ? st().cur_drive : drive - 1;
+    if (d < 0 || d >= kDriveCount) return fail(kErrInvalidDrive);
+    char letter = static_cast<char>('A' + d);
+    const Drive* dr = nullptr;
+    if (check_drive(letter, false, &dr) < 0) return -1;
+    int64_t total = dr->total_override;
+    int64_t avail = dr->free_override;
+    if (total < 0 || avail < 0) {
+        HostSpace hs;
+        int e = fileops().statfs(dr->host, &hs);
+        if (e < 0) return host_fail(e, letter, false);
+        if (total < 0) total = static_cast<int64_t>(std::min<uint64_t>(hs.total_bytes, kDiskCap));
+        if (avail < 0) avail = static_cast<int64_t>(std::min<uint64_t>(hs.free_bytes, kDiskCap));
+    }
+    *total_bytes = static_cast<int32_t>(std::min(total, kDiskCap));
+    *free_bytes = static_cast<int32_t>(std::min(avail, kDiskCap));
+    return 0;
+}
+
+// ---- Program entry and exec -------------------------------------------------------------------
+
+std::string program_dos_path(const char* argv0) {
+    std::string base = argv0 == nullptr ? "" : argv0;
+    std::size_t slash = base.rfind('/');
+    if (slash != std::string::npos) base = base.substr(slash + 1);
+    std::string name;
+    if (!parse_component(base, true, false, &name)) name = "NJ91.EXE";
+    if (name.find('.') == std::string::npos) name += ".EXE";
+    std::string dir = drives().program_dir();
+    if (dir.back() != '\\') dir += '\\';
+    return dir + name;
+}
+
+int dos_exec(const char* path) {
+    ResolvedPath r;
+    if (resolve(path, false, &r) < 0 || !r.exists) {
+        fail(kErrFileNotFound);
+        return 2;
+    }
+    if (r.is_dir) {
+        fail(kErrBadFormat);
+        return 8;
+    }
+    std::string arg0 = r.dos.substr(r.dos.rfind('\\') + 1);
+    char* argv[] = {arg0.data(), nullptr};
+    ::execv(r.host.c_str(), argv);
+    switch (errno) {
+        case ENOENT:
+        case ENOTDIR:
+            fail(kErrFileNotFound);
+            return 2;
+        case ENOMEM:
+        case E2BIG:
+            fail(kErrNoMemory);
+            return 12;
+        default:
+            fail(kErrBadFormat);
+            return 8;
+    }
+}
+
+// ---- Set-up -----------------------------------------------------------------------------------
+
+void dos_reset() {
+    DosState& s = st();
+    for (OpenFile& f : s.files) {
+        if (f.fd >= 0) fileops().close(f.fd);
+        f = OpenFile{};
+    }
+    for (auto& c : s.cwd) c.clear();
+    s.handler = nullptr;
+    s.last_error = kErrNone;
+    s.cur_drive = 2;
+    if (!drives().is_mapped('C')) {
+        for (int i = 0; i < kDriveCount; ++i) {
+            if (drives().is_mapped(static_cast<char>('A' + i))) {
+                s.cur_drive = i;
+                break;
+            }
+        }
+    }
+}
+
+bool dos_startup(std::span<const EmbeddedFile> files, std::string* message) {
+    std::string err;
+    bool ok = configure_drives(
+        drives(), [](const char* n) -> const char* { return ::getenv(n); }, &err);
+    if (!arena_configure_from_env([](const char* n) -> const char* { return ::getenv(n); })) {
+        if (ok) err = "bad NJ91_MEMORY (a number of paragraphs, 1-40959)";
+        ok = false;
+    }
+    dos_reset();
+
+    // The host working directory becomes the current drive and directory when it lies inside
+    // a drive and every part of it is a DOS name.
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) != nullptr) {
+        std::string here = cwd;
+        std::size_t best = 0;
+        int best_drive = -1;
+        for (int i = 0; i < kDriveCount; ++i) {
+            const Drive& d = drives().get(static_cast<char>('A' + i));
+            if (!d.mapped) continue;
+            const std::string& h = d.host;
+            bool inside = here == h || (here.rfind(h == "/" ? h : h + "/", 0) == 0);
+            if (inside && h.size() >= best) {
+                best = h.size();
+                best_drive = i;
+            }
+        }
+        if (best_drive >= 0) {
+            std::string rest = here.substr(best);
+            std::string dos = std::string(1, static_cast<char>('A' + best_drive)) + ":\\";
+            for (char c : rest) dos += c == '/' ? '\\' : c;
+            int saved = st().cur_drive;
+            st().cur_drive = best_drive;
+            if (dos_chdir(dos.c_str()) < 0) st().cur_drive = saved;
+        }
+    }
+
+    InstallReport rep = install_data_files(drives().program_dir().c_str(), files);
+    if (rep.failed > 0) {
+        if (!err.empty()) err += "; ";
+        err += "data files not installed: " + rep.error;
+    }
+    if (message != nullptr) *message = err;
+    return ok;
+}
+
+}  // namespace nj::plat

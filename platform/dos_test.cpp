@@ -1,0 +1,604 @@
+// DOS names, drives, handles, searches and disks over temporary drives.
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <set>
+
+#include "platform/dos_testing.h"
+#include "platform/faultfs.h"
+
+namespace nj::plat {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Critical {
+    static inline int calls = 0;
+    static inline int16_t device = -1;
+    static inline int16_t code = -1;
+    static void handler(int16_t dev, int16_t c, void*) {
+        ++calls;
+        device = dev;
+        code = c;
+    }
+    static void arm() {
+        calls = 0;
+        device = code = -1;
+        set_critical_handler(&handler);
+    }
+};
+
+std::set<std::string> host_names(const fs::path& dir) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+    return out;
+}
+
+class DosTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        td.write("C/Returns/smith.nj1", "SMITH");
+        td.write("C/Returns/Jones.NJ1", "JONES");
+        td.write("C/amb/a.txt", "lower");
+        td.write("C/amb/A.TXT", "upper");
+        td.write("C/longfilename.txt", "long");
+        Critical::arm();
+    }
+    TempDrives td;
+};
+
+TEST_F(DosTest, ResolvesDosPathsToHostPaths) {
+    ASSERT_EQ(dos_chdir("C:\\RETURNS"), 0);
+    struct Case {
+        const char* path;
+        int rc;
+        const char* dos;
+        const char* host;  // relative to the root; "" when rc != 0
+        bool exists;
+    } cases[] = {
+        {"C:\\RETURNS\\SMITH.NJ1", 0, "C:\\RETURNS\\SMITH.NJ1", "C/Returns/smith.nj1", true},
+        {"c:/returns/Smith.Nj1", 0, "C:\\RETURNS\\SMITH.NJ1", "C/Returns/smith.nj1", true},
+        {"C:\\RETURNS\\..\\..\\..\\RETURNS\\JONES.NJ1", 0, "C:\\RETURNS\\JONES.NJ1",
+         "C/Returns/Jones.NJ1", true},
+        {"C:\\RETURNS\\.\\new.nj1", 0, "C:\\RETURNS\\NEW.NJ1", "C/Returns/NEW.NJ1", false},
+        {"SMITH.NJ1", 0, "C:\\RETURNS\\SMITH.NJ1", "C/Returns/smith.nj1", true},
+        {"C:SMITH.NJ1", 0, "C:\\RETURNS\\SMITH.NJ1", "C/Returns/smith.nj1", true},
+        {"..\\..", 0, "C:\\", "C", true},
+        {"C:\\RETURNS\\\\SMITH.NJ1", 0, "C:\\RETURNS\\SMITH.NJ1", "C/Returns/smith.nj1", true},
+        {"C:\\RETURNS\\", 0, "C:\\RETURNS", "C/Returns", true},
+        {"C:\\SMITH.NJ1  ", 0, "C:\\SMITH.NJ1", "C/SMITH.NJ1", false},
+        // Parts longer than 8.3 are cut as DOS does; the long host name stays invisible.
+        {"C:\\LONGFILENAME.TXTX", 0, "C:\\LONGFILE.TXT", "C/LONGFILE.TXT", false},
+        {"C:\\AMB\\A.TXT", kErrAmbiguous, "", "", false},
+        {"C:\\BAD|NAME", kErrPathNotFound, "", "", false},
+        {"C:\\A.B.C", kErrPathNotFound, "", "", false},
+        {"C:\\*.NJ1", kErrPathNotFound, "", "", false},
+        {"C:\\.NJ1", kErrPathNotFound, "", "", false},
+        {"C:\\ROOM 1", kErrPathNotFound, "", "", false},
+        {"C:\\NOSUCH\\X.NJ1", kErrPathNotFound, "", "", false},
+        {"C:\\RETURNS\\SMITH.NJ1\\X", kErrPathNotFound, "", "", false},
+        {"", kErrPathNotFound, "", "", false},
+        {"Q:\\X", kErrInvalidDrive, "", "", false},
+        {"1:\\X", kErrInvalidDrive, "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ResolvedPath r;
+        ASSERT_EQ(resolve_path(c.path, &r), c.rc);
+        if (c.rc != 0) continue;
+        EXPECT_EQ(r.dos, c.dos);
+        EXPECT_EQ(r.host, td.host(c.host).string());
+        EXPECT_EQ(r.exists, c.exists);
+    }
+    EXPECT_EQ(Critical::calls, 0);
+}
+
+TEST_F(DosTest, OverlongPathsAreRefused) {
+    std::string path = "C:";
+    for (int i = 0; i < 9; ++i) path += "\\ABCDEFGH";  // 83 characters
+    ResolvedPath r;
+    EXPECT_EQ(resolve_path(path.c_str(), &r), kErrPathNotFound);
+    std::string huge(5000, 'A');
+    EXPECT_EQ(resolve_path(huge.c_str(), &r), kErrPathNotFound);
+}
+
+TEST_F(DosTest, ValidNames) {
+    for (const char* ok : {"SMITH.NJ1", "temp!.s91", "A", "12345678.123", "$$$.$$$", "A-B_C~1"}) {
+        EXPECT_TRUE(valid_dos_name(ok)) << ok;
+    }
+    for (const char* bad : {"", ".", "..", "123456789", "A.1234", "A.B.C", "A*", "A?", "A B",
+                            "A\\B", "A/B", "A:B", "A.", ".A", "A+B", "A,B"}) {
+        EXPECT_FALSE(valid_dos_name(bad)) << bad;
+    }
+}
+
+TEST_F(DosTest, CreatesUpperCaseAndReplacingKeepsTheHostSpelling) {
+    int h = dos_creat("C:\\RETURNS\\brown.nj1");
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(dos_write(h, "BROWN", 5), 5);
+    EXPECT_EQ(dos_close(h), 0);
+
+    h = dos_creat("C:\\RETURNS\\SMITH.NJ1");  // truncates the existing smith.nj1
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(dos_write(h, "NEW", 3), 3);
+    EXPECT_EQ(dos_close(h), 0);
+
+    EXPECT_EQ(host_names(td.host("C/Returns")),
+              (std::set<std::string>{"BROWN.NJ1", "Jones.NJ1", "smith.nj1"}));
+    EXPECT_EQ(td.read("C/Returns/smith.nj1"), "NEW");
+    EXPECT_EQ(td.read("C/Returns/BROWN.NJ1"), "BROWN");
+
+    ASSERT_EQ(dos_mkdir("C:\\returns\\sub"), 0);
+    EXPECT_TRUE(fs::is_directory(td.host("C/Returns/SUB")));
+    EXPECT_EQ(dos_mkdir("C:\\RETURNS\\SUB"), -1);
+    EXPECT_EQ(dos_error(), kErrAccessDenied);
+}
+
+TEST_F(DosTest, OpenFlags) {
+    // Missing file without create; a directory; exclusive create of an existing name.
+    EXPECT_EQ(dos_open("C:\\RETURNS\\NONE.NJ1", kOpenRead), -1);
+    EXPECT_EQ(dos_error(), kErrFileNotFound);
+    EXPECT_EQ(dos_open("C:\\RETURNS", kOpenRead), -1);
+    EXPECT_EQ(dos_error(), kErrAccessDenied);
+    EXPECT_EQ(dos_open("C:\\RETURNS\\SMITH.NJ1", kOpenReadWrite | kOpenCreate | kOpenExclusive),
+              -1);
+    EXPECT_EQ(dos_error(), kErrFileExists);
+    EXPECT_EQ(td.read("C/Returns/smith.nj1"), "SMITH");
+
+    // A planted symbolic link is not followed by a no-follow or exclusive create.
+    td.write("C/secret", "keep");
+    fs::create_symlink(td.host("C/secret"), td.host("C/Returns/TEMP!.S91"));
+    unsigned tempflags = kOpenReadWrite | kOpenCreate | kOpenTruncate | kOpenNoFollow;
+    EXPECT_EQ(dos_open("C:\\RETURNS\\TEMP!.S91", tempflags), -1);
+    EXPECT_EQ(dos_error(), kErrSymlink);
+    EXPECT_EQ(dos_open("C:\\RETURNS\\TEMP!.S91", kOpenReadWrite | kOpenCreate | kOpenExclusive),
+              -1);
+    EXPECT_EQ(td.read("C/secret"), "keep");
+    // Also when the link dangles.
+    fs::remove(td.host("C/secret"));
+    EXPECT_EQ(dos_open("C:\\RETURNS\\TEMP!.S91", tempflags), -1);
+    EXPECT_EQ(dos_error(), kErrSymlink);
+    EXPECT_FALSE(td.exists("C/secret"));
+
+    // A locked file cannot be locked by a second open.
+    int a = dos_open("C:\\WORK.S91", kOpenReadWrite | kOpenCreate | kOpenLock | kOpenPrivate);
+    ASSERT_GE(a, 5);
+    EXPECT_EQ(fs::status(td.host("C/WORK.S91")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(dos_open("C:\\WORK.S91", kOpenReadWrite | kOpenLock), -1);
+    EXPECT_EQ(dos_error(), kErrLocked);
+    EXPECT_EQ(dos_close(a), 0);
+    int b = dos_open("C:\\WORK.S91", kOpenReadWrite | kOpenLock);
+    EXPECT_GE(b, 5);
+    EXPECT_EQ(dos_close(b), 0);
+}
+
+TEST_F(DosTest, HandlesReadWriteSeek) {
+    int h = dos_open("C:\\DATA.BIN", kOpenReadWrite | kOpenCreate);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(dos_write(h, "0123456789", 10), 10);
+    EXPECT_EQ(dos_lseek(h, 0, 2), 10);
+    EXPECT_EQ(dos_lseek(h, -4, 1), 6);
+    char buf[16] = {};
+    EXPECT_EQ(dos_read(h, buf, 16), 4);
+    EXPECT_STREQ(buf, "6789");
+    EXPECT_EQ(dos_read(h, buf, 16), 0);
+    EXPECT_EQ(dos_lseek(h, -1, 0), -1);
+    EXPECT_EQ(dos_lseek(h, 3, 0), 3);
+    EXPECT_EQ(dos_write(h, "xy", 2), 2);
+    DosFileInfo info;
+    ASSERT_EQ(dos_fstat(h, &info), 0);
+    EXPECT_EQ(info.size, 10);
+    EXPECT_EQ(dos_commit(h), 0);
+    EXPECT_EQ(dos_close(h), 0);
+    EXPECT_EQ(td.read("C/DATA.BIN"), "012xy56789");
+
+    EXPECT_EQ(dos_close(h), -1);
+    EXPECT_EQ(dos_error(), kErrInvalidHandle);
+    EXPECT_EQ(dos_read(99, buf, 1), -1);
+    EXPECT_EQ(dos_write(-1, buf, 1), -1);
+
+    int r = dos_open("C:\\DATA.BIN", kOpenRead);
+    ASSERT_GE(r, 5);
+    EXPECT_EQ(dos_write(r, "z", 1), -1);
+    EXPECT_EQ(dos_close(r), 0);
+    EXPECT_EQ(dos_open("C:\\DATA.BIN", 3), -1);
+}
+
+TEST_F(DosTest, RunningOutOfHandles) {
+    std::vector<int> open;
+    for (;;) {
+        int h = dos_open("C:\\RETURNS\\SMITH.NJ1", kOpenRead);
+        if (h < 0) break;
+        open.push_back(h);
+        ASSERT_LT(open.size(), 1000u);
+    }
+    EXPECT_EQ(dos_error(), kErrTooManyOpen);
+    EXPECT_GE(open.size(), 15u);  // at least what DOS's FILES=20 leaves a program
+    for (int h : open) EXPECT_EQ(dos_close(h), 0);
+    int h = dos_open("C:\\RETURNS\\SMITH.NJ1", kOpenRead);
+    EXPECT_GE(h, 5);
+    dos_close(h);
+}
+
+TEST_F(DosTest, DeleteRenameExists) {
+    EXPECT_EQ(dos_exists("C:\\RETURNS\\SMITH.NJ1"), 1);
+    EXPECT_EQ(dos_exists("C:\\RETURNS"), 1);
+    EXPECT_EQ(dos_exists("C:\\RETURNS\\"), 1);
+    EXPECT_EQ(dos_exists("C:\\"), 1);
+    EXPECT_EQ(dos_exists("C:\\NONE"), 0);
+    EXPECT_EQ(dos_exists("Q:\\"), 0);
+
+    // Rename refuses an existing target and keeps both files.
+    EXPECT_EQ(dos_rename("C:\\RETURNS\\SMITH.NJ1", "C:\\RETURNS\\JONES.NJ1"), -1);
+    EXPECT_EQ(dos_error(), kErrAccessDenied);
+    EXPECT_EQ(td.read("C/Returns/smith.nj1"), "SMITH");
+    EXPECT_EQ(td.read("C/Returns/Jones.NJ1"), "JONES");
+    // A new name is upper case; a change of case only is the same file.
+    EXPECT_EQ(dos_rename("C:\\RETURNS\\SMITH.NJ1", "C:\\RETURNS\\smith.bkj"), 0);
+    EXPECT_EQ(td.read("C/Returns/SMITH.BKJ"), "SMITH");
+    EXPECT_EQ(dos_rename("C:\\RETURNS\\JONES.NJ1", "C:\\RETURNS\\jones.nj1"), 0);
+    EXPECT_TRUE(td.exists("C/Returns/Jones.NJ1"));
+    EXPECT_EQ(dos_rename("C:\\RETURNS\\NONE.NJ1", "C:\\RETURNS\\X.NJ1"), -1);
+    EXPECT_EQ(dos_error(), kErrFileNotFound);
+    td.map('D');
+    EXPECT_EQ(dos_rename("C:\\RETURNS\\JONES.NJ1", "D:\\JONES.NJ1"), -1);
+    EXPECT_EQ(dos_error(), kErrNotSameDevice);
+
+    // Delete: files only; read-only files stay, as in DOS.
+    EXPECT_EQ(dos_unlink("C:\\RETURNS"), -1);
+    EXPECT_EQ(dos_error(), kErrAccessDenied);
+    fs::permissions(td.host("C/Returns/Jones.NJ1"), fs::perms::owner_read);
+    EXPECT_EQ(dos_unlink("C:\\RETURNS\\JONES.NJ1"), -1);
+    EXPECT_EQ(dos_error(), kErrAccessDenied);
+    EXPECT_TRUE(td.exists("C/Returns/Jones.NJ1"));
+    EXPECT_EQ(dos_unlink("C:\\RETURNS\\SMITH.BKJ"), 0);
+    EXPECT_FALSE(td.exists("C/Returns/SMITH.BKJ"));
+    EXPECT_EQ(dos_unlink("C:\\RETURNS\\SMITH.BKJ"), -1);
+    EXPECT_EQ(dos_error(), kErrFileNotFound);
+}
+
+TEST_F(DosTest, ReplaceKeepsSpellingPermissionsAndSavesThroughLinks) {
+    fs::permissions(td.host("C/Returns/smith.nj1"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    td.write("C/Returns/SMITH.$$$", "SAVED");
+    ASSERT_EQ(dos_replace("C:\\RETURNS\\SMITH.$$$", "C:\\RETURNS\\SMITH.NJ1"), 0);
+    EXPECT_EQ(host_names(td.host("C/Returns")), (std::set<std::string>{"Jones.NJ1", "smith.nj1"}));
+    EXPECT_EQ(td.read("C/Returns/smith.nj1"), "SAVED");
+    EXPECT_EQ(fs::status(td.host("C/Returns/smith.nj1")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // A new target gets its upper-case name.
+    td.write("C/Returns/NEW.$$$", "N");
+    ASSERT_EQ(dos_replace("C:\\RETURNS\\NEW.$$$", "C:\\RETURNS\\new.nj1"), 0);
+    EXPECT_EQ(td.read("C/Returns/NEW.NJ1"), "N");
+
+    // A symbolic link to a return elsewhere: the file it names is replaced, the link stays.
+    td.write("C/elsewhere/real.nj1", "OLD");
+    fs::create_symlink(td.host("C/elsewhere/real.nj1"), td.host("C/Returns/LINK.NJ1"));
+    td.write("C/Returns/LINK.$$$", "THROUGH");
+    ASSERT_EQ(dos_replace("C:\\RETURNS\\LINK.$$$", "C:\\RETURNS\\LINK.NJ1"), 0);
+    EXPECT_TRUE(fs::is_symlink(td.host("C/Returns/LINK.NJ1")));
+    EXPECT_EQ(td.read("C/elsewhere/real.nj1"), "THROUGH");
+    EXPECT_FALSE(td.exists("C/Returns/LINK.$$$"));
+
+    EXPECT_EQ(dos_replace("C:\\RETURNS\\NONE.$$$", "C:\\RETURNS\\SMITH.NJ1"), -1);
+    EXPECT_EQ(dos_error(), kErrFileNotFound);
+    EXPECT_EQ(td.read("C/Returns/smith.nj1"), "SAVED");
+}
+
+TEST_F(DosTest, ReplaceThatFailsLeavesTheOldFile) {
+    td.write("C/Returns/SMITH.$$$", "NEWER");
+    for (FsOp op : {FsOp::Sync, FsOp::Rename, FsOp::Chmod}) {
+        FaultFs faults;
+        set_fileops(&faults);
+        faults.fail_nth(op, 1, EIO);
+        EXPECT_EQ(dos_replace("C:\\RETURNS\\SMITH.$$$", "C:\\RETURNS\\SMITH.NJ1"), -1);
+        set_fileops(nullptr);
+        EXPECT_EQ(faults.fired(), 1);
+        EXPECT_EQ(td.read("C/Returns/smith.nj1"), "SMITH");
+        EXPECT_EQ(td.read("C/Returns/SMITH.$$$"), "NEWER");
+    }
+    // Every step of a successful replace reaches the disk: the data, then the directory.
+    FaultFs watch;
+    set_fileops(&watch);
+    ASSERT_EQ(dos_replace("C:\\RETURNS\\SMITH.$$$", "C:\\RETURNS\\SMITH.NJ1"), 0);
+    set_fileops(nullptr);
+    const auto& log = watch.log();
+    auto at = [&](FsOp op) { return std::find(log.begin(), log.end(), op) - log.begin(); };
+    EXPECT_LT(at(FsOp::Sync), at(FsOp::Rename));
+    EXPECT_LT(at(FsOp::Rename), at(FsOp::SyncDir));
+    EXPECT_LT(at(FsOp::SyncDir), static_cast<std::ptrdiff_t>(log.size()));
+}
+
+TEST_F(DosTest, NotReadyDrivesAndUnmappedLetters) {
+    td.map('D', false);  // mapped, but its directory is missing
+    ResolvedPath r;
+    EXPECT_EQ(resolve_path("D:\\X.NJ1", &r), kErrFailInt24);
+    EXPECT_EQ(Critical::calls, 1);
+    EXPECT_EQ(Critical::code, kCritNotReady);
+    EXPECT_EQ(Critical::device & 0xFF, 3);  // drive D
+    EXPECT_EQ(dos_creat("D:\\X.NJ1"), -1);
+    EXPECT_EQ(Critical::device & 0x100, 0x100);  // a write
+    int32_t total = 0, avail = 0;
+    EXPECT_EQ(dos_diskspace(4, &total, &avail), -1);
+    EXPECT_EQ(dos_error(), kErrFailInt24);
+    EXPECT_EQ(Critical::calls, 3);
+
+    // A removable drive with nothing mounted is not ready, and nothing is written under it.
+    td.map('A');
+    drives().set_removable('A', true);
+    EXPECT_EQ(dos_creat("A:\\X.NJ1"), -1);
+    EXPECT_EQ(Critical::code, kCritNotReady);
+    EXPECT_FALSE(td.exists("A/X.NJ1"));
+
+    // An unmapped letter is an ordinary failure.
+    Critical::arm();
+    EXPECT_EQ(dos_open("Q:\\X.NJ1", kOpenRead), -1);
+    EXPECT_EQ(dos_error(), kErrInvalidDrive);
+    EXPECT_EQ(dos_diskspace(17, &total, &avail), -1);
+    EXPECT_EQ(dos_error(), kErrInvalidDrive);
+    EXPECT_EQ(Critical::calls, 0);
+
+    // Without a handler the call still fails.
+    set_critical_handler(nullptr);
+    EXPECT_EQ(dos_creat("D:\\X.NJ1"), -1);
+    EXPECT_EQ(dos_error(), kErrFailInt24);
+}
+
+TEST_F(DosTest, RemovableDriveIsReadyWhenSomethingIsMounted) {
+    struct stat root {
+    }, proc{};
+    if (::stat("/", &root) != 0 || ::stat("/proc", &proc) != 0 || root.st_dev == proc.st_dev) {
+        GTEST_SKIP() << "no separate mount at /proc on this machine";
+    }
+    drives().map('A', "/proc");
+    drives().set_removable('A', true);
+    EXPECT_EQ(dos_exists("A:\\"), 1);
+    EXPECT_EQ(Critical::calls, 0);
+}
+
+TEST_F(DosTest, HostFailuresBecomeCriticalErrors) {
+    struct Case {
+        FsOp op;
+        int err;
+        int16_t code;
+    } cases[] = {
+        {FsOp::Open, EROFS, kCritWriteProtect},
+        {FsOp::Write, EIO, kCritWriteFault},
+        {FsOp::Read, EIO, kCritReadFault},
+        {FsOp::Open, ENXIO, kCritNotReady},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.op));
+        Critical::arm();
+        FaultFs faults;
+        set_fileops(&faults);
+        faults.fail_nth(c.op, 1, c.err);
+        int h = dos_open("C:\\RETURNS\\SMITH.NJ1", kOpenReadWrite);
+        char buf[4];
+        if (h >= 0) {
+            EXPECT_EQ(c.op == FsOp::Read ? dos_read(h, buf, 4) : dos_write(h, "X", 1), -1);
+            dos_close(h);
+        }
+        set_fileops(nullptr);
+        EXPECT_EQ(dos_error(), kErrFailInt24);
+        EXPECT_EQ(Critical::calls, 1);
+        EXPECT_EQ(Critical::code, c.code);
+    }
+    // An ordinary refusal is not critical.
+    Critical::arm();
+    FaultFs faults;
+    set_fileops(&faults);
+    faults.fail_nth(FsOp::Open, 1, EACCES);
+    EXPECT_EQ(dos_open("C:\\RETURNS\\SMITH.NJ1", kOpenRead), -1);
+    set_fileops(nullptr);
+    EXPECT_EQ(dos_error(), kErrAccessDenied);
+    EXPECT_EQ(Critical::calls, 0);
+}
+
+TEST_F(DosTest, FullDiskGivesShortWrites) {
+    int h = dos_creat("C:\\FULL.BIN");
+    ASSERT_GE(h, 5);
+    FaultFs faults;
+    set_fileops(&faults);
+    faults.short_write(1, 3);
+    faults.fail_nth(FsOp::Write, 2, ENOSPC);
+    EXPECT_EQ(dos_write(h, "ABCDEFG", 7), 3);
+    EXPECT_EQ(dos_write(h, "DEFG", 4), 0);
+    EXPECT_EQ(dos_write(h, "DEFG", 4), 4);
+    set_fileops(nullptr);
+    EXPECT_EQ(dos_close(h), 0);
+    EXPECT_EQ(td.read("C/FULL.BIN"), "ABCDEFG");
+    EXPECT_EQ(Critical::calls, 0);
+}
+
+TEST_F(DosTest, FindFirstAndNext) {
+    td.write("C/F/smith.nj1", "12345");
+    td.write("C/F/JONES.NJ1", "");
+    td.write("C/F/Brown.Nj1", "");
+    td.write("C/F/ab.nj1", "");
+    td.write("C/F/abc.nj1", "");
+    td.write("C/F/notes.txt", "");
+    td.write("C/F/noext", "");
+    td.write("C/F/too_long_name.nj1", "");
+    td.write("C/F/twin.nj1", "");
+    td.write("C/F/TWIN.NJ1", "");
+    fs::create_directories(td.host("C/F/Sub.NJ1"));
+    struct Case {
+        const char* pattern;
+        uint8_t attrib;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"C:\\F\\*.NJ1",
+         0,
+         {"AB.NJ1", "ABC.NJ1", "BROWN.NJ1", "JONES.NJ1", "SMITH.NJ1", "TWIN.NJ1"}},
+        {"c:\\f\\*.nj1",
+         kAttrDirectory,
+         {"AB.NJ1", "ABC.NJ1", "BROWN.NJ1", "JONES.NJ1", "SMITH.NJ1", "SUB.NJ1", "TWIN.NJ1"}},
+        {"C:\\F\\A?.NJ1", 0, {"AB.NJ1"}},
+        {"C:\\F\\A??.NJ1", 0, {"AB.NJ1", "ABC.NJ1"}},
+        {"C:\\F\\*", 0, {"NOEXT"}},
+        {"C:\\F\\*.*",
+         0,
+         {"AB.NJ1", "ABC.NJ1", "BROWN.NJ1", "JONES.NJ1", "NOEXT", "NOTES.TXT", "SMITH.NJ1",
+          "TWIN.NJ1"}},
+        {"C:\\F\\S*X.NJ?", 0, {"SMITH.NJ1"}},  // what follows '*' in a part is ignored
+        {"C:\\F\\*.BKJ", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        std::vector<std::string> got;
+        FindData fd;
+        for (int r = dos_findfirst(c.pattern, c.attrib, &fd); r == 0; r = dos_findnext(&fd)) {
+            got.push_back(fd.name);
+        }
+        EXPECT_EQ(dos_error(), kErrNoMoreFiles);
+        EXPECT_EQ(got, c.names);
+    }
+    FindData fd;
+    EXPECT_EQ(dos_findfirst("C:\\NONE\\*.NJ1", 0, &fd), -1);
+    EXPECT_EQ(dos_error(), kErrPathNotFound);
+    EXPECT_EQ(dos_findfirst("Q:\\*.NJ1", 0, &fd), -1);
+    EXPECT_EQ(dos_error(), kErrInvalidDrive);
+}
+
+TEST_F(DosTest, FindGivesSizeDateAndTime) {
+    td.write("C/F/smith.nj1", "12345");
+    struct tm tm {};
+    tm.tm_year = 93;  // 15 February 1993, 09:05:30 local time
+    tm.tm_mon = 1;
+    tm.tm_mday = 15;
+    tm.tm_hour = 9;
+    tm.tm_min = 5;
+    tm.tm_sec = 30;
+    tm.tm_isdst = -1;
+    std::time_t t = std::mktime(&tm);
+    struct utimbuf ut {
+        t, t
+    };
+    ASSERT_EQ(::utime(td.host("C/F/smith.nj1").c_str(), &ut), 0);
+    fs::permissions(td.host("C/F/smith.nj1"), fs::perms::owner_read);
+    FindData fd;
+    ASSERT_EQ(dos_findfirst("C:\\F\\*.NJ1", 0, &fd), 0);
+    EXPECT_STREQ(fd.name, "SMITH.NJ1");
+    EXPECT_EQ(fd.size, 5);
+    EXPECT_EQ(fd.date, (13 << 9) | (2 << 5) | 15);
+    EXPECT_EQ(fd.time, (9 << 11) | (5 << 5) | 15);
+    EXPECT_EQ(fd.attrib & kAttrReadOnly, kAttrReadOnly);
+    DosFileInfo info;
+    ASSERT_EQ(dos_stat("C:\\F\\SMITH.NJ1", &info), 0);
+    EXPECT_EQ(info.date, fd.date);
+    EXPECT_EQ(info.time, fd.time);
+
+    uint16_t d = 0, tt = 0;
+    dos_datetime(0, &d, &tt);  // before 1980
+    EXPECT_EQ(d, (1 << 5) | 1);
+    EXPECT_EQ(tt, 0);
+}
+
+TEST_F(DosTest, DiskSpaceCapAndOverride) {
+    int32_t total = 0, avail = 0;
+    ASSERT_EQ(dos_diskspace(3, &total, &avail), 0);
+    HostSpace hs;
+    ASSERT_EQ(posix_fileops().statfs(td.host("C").string(), &hs), 0);
+    const int64_t cap = 65535LL * 32768LL;
+    EXPECT_EQ(total, static_cast<int32_t>(std::min<uint64_t>(hs.total_bytes, cap)));
+    EXPECT_GT(total, 0);
+    EXPECT_LE(avail, total);
+
+    drives().set_size_override('C', 1457664, 15000);
+    ASSERT_EQ(dos_diskspace(3, &total, &avail), 0);
+    EXPECT_EQ(total, 1457664);
+    EXPECT_EQ(avail, 15000);
+    ASSERT_EQ(dos_diskspace(0, &total, &avail), 0);  // the current drive
+    EXPECT_EQ(avail, 15000);
+    drives().set_size_override('C', 5'000'000'000LL, -1);
+    ASSERT_EQ(dos_diskspace(3, &total, &avail), 0);
+    EXPECT_EQ(total, cap);
+}
+
+TEST_F(DosTest, PerDriveCurrentDirectory) {
+    td.write("D/Tax/Sub/x.nj1", "X");
+    td.map('D');
+    EXPECT_EQ(dos_getdrive(), 2);
+    EXPECT_EQ(dos_setdrive(3), 26);
+    EXPECT_EQ(dos_getdrive(), 3);
+    EXPECT_EQ(dos_setdrive(16), 26);  // unmapped Q: is not selected
+    EXPECT_EQ(dos_getdrive(), 3);
+
+    // Changing C:'s directory leaves the current drive D:.
+    ASSERT_EQ(dos_chdir("C:\\returns"), 0);
+    EXPECT_EQ(dos_getdrive(), 3);
+    char buf[kMaxCurDir];
+    ASSERT_EQ(dos_getcwd(3, buf), 0);
+    EXPECT_STREQ(buf, "RETURNS");
+    ASSERT_EQ(dos_getcwd(0, buf), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(dos_exists("C:SMITH.NJ1"), 1);
+    EXPECT_EQ(dos_exists("SMITH.NJ1"), 0);
+
+    ASSERT_EQ(dos_chdir("TAX\\SUB"), 0);
+    ASSERT_EQ(dos_getcwd(0, buf), 0);
+    EXPECT_STREQ(buf, "TAX\\SUB");
+    EXPECT_EQ(dos_exists("X.NJ1"), 1);
+    ASSERT_EQ(dos_chdir(".."), 0);
+    ASSERT_EQ(dos_chdir("..\\..\\.."), 0);
+    ASSERT_EQ(dos_getcwd(4, buf), 0);
+    EXPECT_STREQ(buf, "");
+
+    EXPECT_EQ(dos_chdir("D:\\NONE"), -1);
+    EXPECT_EQ(dos_error(), kErrPathNotFound);
+    EXPECT_EQ(dos_chdir("D:\\TAX\\SUB\\X.NJ1"), -1);
+    EXPECT_EQ(dos_getcwd(17, buf), -1);
+    EXPECT_EQ(dos_error(), kErrInvalidDrive);
+
+    // The current directory never grows beyond what DOS can report.
+    std::string deep = "C:";
+    std::string rel = "C";
+    for (int i = 0; i < 8; ++i) {
+        deep += "\\ABCDEFGH";
+        rel += "/ABCDEFGH";
+    }
+    fs::create_directories(td.host(rel));
+    EXPECT_EQ(dos_chdir(deep.c_str()), -1);
+    ASSERT_EQ(dos_getcwd(3, buf), 0);
+    EXPECT_STREQ(buf, "RETURNS");
+}
+
+TEST_F(DosTest, ProgramPathFromArgv0) {
+    struct Case {
+        const char* argv0;
+        const char* want;
+    } cases[] = {
+        {"/usr/local/bin/nj91", "C:\\NJ91\\NJ91.EXE"},
+        {"nj91", "C:\\NJ91\\NJ91.EXE"},
+        {"./build/tax.exe", "C:\\NJ91\\TAX.EXE"},
+        {"./build/nj91-debug-build", "C:\\NJ91\\NJ91.EXE"},
+        {"", "C:\\NJ91\\NJ91.EXE"},
+        {nullptr, "C:\\NJ91\\NJ91.EXE"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(program_dos_path(c.argv0), c.want);
+    ASSERT_TRUE(drives().set_program_dir("d:\\tax\\"));
+    EXPECT_EQ(program_dos_path("nj91"), "D:\\TAX\\NJ91.EXE");
+    ASSERT_TRUE(drives().set_program_dir("E:\\"));
+    EXPECT_EQ(program_dos_path("nj91"), "E:\\NJ91.EXE");
+}
+
+TEST_F(DosTest, ExecFailures) {
+    EXPECT_EQ(dos_exec("C:\\NJ91\\ROR91.EXE"), 2);
+    td.write("C/NJ91/ROR91.EXE", "not a program");
+    fs::permissions(td.host("C/NJ91/ROR91.EXE"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(dos_exec("C:\\NJ91\\ROR91.EXE"), 8);
+    EXPECT_EQ(dos_exec("C:\\NJ91"), 8);
+}
+
+}  // namespace
+}  // namespace nj::plat

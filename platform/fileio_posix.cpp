@@ -1,0 +1,199 @@
+// The real host file services: thin POSIX calls, EINTR retried, errors as -errno.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/fileio.h"
+
+namespace nj::plat {
+
+namespace {
+
+int neg_errno() {
+    return errno > 0 ? -errno : -EIO;
+}
+
+void fill_stat(const struct stat& sb, HostStat* st) {
+    st->exists = true;
+    st->is_dir = S_ISDIR(sb.st_mode);
+    st->is_symlink = S_ISLNK(sb.st_mode);
+    st->writable = (sb.st_mode & S_IWUSR) != 0;
+    st->size = static_cast<int64_t>(sb.st_size);
+    st->mtime = static_cast<int64_t>(sb.st_mtime);
+    st->mode = static_cast<unsigned>(sb.st_mode & 07777);
+    st->dev = static_cast<uint64_t>(sb.st_dev);
+    st->ino = static_cast<uint64_t>(sb.st_ino);
+}
+
+class PosixFileOps final : public FileOps {
+  public:
+    int open(const std::string& path, unsigned flags, unsigned mode) override {
+        int oflags = O_CLOEXEC;
+        bool rd = (flags & kHostRead) != 0;
+        bool wr = (flags & kHostWrite) != 0;
+        oflags |= rd && wr ? O_RDWR : wr ? O_WRONLY : O_RDONLY;
+        if (flags & kHostCreate) oflags |= O_CREAT;
+        if (flags & kHostTruncate) oflags |= O_TRUNC;
+        if (flags & kHostExclusive) oflags |= O_EXCL;
+        if (flags & kHostNoFollow) oflags |= O_NOFOLLOW;
+        if (flags & kHostAppend) oflags |= O_APPEND;
+        for (;;) {
+            int fd = ::open(path.c_str(), oflags, static_cast<mode_t>(mode));
+            if (fd >= 0) return fd;
+            if (errno != EINTR) return neg_errno();
+        }
+    }
+
+    int close(int fd) override {
+        // Linux frees the descriptor even when close reports an error: never retry.
+        return ::close(fd) == 0 ? 0 : (errno == EINTR ? 0 : neg_errno());
+    }
+
+    int64_t read(int fd, void* buf, std::size_t n) override {
+        for (;;) {
+            ssize_t r = ::read(fd, buf, n);
+            if (r >= 0) return r;
+            if (errno != EINTR) return neg_errno();
+        }
+    }
+
+    int64_t write(int fd, const void* buf, std::size_t n) override {
+        for (;;) {
+            ssize_t r = ::write(fd, buf, n);
+            if (r >= 0) return r;
+            if (errno != EINTR) return neg_errno();
+        }
+    }
+
+    int64_t seek(int fd, int64_t offset, int whence) override {
+        int w = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END;
+        off_t r = ::lseek(fd, static_cast<off_t>(offset), w);
+        return r < 0 ? neg_errno() : static_cast<int64_t>(r);
+    }
+
+    int sync(int fd) override {
+        for (;;) {
+            if (::fsync(fd) == 0) return 0;
+            if (errno != EINTR) return neg_errno();
+        }
+    }
+
+    int fstat(int fd, HostStat* st) override {
+        struct stat sb {};
+        if (::fstat(fd, &sb) != 0) return neg_errno();
+        fill_stat(sb, st);
+        return 0;
+    }
+
+    int lock(int fd) override {
+        for (;;) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+            if (errno != EINTR) return neg_errno();
+        }
+    }
+
+    int fchmod(int fd, unsigned mode) override {
+        return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : neg_errno();
+    }
+
+    int chmod(const std::string& path, unsigned mode) override {
+        return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : neg_errno();
+    }
+
+    int stat(const std::string& path, HostStat* st) override { return do_stat(path, st, true); }
+    int lstat(const std::string& path, HostStat* st) override { return do_stat(path, st, false); }
+
+    int unlink(const std::string& path) override {
+        return ::unlink(path.c_str()) == 0 ? 0 : neg_errno();
+    }
+
+    int rename(const std::string& from, const std::string& to) override {
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : neg_errno();
+    }
+
+    int mkdir(const std::string& path, unsigned mode) override {
+        return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : neg_errno();
+    }
+
+    int list_dir(const std::string& path, std::vector<std::string>* names) override {
+        names->clear();
+        DIR* d = ::opendir(path.c_str());
+        if (d == nullptr) return neg_errno();
+        for (;;) {
+            errno = 0;
+            struct dirent* e = ::readdir(d);
+            if (e == nullptr) break;
+            std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            names->push_back(std::move(name));
+        }
+        int err = errno;
+        ::closedir(d);
+        return err != 0 ? -err : 0;
+    }
+
+    int statfs(const std::string& path, HostSpace* space) override {
+        struct statvfs sv {};
+        if (::statvfs(path.c_str(), &sv) != 0) return neg_errno();
+        space->total_bytes = static_cast<uint64_t>(sv.f_blocks) * sv.f_frsize;
+        space->free_bytes = static_cast<uint64_t>(sv.f_bavail) * sv.f_frsize;
+        return 0;
+    }
+
+    int realpath(const std::string& path, std::string* out) override {
+        char* r = ::realpath(path.c_str(), nullptr);
+        if (r == nullptr) return neg_errno();
+        *out = r;
+        std::free(r);
+        return 0;
+    }
+
+    int sync_dir(const std::string& path) override {
+        int fd = open(path, kHostRead, 0);
+        if (fd < 0) return fd;
+        int r = sync(fd);
+        // Some file systems cannot fsync a directory; that is not a failure of the save.
+        if (r == -EINVAL || r == -EROFS) r = 0;
+        ::close(fd);
+        return r;
+    }
+
+  private:
+    static int do_stat(const std::string& path, HostStat* st, bool follow) {
+        *st = HostStat{};
+        struct stat sb {};
+        int r = follow ? ::stat(path.c_str(), &sb) : ::lstat(path.c_str(), &sb);
+        if (r != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) return 0;
+            return neg_errno();
+        }
+        fill_stat(sb, st);
+        return 0;
+    }
+};
+
+FileOps* g_ops = nullptr;
+
+}  // namespace
+
+FileOps& posix_fileops() {
+    static PosixFileOps ops;
+    return ops;
+}
+
+FileOps& fileops() {
+    return g_ops != nullptr ? *g_ops : posix_fileops();
+}
+
+void set_fileops(FileOps* ops) {
+    g_ops = ops;
+}
+
+}  // namespace nj::plat
