@@ -121,16 +121,9 @@ bool Stream::fill_buffer() {
 
 bool Stream::flush_writes() {
     if (mode_ != Mode::Writing) return true;
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < len_) {
-        int32_t n = dos_write(handle_, buf_ + done, static_cast<uint32_t>(len_ - done));
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    // A short count means the disk is full: the rest is not tried again.
+    int32_t n = dos_write(handle_, buf_, static_cast<uint32_t>(len_));
+    bool ok = n >= 0 && static_cast<std::size_t>(n) == len_;
     mode_ = Mode::Idle;
     pos_ = len_ = 0;
     if (!ok) {
