@@ -16,7 +16,7 @@
 
 namespace nj {
 
-char whole_dol = 'N';
+char whole_dol;  // set from the settings
 
 namespace {
 
