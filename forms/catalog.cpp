@@ -49,4 +49,13 @@ unsigned char* status_array(int type) {
     }
 }
 
+void set_fldsize() {
+    for (int t = 1; t < form_types; ++t) form[t].fldsize = record_size(t);
+}
+
+void init_1040() {
+    f40.filstat = '1';
+    f40.exy = 'X';
+}
+
 }  // namespace nj

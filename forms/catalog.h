@@ -97,4 +97,10 @@ extern unsigned char* actp;     // its field status array
 extern unsigned char* dataptr;  // its data record (f40 or u)
 extern int16_t databytes;       // its record size
 
+// Sets fldsize of form types 1-10 to their record sizes (type 0 keeps 0); the catalogue reader
+// calls it once the catalogue is read.
+void set_fldsize();
+// Defaults of a new main form: filing status "1" (single) and the taxpayer's exemption box.
+void init_1040();
+
 }  // namespace nj

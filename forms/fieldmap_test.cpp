@@ -420,6 +420,20 @@ TEST(FieldMap, RuntimeAddressesReachTheRecords) {
     EXPECT_EQ(field_long(FT_1040, 0), 0);
 }
 
+TEST(Catalog, RecordSizesAndNewMainFormDefaults) {
+    for (table4& t : form) t.fldsize = 7;
+    set_fldsize();
+    const uint16_t sizes[] = {7, 896, 36, 576, 440, 1662, 44, 120, 896, 598, 14};
+    for (int t = 0; t < form_types; ++t) EXPECT_EQ(form[t].fldsize, sizes[t]) << t;
+    f40.filstat = '4';
+    f40.exy = ' ';
+    f40.exs = 'X';
+    init_1040();
+    EXPECT_EQ(f40.filstat, '1');
+    EXPECT_EQ(f40.exy, 'X');
+    EXPECT_EQ(f40.exs, 'X');
+}
+
 TEST(Catalog, StatusArraysOfEveryType) {
     EXPECT_EQ(status_array(FT_1040), p1040);
     EXPECT_EQ(status_array(FT_1040NR), p1040);
