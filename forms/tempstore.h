@@ -37,4 +37,10 @@ int temp_put(int index);
 // 1 on success; 0 after showing message 19.
 int temp_get(int index);
 
+// Active-form index of copy `copy` (1 and up) of form type `type`: 0 for the main form types 1
+// and 8; otherwise the copy reached from firstcpy of the type by following nextcpy copy - 1
+// times, so a copy number beyond the last answers the last copy. (Kept with the supporting-form
+// chains.)
+int track_chain(int type, int copy);
+
 }  // namespace nj
