@@ -11,7 +11,7 @@ constexpr std::size_t kBufSize = 4096;
 
 // fopen-like mode text to DOS open flags; false for a malformed mode.
 bool parse_mode(const char* mode, unsigned* flags, bool* rd, bool* wr) {
-    if (mode == nullptr) return false;
+    if (mode == nullptr || mode[0] == '\0') return false;
     char base = mode[0];
     bool plus = false, excl = false;
     for (const char* p = mode + 1; *p != '\0'; ++p) {
