@@ -18,6 +18,12 @@
 namespace nj {
 namespace {
 
+// The value of a record member, copied: a 32-bit member of the packed records may not be bound
+// to a reference (as the test macros do with their arguments).
+constexpr int32_t val(int32_t v) {
+    return v;
+}
+
 constexpr std::size_t size_of(Store s, std::size_t text_size) {
     switch (s) {
         case Store::box:
@@ -392,18 +398,18 @@ TEST(FieldMap, RuntimeAddressesReachTheRecords) {
 
     // One list member behind three fields: writing the total on page 3 shows on pages 1 and 2.
     EXPECT_TRUE(set_field_long(FT_LIST, 67, 12345));
-    EXPECT_EQ(u.fLIST.ltot, 12345);
+    EXPECT_EQ(val(u.fLIST.ltot), 12345);
     EXPECT_EQ(field_long(FT_LIST, 1), 12345);
     EXPECT_EQ(field_long(FT_LIST, 34), 12345);
     EXPECT_EQ(field_addr(FT_LIST, 2), field_addr(FT_LIST, 68));
 
     // Schedule A's field 6 is the main record's line 33, not a member of u.
     EXPECT_TRUE(set_field_long(FT_SCHA, 6, -700));
-    EXPECT_EQ(f40.line33, -700);
-    EXPECT_EQ(u.fSCHA.scha4, 0);
+    EXPECT_EQ(val(f40.line33), -700);
+    EXPECT_EQ(val(u.fSCHA.scha4), 0);
 
     EXPECT_TRUE(set_field_long(FT_SCHB, 22, 99));
-    EXPECT_EQ(u.fSCHB.schbcost[3], 99);
+    EXPECT_EQ(val(u.fSCHB.schbcost[3]), 99);
     EXPECT_EQ(field_addr(FT_1040NR, 103),
               reinterpret_cast<unsigned char*>(&f40) + offsetof(x40, nr61));
 

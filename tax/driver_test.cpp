@@ -14,6 +14,7 @@ namespace {
 using taxtest::attach;
 using taxtest::CopyStorage;
 using taxtest::dollars;
+using taxtest::val;
 
 class Driver : public ::testing::Test {
   protected:
@@ -25,7 +26,7 @@ TEST_F(Driver, AReturnWithOnlyTheMainFormIsComputedOnce) {
     f40.line14 = dollars(10000.00);
     calc_passes(st);
     EXPECT_EQ(st.selected, std::vector<int>{0});
-    EXPECT_EQ(f40.line26c, dollars(10000.00));
+    EXPECT_EQ(val(f40.line26c), dollars(10000.00));
 }
 
 // Main form, Schedule B on line 18, a list on Schedule B's line 2, two NJ-2450 copies and
@@ -60,20 +61,20 @@ TEST_F(Driver, TwoPassesSupportingCopiesFirstThenAgainWithoutTheMainForm) {
     calc_passes(st);
     EXPECT_EQ(st.selected, (std::vector<int>{5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5}));
 
-    EXPECT_EQ(st.values(t.list).fLIST.ltot, dollars(120.00));
-    EXPECT_EQ(st.values(t.schb).fSCHB.schb2, dollars(120.00));
-    EXPECT_EQ(st.values(t.schb).fSCHB.schbtot, dollars(620.00));
-    EXPECT_EQ(f40.line18, dollars(620.00));
+    EXPECT_EQ(val(st.values(t.list).fLIST.ltot), dollars(120.00));
+    EXPECT_EQ(val(st.values(t.schb).fSCHB.schb2), dollars(120.00));
+    EXPECT_EQ(val(st.values(t.schb).fSCHB.schbtot), dollars(620.00));
+    EXPECT_EQ(val(f40.line18), dollars(620.00));
     EXPECT_EQ(fSAVE[3], dollars(20.00));  // copy 1: unemployment excess
     EXPECT_EQ(fSAVE[2], dollars(8.00));   // copy 2: disability excess
-    EXPECT_EQ(f40.line40, dollars(20.00));
-    EXPECT_EQ(f40.line41, dollars(8.00));
+    EXPECT_EQ(val(f40.line40), dollars(20.00));
+    EXPECT_EQ(val(f40.line41), dollars(8.00));
     // Worksheet 1 computed before the main form, which takes its result.
     EXPECT_EQ(fSAVE[0], dollars(7500.00));
-    EXPECT_EQ(f40.line26b, dollars(7500.00));
-    EXPECT_EQ(f40.line26c, 0);
-    EXPECT_EQ(f40.line42, dollars(38.00));
-    EXPECT_EQ(f40.overpaid, dollars(38.00));
+    EXPECT_EQ(val(f40.line26b), dollars(7500.00));
+    EXPECT_EQ(val(f40.line26c), 0);
+    EXPECT_EQ(val(f40.line42), dollars(38.00));
+    EXPECT_EQ(val(f40.overpaid), dollars(38.00));
     // After the passes the last copy is current.
     EXPECT_EQ(st.in_u, t.ws1);
 }
@@ -82,7 +83,7 @@ TEST_F(Driver, ACopyIsComputedWithItsChainAndMadeCurrentAgain) {
     const Tree t = build(st);
     calc_return(t.list, st);
     EXPECT_EQ(st.selected, (std::vector<int>{t.list, t.schb, 0, t.list}));
-    EXPECT_EQ(f40.line18, dollars(620.00));
+    EXPECT_EQ(val(f40.line18), dollars(620.00));
     EXPECT_EQ(st.in_u, t.list);
 
     st.selected.clear();
@@ -105,28 +106,28 @@ TEST_F(Driver, EachFormTypeGoesToItsComputation) {
 
     st.select(FT_WS2, w2);
     calc_form(w2, st);  // computed only within the main form
-    EXPECT_EQ(u.fWS2.line3, 0);
-    EXPECT_EQ(f40.line19b, 0);
+    EXPECT_EQ(val(u.fWS2.line3), 0);
+    EXPECT_EQ(val(f40.line19b), 0);
 
     st.select(FT_ES, es);
     calc_form(es, st);
-    EXPECT_EQ(u.fES.esinstalla, dollars(100.00));
+    EXPECT_EQ(val(u.fES.esinstalla), dollars(100.00));
 
     st.select(FT_1040, 0);
     calc_form(0, st);
-    EXPECT_EQ(f40.line19b, 100);
+    EXPECT_EQ(val(f40.line19b), 100);
     EXPECT_EQ(f40.ex6, 1);
 
     taxtest::fresh_return(FT_1040NR);
     f40.nr34a = f40.nr34b = dollars(100.00);
     calc_form(0, st);
-    EXPECT_EQ(f40.nr15, 10000);
-    EXPECT_EQ(f40.line26a, 0);
+    EXPECT_EQ(val(f40.nr15), 10000);
+    EXPECT_EQ(val(f40.line26a), 0);
 
     actforms[0].aform = 0;  // an entry being deleted computes nothing
     f40.nr34a = dollars(5.00);
     calc_form(0, st);
-    EXPECT_EQ(f40.nr44a, dollars(100.00));
+    EXPECT_EQ(val(f40.nr44a), dollars(100.00));
 }
 
 TEST_F(Driver, AChainWhoseParentsLoopStillEnds) {

@@ -14,6 +14,7 @@ namespace {
 using taxtest::attach;
 using taxtest::CopyStorage;
 using taxtest::dollars;
+using taxtest::val;
 
 class Nonresident : public ::testing::Test {
   protected:
@@ -27,23 +28,23 @@ TEST_F(Nonresident, AWholeReturnLineByLine) {
     f40.nr33b = dollars(30000.00);
     f40.withheld = dollars(700.00);
     compute();
-    EXPECT_EQ(f40.nr44a, dollars(60000.00));
-    EXPECT_EQ(f40.nr14aa, dollars(60000.00));
-    EXPECT_EQ(f40.nr44b, dollars(30000.00));
-    EXPECT_EQ(f40.nr14ab, dollars(30000.00));
-    EXPECT_EQ(f40.nr14ca, dollars(60000.00));
-    EXPECT_EQ(f40.nr14cb, dollars(30000.00));
-    EXPECT_EQ(f40.nr15, 5000);
-    EXPECT_EQ(f40.nr16a, dollars(1000.00));
-    EXPECT_EQ(f40.nr16c, dollars(1000.00));  // months 0: twelve twelfths
-    EXPECT_EQ(f40.nr19, dollars(1000.00));
-    EXPECT_EQ(f40.nr20, dollars(500.00));
-    EXPECT_EQ(f40.nr21, dollars(29500.00));
-    EXPECT_EQ(f40.tottax, dollars(637.50));  // 400.00 + 9,500.00 x 2.5%
-    EXPECT_EQ(f40.nr27, dollars(700.00));
-    EXPECT_EQ(f40.overpaid, dollars(62.50));
-    EXPECT_EQ(f40.refund, dollars(62.50));
-    EXPECT_EQ(f40.balancedue, 0);
+    EXPECT_EQ(val(f40.nr44a), dollars(60000.00));
+    EXPECT_EQ(val(f40.nr14aa), dollars(60000.00));
+    EXPECT_EQ(val(f40.nr44b), dollars(30000.00));
+    EXPECT_EQ(val(f40.nr14ab), dollars(30000.00));
+    EXPECT_EQ(val(f40.nr14ca), dollars(60000.00));
+    EXPECT_EQ(val(f40.nr14cb), dollars(30000.00));
+    EXPECT_EQ(val(f40.nr15), 5000);
+    EXPECT_EQ(val(f40.nr16a), dollars(1000.00));
+    EXPECT_EQ(val(f40.nr16c), dollars(1000.00));  // months 0: twelve twelfths
+    EXPECT_EQ(val(f40.nr19), dollars(1000.00));
+    EXPECT_EQ(val(f40.nr20), dollars(500.00));
+    EXPECT_EQ(val(f40.nr21), dollars(29500.00));
+    EXPECT_EQ(val(f40.tottax), dollars(637.50));  // 400.00 + 9,500.00 x 2.5%
+    EXPECT_EQ(val(f40.nr27), dollars(700.00));
+    EXPECT_EQ(val(f40.overpaid), dollars(62.50));
+    EXPECT_EQ(val(f40.refund), dollars(62.50));
+    EXPECT_EQ(val(f40.balancedue), 0);
 }
 
 TEST_F(Nonresident, IncomePercentage) {
@@ -66,12 +67,12 @@ TEST_F(Nonresident, IncomePercentage) {
         f40.nr34b = c.b;
         f40.nr18 = dollars(1000.00);
         compute();
-        EXPECT_EQ(f40.nr14ca, c.a);
-        EXPECT_EQ(f40.nr14cb, c.b);
-        EXPECT_EQ(f40.nr15, c.nr15);
-        EXPECT_EQ(f40.nr20, percent_of(f40.nr19, c.nr15));
+        EXPECT_EQ(val(f40.nr14ca), c.a);
+        EXPECT_EQ(val(f40.nr14cb), c.b);
+        EXPECT_EQ(val(f40.nr15), val(c.nr15));
+        EXPECT_EQ(val(f40.nr20), percent_of(f40.nr19, c.nr15));
         if (c.a == 0) {
-            EXPECT_EQ(f40.nr20, 0);
+            EXPECT_EQ(val(f40.nr20), 0);
         }
     }
 }
@@ -100,8 +101,8 @@ TEST_F(Nonresident, WageAllocationByDays) {
         compute();
         EXPECT_EQ(f40.nr58, c.worked);
         EXPECT_EQ(f40.nr60, c.in_nj);
-        EXPECT_EQ(f40.nr61, c.allocated);
-        EXPECT_EQ(f40.nr33b, c.nr33b);
+        EXPECT_EQ(val(f40.nr61), c.allocated);
+        EXPECT_EQ(val(f40.nr33b), val(c.nr33b));
     }
 }
 
@@ -115,9 +116,9 @@ TEST_F(Nonresident, WithoutWagesToAllocateTheDaysAreClearedAndLine33bKept) {
     f40.nr60 = 6;
     f40.nr61 = 7;
     compute();
-    EXPECT_EQ(f40.nr33b, dollars(5.00));
+    EXPECT_EQ(val(f40.nr33b), dollars(5.00));
     EXPECT_EQ(f40.nr56 | f40.nr57 | f40.nr58 | f40.nr59 | f40.nr60, 0);
-    EXPECT_EQ(f40.nr61, 0);
+    EXPECT_EQ(val(f40.nr61), 0);
 }
 
 TEST_F(Nonresident, AllocatedWagesPassTheWholeDollarRule) {
@@ -126,7 +127,7 @@ TEST_F(Nonresident, AllocatedWagesPassTheWholeDollarRule) {
     f40.nr56 = 3;
     f40.nr59 = 1;
     compute();
-    EXPECT_EQ(f40.nr61, dollars(67.00));  // 66.66 rounded
+    EXPECT_EQ(val(f40.nr61), dollars(67.00));  // 66.66 rounded
 }
 
 TEST_F(Nonresident, ExemptionsProratedByMonthsOutside) {
@@ -146,9 +147,9 @@ TEST_F(Nonresident, ExemptionsProratedByMonthsOutside) {
         f40.months = c.months;
         compute();
         EXPECT_EQ(f40.ex12a, 2);
-        EXPECT_EQ(f40.nr16a, dollars(2000.00));
+        EXPECT_EQ(val(f40.nr16a), dollars(2000.00));
         EXPECT_EQ(f40.months, c.months_after);
-        EXPECT_EQ(f40.nr16c, c.nr16c);
+        EXPECT_EQ(val(f40.nr16c), val(c.nr16c));
     }
 }
 
@@ -163,28 +164,28 @@ TEST_F(Nonresident, ColumnsClampTheirLinesAndPensionIsNetted) {
     f40.nr14ba = dollars(10.00);
     f40.nr14bb = dollars(70.00);
     compute();
-    EXPECT_EQ(f40.nr33a, 0);
-    EXPECT_EQ(f40.nr43a, 0);
-    EXPECT_EQ(f40.nr40a, 0);
-    EXPECT_EQ(f40.nr40c, -dollars(4.00));  // not limited
-    EXPECT_EQ(f40.nr39b, 0);
-    EXPECT_EQ(f40.nr44a, dollars(96.00));
-    EXPECT_EQ(f40.nr44b, dollars(60.00));
-    EXPECT_EQ(f40.nr14ca, dollars(86.00));
-    EXPECT_EQ(f40.nr14cb, 0);
+    EXPECT_EQ(val(f40.nr33a), 0);
+    EXPECT_EQ(val(f40.nr43a), 0);
+    EXPECT_EQ(val(f40.nr40a), 0);
+    EXPECT_EQ(val(f40.nr40c), -dollars(4.00));  // not limited
+    EXPECT_EQ(val(f40.nr39b), 0);
+    EXPECT_EQ(val(f40.nr44a), dollars(96.00));
+    EXPECT_EQ(val(f40.nr44b), dollars(60.00));
+    EXPECT_EQ(val(f40.nr14ca), dollars(86.00));
+    EXPECT_EQ(val(f40.nr14cb), 0);
 }
 
 TEST_F(Nonresident, MedicalExpensesAboveTwoPercentOfColumnA) {
     f40.nr34a = dollars(10000.00);
     f40.nr17a = dollars(300.00);
     compute();
-    EXPECT_EQ(f40.nr17b, dollars(200.00));
-    EXPECT_EQ(f40.nr17c, dollars(100.00));
+    EXPECT_EQ(val(f40.nr17b), dollars(200.00));
+    EXPECT_EQ(val(f40.nr17c), dollars(100.00));
     SetUp();
     f40.nr34a = dollars(10000.00);
     compute();
-    EXPECT_EQ(f40.nr17b, 0);
-    EXPECT_EQ(f40.nr17c, 0);
+    EXPECT_EQ(val(f40.nr17b), 0);
+    EXPECT_EQ(val(f40.nr17c), 0);
 }
 
 TEST_F(Nonresident, AppliedAmountsAreLimitedOnlyInTheirTotal) {
@@ -193,24 +194,24 @@ TEST_F(Nonresident, AppliedAmountsAreLimitedOnlyInTheirTotal) {
     f40.nr30b = dollars(40.00);
     f40.nr30c = dollars(1.00);
     compute();
-    EXPECT_EQ(f40.tottax, 0);
-    EXPECT_EQ(f40.overpaid, dollars(50.00));
-    EXPECT_EQ(f40.nr31, dollars(50.00));
-    EXPECT_EQ(f40.refund, 0);
-    EXPECT_EQ(f40.nr30a, dollars(30.00));
-    EXPECT_EQ(f40.nr30b, dollars(40.00));
+    EXPECT_EQ(val(f40.tottax), 0);
+    EXPECT_EQ(val(f40.overpaid), dollars(50.00));
+    EXPECT_EQ(val(f40.nr31), dollars(50.00));
+    EXPECT_EQ(val(f40.refund), 0);
+    EXPECT_EQ(val(f40.nr30a), dollars(30.00));
+    EXPECT_EQ(val(f40.nr30b), dollars(40.00));
 
     SetUp();
     f40.nr34b = f40.nr34a = dollars(40000.00);
     f40.nr30a = dollars(30.00);
     f40.refund = f40.overpaid = 5;
     compute();
-    EXPECT_GT(f40.balancedue, 0);
-    EXPECT_EQ(f40.balancedue, f40.tottax);
-    EXPECT_EQ(f40.nr30a, 0);
-    EXPECT_EQ(f40.nr31, 0);
-    EXPECT_EQ(f40.overpaid, 0);
-    EXPECT_EQ(f40.refund, 0);
+    EXPECT_GT(val(f40.balancedue), 0);
+    EXPECT_EQ(val(f40.balancedue), val(f40.tottax));
+    EXPECT_EQ(val(f40.nr30a), 0);
+    EXPECT_EQ(val(f40.nr31), 0);
+    EXPECT_EQ(val(f40.overpaid), 0);
+    EXPECT_EQ(val(f40.refund), 0);
 }
 
 TEST_F(Nonresident, SchedulesAndWorksheetsFeedTheirLines) {
@@ -227,17 +228,17 @@ TEST_F(Nonresident, SchedulesAndWorksheetsFeedTheirLines) {
     f40.filstat = '3';
     f40.nr40a = dollars(8000.00);
     compute();
-    EXPECT_EQ(f40.nr45, -dollars(500.00));
-    EXPECT_EQ(f40.nr46, dollars(50.00));
-    EXPECT_EQ(f40.nr47, dollars(25.00));
-    EXPECT_EQ(f40.nr48, -dollars(425.00));  // stays negative
-    EXPECT_EQ(f40.nr37b, 0);                // clamped in column B
-    EXPECT_EQ(f40.nr49, dollars(80.00));
-    EXPECT_EQ(f40.nr38b, dollars(80.00));
-    EXPECT_EQ(f40.nr51, dollars(80.00));
-    EXPECT_EQ(f40.nr40b, dollars(5000.00));  // status "3" limit
-    EXPECT_EQ(f40.nr40c, dollars(3000.00));
-    EXPECT_EQ(f40.line19b, 0);  // the resident line is not touched
+    EXPECT_EQ(val(f40.nr45), -dollars(500.00));
+    EXPECT_EQ(val(f40.nr46), dollars(50.00));
+    EXPECT_EQ(val(f40.nr47), dollars(25.00));
+    EXPECT_EQ(val(f40.nr48), -dollars(425.00));  // stays negative
+    EXPECT_EQ(val(f40.nr37b), 0);                // clamped in column B
+    EXPECT_EQ(val(f40.nr49), dollars(80.00));
+    EXPECT_EQ(val(f40.nr38b), dollars(80.00));
+    EXPECT_EQ(val(f40.nr51), dollars(80.00));
+    EXPECT_EQ(val(f40.nr40b), dollars(5000.00));  // status "3" limit
+    EXPECT_EQ(val(f40.nr40c), dollars(3000.00));
+    EXPECT_EQ(val(f40.line19b), 0);  // the resident line is not touched
 }
 
 TEST_F(Nonresident, OtherIncomeDescriptionReferstoTheStatement) {
@@ -260,14 +261,14 @@ TEST_F(Nonresident, WageStatementsAddTheirExcessContributions) {
     fSAVE[4] = 400;
     f40.nr25 = f40.nr26 = 9;
     compute();
-    EXPECT_EQ(f40.nr25, 9);  // entered while there is no NJ-2450
+    EXPECT_EQ(val(f40.nr25), 9);  // entered while there is no NJ-2450
     attach(FT_2450);
     attach(FT_2450);
     f40.nr24 = 1;
     compute();
-    EXPECT_EQ(f40.nr25, 700);
-    EXPECT_EQ(f40.nr26, 300);
-    EXPECT_EQ(f40.nr27, 1001);
+    EXPECT_EQ(val(f40.nr25), 700);
+    EXPECT_EQ(val(f40.nr26), 300);
+    EXPECT_EQ(val(f40.nr27), 1001);
 }
 
 TEST_F(Nonresident, AbsurdDayCountsAndAmountsAreCapped) {
@@ -277,8 +278,8 @@ TEST_F(Nonresident, AbsurdDayCountsAndAmountsAreCapped) {
     compute();
     EXPECT_EQ(f40.nr58, 32767);
     EXPECT_EQ(f40.nr60, 32767);
-    EXPECT_EQ(f40.nr61, std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(f40.nr33b, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(val(f40.nr61), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(val(f40.nr33b), std::numeric_limits<int32_t>::max());
 }
 
 }  // namespace

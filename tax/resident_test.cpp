@@ -13,6 +13,7 @@ namespace {
 using taxtest::attach;
 using taxtest::CopyStorage;
 using taxtest::dollars;
+using taxtest::val;
 
 class Resident : public ::testing::Test {
   protected:
@@ -28,18 +29,18 @@ TEST_F(Resident, AWholeReturnLineByLine) {
     EXPECT_EQ(f40.months, 12);
     EXPECT_EQ(f40.ex6, 1);
     EXPECT_EQ(f40.ex12a, 1);
-    EXPECT_EQ(f40.line26a, dollars(50000.00));
-    EXPECT_EQ(f40.line26c, dollars(50000.00));
-    EXPECT_EQ(f40.line27c, dollars(1000.00));
-    EXPECT_EQ(f40.line30, dollars(1000.00));
-    EXPECT_EQ(f40.line31, dollars(49000.00));
-    EXPECT_EQ(f40.line32, dollars(1610.00));  // 1,025.00 + 9,000.00 x 6.5%
-    EXPECT_EQ(f40.tottax, dollars(1610.00));
-    EXPECT_EQ(f40.line42, dollars(1500.00));
-    EXPECT_EQ(f40.balancedue, dollars(110.00));
-    EXPECT_EQ(f40.overpaid, 0);
-    EXPECT_EQ(f40.hr1, dollars(50000.00));  // hrapply blank: the rebate lines are filled
-    EXPECT_EQ(f40.hr3, dollars(50000.00));
+    EXPECT_EQ(val(f40.line26a), dollars(50000.00));
+    EXPECT_EQ(val(f40.line26c), dollars(50000.00));
+    EXPECT_EQ(val(f40.line27c), dollars(1000.00));
+    EXPECT_EQ(val(f40.line30), dollars(1000.00));
+    EXPECT_EQ(val(f40.line31), dollars(49000.00));
+    EXPECT_EQ(val(f40.line32), dollars(1610.00));  // 1,025.00 + 9,000.00 x 6.5%
+    EXPECT_EQ(val(f40.tottax), dollars(1610.00));
+    EXPECT_EQ(val(f40.line42), dollars(1500.00));
+    EXPECT_EQ(val(f40.balancedue), dollars(110.00));
+    EXPECT_EQ(val(f40.overpaid), 0);
+    EXPECT_EQ(val(f40.hr1), dollars(50000.00));  // hrapply blank: the rebate lines are filled
+    EXPECT_EQ(val(f40.hr3), dollars(50000.00));
 }
 
 TEST_F(Resident, MonthsAndExemptions) {
@@ -79,9 +80,9 @@ TEST_F(Resident, MonthsAndExemptions) {
         EXPECT_EQ(f40.ex8, c.ex8);
         EXPECT_EQ(f40.ex12a, c.ex12a);
         EXPECT_EQ(f40.ex12b, c.ex12b);
-        EXPECT_EQ(f40.line27a, c.ex12a * 100000);
-        EXPECT_EQ(f40.line27b, c.ex12b * 150000);
-        EXPECT_EQ(f40.line27c, c.line27c);
+        EXPECT_EQ(val(f40.line27a), c.ex12a * 100000);
+        EXPECT_EQ(val(f40.line27b), c.ex12b * 150000);
+        EXPECT_EQ(val(f40.line27c), val(c.line27c));
     }
 }
 
@@ -90,8 +91,8 @@ TEST_F(Resident, ProratedExemptionsPassTheWholeDollarRule) {
     f40.months = 1;
     f40.ex10 = 1;  // $1,000.00 + $1,500.00 = $2,500.00, one twelfth $208.33
     compute();
-    EXPECT_EQ(f40.line27c, dollars(208.00));
-    EXPECT_EQ(f40.line27b, dollars(1500.00));  // not prorated
+    EXPECT_EQ(val(f40.line27c), dollars(208.00));
+    EXPECT_EQ(val(f40.line27b), dollars(1500.00));  // not prorated
 }
 
 TEST_F(Resident, IncomeLinesAreClampedAndWrittenBack) {
@@ -109,16 +110,17 @@ TEST_F(Resident, IncomeLinesAreClampedAndWrittenBack) {
     f40.line23 = dollars(3.00);
     f40.line24 = dollars(4.00);
     compute();
-    EXPECT_EQ(f40.line17, 0);
-    EXPECT_EQ(f40.line18, 0);
-    EXPECT_EQ(f40.line19a, 0);
-    EXPECT_EQ(f40.line19c, -dollars(2.00));  // not limited at zero
-    EXPECT_EQ(f40.line20, 0);
-    EXPECT_EQ(f40.line21, 0);
-    EXPECT_EQ(f40.line22, 0);
-    EXPECT_EQ(f40.line25, dollars(7.00));
-    EXPECT_EQ(f40.line26a, -100 + dollars(10.00) + dollars(1.00) - dollars(2.00) + dollars(7.00));
-    EXPECT_EQ(f40.line15b, dollars(999.00));
+    EXPECT_EQ(val(f40.line17), 0);
+    EXPECT_EQ(val(f40.line18), 0);
+    EXPECT_EQ(val(f40.line19a), 0);
+    EXPECT_EQ(val(f40.line19c), -dollars(2.00));  // not limited at zero
+    EXPECT_EQ(val(f40.line20), 0);
+    EXPECT_EQ(val(f40.line21), 0);
+    EXPECT_EQ(val(f40.line22), 0);
+    EXPECT_EQ(val(f40.line25), dollars(7.00));
+    EXPECT_EQ(val(f40.line26a),
+              -100 + dollars(10.00) + dollars(1.00) - dollars(2.00) + dollars(7.00));
+    EXPECT_EQ(val(f40.line15b), dollars(999.00));
 }
 
 TEST_F(Resident, TaxStartsAtTheFilingThreshold) {
@@ -138,12 +140,12 @@ TEST_F(Resident, TaxStartsAtTheFilingThreshold) {
         f40.filstat = c.status;
         f40.line14 = c.gross;
         compute();
-        EXPECT_EQ(f40.line26c, c.gross);
+        EXPECT_EQ(val(f40.line26c), c.gross);
         const int32_t taxable = c.gross > dollars(1000.00) ? c.gross - dollars(1000.00) : 0;
-        EXPECT_EQ(f40.line31, taxable);
-        EXPECT_EQ(f40.line32, c.taxed ? tax(taxable, 'T') : 0);
+        EXPECT_EQ(val(f40.line31), taxable);
+        EXPECT_EQ(val(f40.line32), c.taxed ? tax(taxable, 'T') : 0);
         if (c.taxed) {
-            EXPECT_GT(f40.line32, 0);
+            EXPECT_GT(val(f40.line32), 0);
         }
     }
 }
@@ -163,9 +165,9 @@ TEST_F(Resident, MedicalExpensesAboveTwoPercent) {
         f40.line14 = dollars(40000.00);
         f40.line28a = c.medical;
         compute();
-        EXPECT_EQ(f40.line28b, c.line28b);
-        EXPECT_EQ(f40.line28c, c.line28c);
-        EXPECT_EQ(f40.line30, dollars(1000.00) + c.line28c);
+        EXPECT_EQ(val(f40.line28b), val(c.line28b));
+        EXPECT_EQ(val(f40.line28c), val(c.line28c));
+        EXPECT_EQ(val(f40.line30), dollars(1000.00) + c.line28c);
     }
 }
 
@@ -195,14 +197,14 @@ TEST_F(Resident, OverpaymentAppliedAndContributionBoxes) {
         f40.line45b = c.in45b;
         f40.line45c = c.in45c;
         compute();
-        EXPECT_EQ(f40.tottax, 0);
-        EXPECT_EQ(f40.overpaid, c.paid);
-        EXPECT_EQ(f40.balancedue, 0);
-        EXPECT_EQ(f40.line45a, c.l45a);
-        EXPECT_EQ(f40.line45b, c.l45b);
-        EXPECT_EQ(f40.line45c, c.l45c);
-        EXPECT_EQ(f40.line46, c.l46);
-        EXPECT_EQ(f40.refund, c.refund);
+        EXPECT_EQ(val(f40.tottax), 0);
+        EXPECT_EQ(val(f40.overpaid), c.paid);
+        EXPECT_EQ(val(f40.balancedue), 0);
+        EXPECT_EQ(val(f40.line45a), c.l45a);
+        EXPECT_EQ(val(f40.line45b), c.l45b);
+        EXPECT_EQ(val(f40.line45c), c.l45c);
+        EXPECT_EQ(val(f40.line46), c.l46);
+        EXPECT_EQ(val(f40.refund), val(c.refund));
         const char got[] = {f40.box1, f40.box2, f40.box3, f40.box4, f40.box5, f40.box6, 0};
         EXPECT_STREQ(got, c.boxes);
     }
@@ -217,13 +219,13 @@ TEST_F(Resident, BalanceDueClearsTheAppliedAmounts) {
     f40.line45b = dollars(5.00);
     f40.refund = 77;
     compute();
-    EXPECT_EQ(f40.line32, tax(dollars(29000.00), 'T'));
-    EXPECT_EQ(f40.tottax, f40.line32 + dollars(12.00));
-    EXPECT_EQ(f40.line39, dollars(3.00));
-    EXPECT_EQ(f40.balancedue, f40.tottax - dollars(3.00));
-    EXPECT_EQ(f40.line45a, 0);
-    EXPECT_EQ(f40.line45b, 0);
-    EXPECT_EQ(f40.refund, 0);
+    EXPECT_EQ(val(f40.line32), tax(dollars(29000.00), 'T'));
+    EXPECT_EQ(val(f40.tottax), f40.line32 + dollars(12.00));
+    EXPECT_EQ(val(f40.line39), dollars(3.00));
+    EXPECT_EQ(val(f40.balancedue), f40.tottax - dollars(3.00));
+    EXPECT_EQ(val(f40.line45a), 0);
+    EXPECT_EQ(val(f40.line45b), 0);
+    EXPECT_EQ(val(f40.refund), 0);
     EXPECT_EQ(f40.box1, ' ');
 }
 
@@ -250,18 +252,18 @@ TEST_F(Resident, HomesteadRebate) {
         compute();
         EXPECT_EQ(f40.hrapply, c.apply_after);
         if (c.filled) {
-            EXPECT_EQ(f40.hr1, c.gross);
-            EXPECT_EQ(f40.hr3, c.gross + c.hr2);
+            EXPECT_EQ(val(f40.hr1), c.gross);
+            EXPECT_EQ(val(f40.hr3), val(c.gross + c.hr2));
             EXPECT_EQ(f40.hr2box, c.hr2 > 0 ? 'X' : ' ');
-            EXPECT_EQ(f40.hr8, 1);
+            EXPECT_EQ(val(f40.hr8), 1);
         } else {
-            EXPECT_EQ(f40.hr1, 0);
-            EXPECT_EQ(f40.hr2, 0);
-            EXPECT_EQ(f40.hr3, 0);
-            EXPECT_EQ(f40.hr8, 0);
-            EXPECT_EQ(f40.hr9a, 0);
-            EXPECT_EQ(f40.hr10, 0);
-            EXPECT_EQ(f40.hr11a, 0);
+            EXPECT_EQ(val(f40.hr1), 0);
+            EXPECT_EQ(val(f40.hr2), 0);
+            EXPECT_EQ(val(f40.hr3), 0);
+            EXPECT_EQ(val(f40.hr8), 0);
+            EXPECT_EQ(val(f40.hr9a), 0);
+            EXPECT_EQ(val(f40.hr10), 0);
+            EXPECT_EQ(val(f40.hr11a), 0);
         }
     }
 }
@@ -291,22 +293,22 @@ TEST_F(Resident, SupportingFormsFeedTheirLines) {
     f40.line26b = dollars(999.00);  // replaced by the worksheet's result
     compute();
 
-    EXPECT_EQ(f40.line18, dollars(610.00));
-    EXPECT_EQ(st.values(b).fSCHB.schbgnls[0], dollars(600.00));
-    EXPECT_EQ(f40.line21, dollars(2000.00));
-    EXPECT_EQ(f40.line19b, dollars(3000.00));
-    EXPECT_EQ(f40.line19c, dollars(2000.00));
-    EXPECT_EQ(f40.line26a, dollars(40000.00 + 610.00 + 2000.00 + 2000.00));
-    EXPECT_EQ(f40.line26b, dollars(250.00));
-    EXPECT_EQ(f40.line26c, dollars(44610.00 - 250.00));
+    EXPECT_EQ(val(f40.line18), dollars(610.00));
+    EXPECT_EQ(val(st.values(b).fSCHB.schbgnls[0]), dollars(600.00));
+    EXPECT_EQ(val(f40.line21), dollars(2000.00));
+    EXPECT_EQ(val(f40.line19b), dollars(3000.00));
+    EXPECT_EQ(val(f40.line19c), dollars(2000.00));
+    EXPECT_EQ(val(f40.line26a), dollars(40000.00 + 610.00 + 2000.00 + 2000.00));
+    EXPECT_EQ(val(f40.line26b), dollars(250.00));
+    EXPECT_EQ(val(f40.line26c), dollars(44610.00 - 250.00));
     // Schedule A: a quarter of the income taxed elsewhere (10,000 of 44,610 + 3,000 pension
     // excluded), of the tax.
     const xSCHA& sa = st.values(a).fSCHA;
-    EXPECT_EQ(sa.scha2, dollars(44610.00 + 3000.00));
-    EXPECT_EQ(sa.scha3a, f40.line32);
-    EXPECT_EQ(f40.line33, sa.scha3b);
-    EXPECT_GT(f40.line33, 0);
-    EXPECT_EQ(f40.line34, f40.line32 - f40.line33);
+    EXPECT_EQ(val(sa.scha2), dollars(44610.00 + 3000.00));
+    EXPECT_EQ(val(sa.scha3a), val(f40.line32));
+    EXPECT_EQ(val(f40.line33), val(sa.scha3b));
+    EXPECT_GT(val(f40.line33), 0);
+    EXPECT_EQ(val(f40.line34), val(f40.line32 - f40.line33));
 }
 
 TEST_F(Resident, WithoutTheirFormsTheLinesKeepTheirEntries) {
@@ -319,12 +321,12 @@ TEST_F(Resident, WithoutTheirFormsTheLinesKeepTheirEntries) {
     fSAVE[1] = fSAVE[3] = dollars(888.00);
     f40.line14 = dollars(10000.00);
     compute();
-    EXPECT_EQ(f40.line26b, dollars(100.00));
-    EXPECT_EQ(f40.line19b, dollars(3.00));
-    EXPECT_EQ(f40.line33, dollars(7.00));
-    EXPECT_EQ(f40.line40, dollars(4.00));
-    EXPECT_EQ(f40.line41, dollars(5.00));
-    EXPECT_EQ(f40.line42, dollars(9.00));
+    EXPECT_EQ(val(f40.line26b), dollars(100.00));
+    EXPECT_EQ(val(f40.line19b), dollars(3.00));
+    EXPECT_EQ(val(f40.line33), dollars(7.00));
+    EXPECT_EQ(val(f40.line40), dollars(4.00));
+    EXPECT_EQ(val(f40.line41), dollars(5.00));
+    EXPECT_EQ(val(f40.line42), dollars(9.00));
 }
 
 TEST_F(Resident, WageStatementsAddTheirExcessContributions) {
@@ -334,18 +336,18 @@ TEST_F(Resident, WageStatementsAddTheirExcessContributions) {
     fSAVE[4] = dollars(4.00);
     attach(FT_2450);
     compute();
-    EXPECT_EQ(f40.line40, dollars(3.00));  // one copy: its pair only
-    EXPECT_EQ(f40.line41, dollars(1.00));
+    EXPECT_EQ(val(f40.line40), dollars(3.00));  // one copy: its pair only
+    EXPECT_EQ(val(f40.line41), dollars(1.00));
     attach(FT_2450);
     compute();
-    EXPECT_EQ(f40.line40, dollars(7.00));
-    EXPECT_EQ(f40.line41, dollars(3.00));
-    EXPECT_EQ(f40.line42, dollars(10.00));
+    EXPECT_EQ(val(f40.line40), dollars(7.00));
+    EXPECT_EQ(val(f40.line41), dollars(3.00));
+    EXPECT_EQ(val(f40.line42), dollars(10.00));
     // A damaged count beyond the two result pairs reads no further.
     form[FT_2450].inuse = 5;
     compute();
-    EXPECT_EQ(f40.line40, dollars(7.00));
-    EXPECT_EQ(f40.line41, dollars(3.00));
+    EXPECT_EQ(val(f40.line40), dollars(7.00));
+    EXPECT_EQ(val(f40.line41), dollars(3.00));
 }
 
 TEST_F(Resident, AbsurdAmountsAreCappedNotWrapped) {
@@ -361,13 +363,13 @@ TEST_F(Resident, AbsurdAmountsAreCappedNotWrapped) {
     compute();
     EXPECT_EQ(f40.ex12a, 32767);
     EXPECT_EQ(f40.ex12b, 32767);
-    EXPECT_EQ(f40.line26a, top);
-    EXPECT_EQ(f40.line27a, top);
-    EXPECT_EQ(f40.line27c, top);
-    EXPECT_EQ(f40.line31, 0);
-    EXPECT_EQ(f40.line42, top);
-    EXPECT_EQ(f40.overpaid, top);
-    EXPECT_EQ(f40.refund, top);
+    EXPECT_EQ(val(f40.line26a), top);
+    EXPECT_EQ(val(f40.line27a), top);
+    EXPECT_EQ(val(f40.line27c), top);
+    EXPECT_EQ(val(f40.line31), 0);
+    EXPECT_EQ(val(f40.line42), top);
+    EXPECT_EQ(val(f40.overpaid), top);
+    EXPECT_EQ(val(f40.refund), top);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace {
 using taxtest::attach;
 using taxtest::CopyStorage;
 using taxtest::dollars;
+using taxtest::val;
 
 class Supporting : public ::testing::Test {
   protected:
@@ -63,10 +64,10 @@ TEST_F(Supporting, ScheduleACreditIsTheSmallerOfTheShareAndTheTaxPaid) {
         f40.line19b = c.line19b;
         f40.line32 = c.line32;
         calc_SCHA(st);
-        EXPECT_EQ(a.scha2, c.scha2);
-        EXPECT_EQ(a.scha3a, c.line32);
-        EXPECT_EQ(a.scha3b, c.scha3b);
-        EXPECT_EQ(f40.line33, c.line33);
+        EXPECT_EQ(val(a.scha2), val(c.scha2));
+        EXPECT_EQ(val(a.scha3a), val(c.line32));
+        EXPECT_EQ(val(a.scha3b), val(c.scha3b));
+        EXPECT_EQ(val(f40.line33), val(c.line33));
     }
 }
 
@@ -78,7 +79,7 @@ TEST_F(Supporting, ScheduleAShareWithWholeDollars) {
     f40.line26a = dollars(30000.00);
     f40.line32 = dollars(1000.00);
     calc_SCHA(st);
-    EXPECT_EQ(a.scha3b, dollars(333.00));
+    EXPECT_EQ(val(a.scha3b), dollars(333.00));
 }
 
 TEST_F(Supporting, ScheduleBRowsAndTotals) {
@@ -91,13 +92,13 @@ TEST_F(Supporting, ScheduleBRowsAndTotals) {
     b.schb2 = dollars(1000.00);
     b.schb3 = dollars(500.00);
     calc_SCHB(st);
-    EXPECT_EQ(b.schbgnls[0], -dollars(50.00));
-    EXPECT_EQ(b.schbgnls[9], -dollars(500.00));
-    EXPECT_EQ(b.schbgains, -dollars(2750.00));  // a net loss is kept
-    EXPECT_EQ(b.schbtot, 0);                    // the total is never negative
+    EXPECT_EQ(val(b.schbgnls[0]), -dollars(50.00));
+    EXPECT_EQ(val(b.schbgnls[9]), -dollars(500.00));
+    EXPECT_EQ(val(b.schbgains), -dollars(2750.00));  // a net loss is kept
+    EXPECT_EQ(val(b.schbtot), 0);                    // the total is never negative
     b.schb2 = dollars(3000.00);
     calc_SCHB(st);
-    EXPECT_EQ(b.schbtot, dollars(750.00));
+    EXPECT_EQ(val(b.schbtot), dollars(750.00));
 }
 
 TEST_F(Supporting, ScheduleCColumnsAndTotal) {
@@ -109,19 +110,19 @@ TEST_F(Supporting, ScheduleCColumnsAndTotal) {
         c.schccopy[r] = -1000;
     }
     calc_SCHC(st);
-    EXPECT_EQ(c.schcsub1, 1000);
-    EXPECT_EQ(c.schcsub2, 200);
-    EXPECT_EQ(c.schcsub3, 30);
-    EXPECT_EQ(c.schcsub4, -10000);
-    EXPECT_EQ(c.schctot, 0);
+    EXPECT_EQ(val(c.schcsub1), 1000);
+    EXPECT_EQ(val(c.schcsub2), 200);
+    EXPECT_EQ(val(c.schcsub3), 30);
+    EXPECT_EQ(val(c.schcsub4), -10000);
+    EXPECT_EQ(val(c.schctot), 0);
     c.schccopy[0] = 8770;
     calc_SCHC(st);
-    EXPECT_EQ(c.schcsub4, -1000 * 9 + 8770);
-    EXPECT_EQ(c.schctot, 1000);
+    EXPECT_EQ(val(c.schcsub4), -1000 * 9 + 8770);
+    EXPECT_EQ(val(c.schctot), 1000);
     // Column sums beyond the range are capped.
     for (int r = 0; r < 10; ++r) c.schcrent[r] = std::numeric_limits<int32_t>::max();
     calc_SCHC(st);
-    EXPECT_EQ(c.schcsub1, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(val(c.schcsub1), std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(Supporting, Worksheet1Exclusions) {
@@ -157,14 +158,14 @@ TEST_F(Supporting, Worksheet1Exclusions) {
         w.ws17b = c.answers[1];
         w.ws17c = c.answers[2];
         calc_WS1(st);
-        EXPECT_EQ(w.ws12, c.ws12);
-        EXPECT_EQ(w.ws13, c.pension_excluded);
-        EXPECT_EQ(w.ws15d, c.earned);
-        EXPECT_EQ(w.ws14, c.ws14);
-        EXPECT_EQ(w.ws16, c.ws16);
-        EXPECT_EQ(w.ws18, c.ws18);
-        EXPECT_EQ(w.ws19, c.ws19);
-        EXPECT_EQ(fSAVE[0], c.ws19);
+        EXPECT_EQ(val(w.ws12), val(c.ws12));
+        EXPECT_EQ(val(w.ws13), c.pension_excluded);
+        EXPECT_EQ(val(w.ws15d), c.earned);
+        EXPECT_EQ(val(w.ws14), val(c.ws14));
+        EXPECT_EQ(val(w.ws16), val(c.ws16));
+        EXPECT_EQ(val(w.ws18), val(c.ws18));
+        EXPECT_EQ(val(w.ws19), val(c.ws19));
+        EXPECT_EQ(fSAVE[0], val(c.ws19));
     }
 }
 
@@ -177,15 +178,15 @@ TEST_F(Supporting, Worksheet1OnANonresidentReturn) {
     f40.nr41a = dollars(3.00);
     f40.line14 = dollars(999.00);  // resident lines play no part
     calc_WS1(st);
-    EXPECT_EQ(w.ws13, dollars(1000.00));
-    EXPECT_EQ(w.ws15d, dollars(6.00));
-    EXPECT_EQ(w.ws14, dollars(6500.00));
+    EXPECT_EQ(val(w.ws13), dollars(1000.00));
+    EXPECT_EQ(val(w.ws15d), dollars(6.00));
+    EXPECT_EQ(val(w.ws14), dollars(6500.00));
     // A supporting form or the override mark on the line keeps what it holds.
     pWS1[field_index(FT_WS1, "ws13")] = override_bit;
     w.ws13 = dollars(7000.00);
     calc_WS1(st);
-    EXPECT_EQ(w.ws13, dollars(7000.00));
-    EXPECT_EQ(w.ws14, dollars(500.00));
+    EXPECT_EQ(val(w.ws13), dollars(7000.00));
+    EXPECT_EQ(val(w.ws14), dollars(500.00));
 }
 
 TEST_F(Supporting, Worksheet2PensionExclusion) {
@@ -210,7 +211,7 @@ TEST_F(Supporting, Worksheet2PensionExclusion) {
         w.line2a = dollars(4000.00);
         w.line2b = dollars(6000.00);
         calc_WS2(st);
-        EXPECT_EQ(w.line3, c.exclusion);
+        EXPECT_EQ(val(w.line3), c.exclusion);
         EXPECT_EQ(c.main_type == FT_1040NR ? f40.nr40b : f40.line19b, c.exclusion);
         EXPECT_EQ(c.main_type == FT_1040NR ? f40.line19b : f40.nr40b, 0);
     }
@@ -222,15 +223,15 @@ TEST_F(Supporting, ListTotalGoesToTheSupportedLine) {
     const int list = index;
     for (int n = 0; n < 45; ++n) l.lamt[n] = n + 1;
     calc_LIST(list, st);
-    EXPECT_EQ(st.values(list).fLIST.ltot, 45 * 46 / 2);
-    EXPECT_EQ(f40.line16, 45 * 46 / 2);
+    EXPECT_EQ(val(st.values(list).fLIST.ltot), 45 * 46 / 2);
+    EXPECT_EQ(val(f40.line16), 45 * 46 / 2);
     // The list is the current copy again.
     EXPECT_EQ(st.in_u, list);
     EXPECT_EQ(st.opened.back(), list);
     // All amounts zero: zero goes to the line.
     for (int n = 0; n < 45; ++n) u.fLIST.lamt[n] = 0;
     calc_LIST(list, st);
-    EXPECT_EQ(f40.line16, 0);
+    EXPECT_EQ(val(f40.line16), 0);
 }
 
 TEST_F(Supporting, ListOnAScheduleLineReachesTheScheduleCopy) {
@@ -242,10 +243,10 @@ TEST_F(Supporting, ListOnAScheduleLineReachesTheScheduleCopy) {
     st.select(FT_LIST, list);
     calc_LIST(list, st);
     EXPECT_EQ(st.opened.front(), b);
-    EXPECT_EQ(st.values(b).fSCHB.schb2, dollars(12.34));
-    EXPECT_EQ(st.values(b).fSCHB.schb3, 77);
+    EXPECT_EQ(val(st.values(b).fSCHB.schb2), dollars(12.34));
+    EXPECT_EQ(val(st.values(b).fSCHB.schb3), 77);
     EXPECT_EQ(st.in_u, list);
-    EXPECT_EQ(u.fLIST.ltot, dollars(12.34));
+    EXPECT_EQ(val(u.fLIST.ltot), dollars(12.34));
 }
 
 TEST_F(Supporting, ListOnALineThatIsNoAmountLeavesItAlone) {
@@ -255,7 +256,7 @@ TEST_F(Supporting, ListOnALineThatIsNoAmountLeavesItAlone) {
     f40.months = 5;
     f40.exy = 'X';
     calc_LIST(index, st);
-    EXPECT_EQ(u.fLIST.ltot, 70000);
+    EXPECT_EQ(val(u.fLIST.ltot), 70000);
     EXPECT_EQ(f40.months, 5);
     EXPECT_EQ(f40.exy, 'X');
 }
@@ -282,14 +283,14 @@ TEST_F(Supporting, WageStatementExcessContributions) {
         w.disabilityd = c.d2;
         fSAVE[2] = fSAVE[4] = 55;
         calc_NJ2450(1, st);
-        EXPECT_EQ(w.unemploymenta, c.u1 > 9000 ? 9000 : c.u1);
-        EXPECT_EQ(w.disabilityd, c.d2 > 7200 ? 7200 : c.d2);
-        EXPECT_EQ(w.line2a, c.line2a);
-        EXPECT_EQ(w.line2b, c.line2b);
-        EXPECT_EQ(w.line4, c.line4);
-        EXPECT_EQ(w.line5, c.line5);
-        EXPECT_EQ(fSAVE[3], c.line4);
-        EXPECT_EQ(fSAVE[1], c.line5);
+        EXPECT_EQ(val(w.unemploymenta), c.u1 > 9000 ? 9000 : c.u1);
+        EXPECT_EQ(val(w.disabilityd), c.d2 > 7200 ? 7200 : c.d2);
+        EXPECT_EQ(val(w.line2a), val(c.line2a));
+        EXPECT_EQ(val(w.line2b), val(c.line2b));
+        EXPECT_EQ(val(w.line4), val(c.line4));
+        EXPECT_EQ(val(w.line5), val(c.line5));
+        EXPECT_EQ(fSAVE[3], val(c.line4));
+        EXPECT_EQ(fSAVE[1], val(c.line5));
         EXPECT_EQ(fSAVE[2], 55);  // the second copy's pair is untouched
         EXPECT_EQ(fSAVE[4], 55);
     }
@@ -304,7 +305,7 @@ TEST_F(Supporting, SecondWageStatementWritesTheSecondPair) {
     w.disabilityc = dollars(0.50);
     fSAVE[1] = fSAVE[3] = 11;
     calc_NJ2450(2, st);
-    EXPECT_EQ(w.line4, dollars(20.49));  // the line itself keeps its cents
+    EXPECT_EQ(val(w.line4), dollars(20.49));  // the line itself keeps its cents
     EXPECT_EQ(fSAVE[4], dollars(20.00));
     EXPECT_EQ(fSAVE[2], dollars(1.00));
     EXPECT_EQ(fSAVE[1], 11);
@@ -349,8 +350,8 @@ TEST_F(Supporting, EstimatedTaxInstalmentsAndCredit) {
         e.es12 = -c.estimated;  // no tax; the negative withholding leaves the estimate
         f40.line45a = c.credit;
         calc_ES(st);
-        EXPECT_EQ(e.es13, c.estimated);
-        EXPECT_EQ(e.es14, c.credit);
+        EXPECT_EQ(val(e.es13), c.estimated);
+        EXPECT_EQ(val(e.es14), c.credit);
         const int32_t installs[] = {e.esinstalla, e.esinstallb, e.esinstallc, e.esinstalld};
         const int32_t credits[] = {e.escredita, e.escreditb, e.escreditc, e.escreditd};
         const int32_t dues[] = {e.esduea, e.esdueb, e.esduec, e.esdued};
@@ -376,23 +377,23 @@ TEST_F(Supporting, EstimatedTaxTakesOverTheReturnOnce) {
     f40.line33 = dollars(100.00);
     calc_ES(st);
     EXPECT_EQ(e.escheck, ' ');
-    EXPECT_EQ(e.es1, dollars(60000.00));
-    EXPECT_EQ(e.es2, dollars(2000.00));
-    EXPECT_EQ(e.es3, dollars(58000.00));
-    EXPECT_EQ(e.es4, dollars(3500.00));
-    EXPECT_EQ(e.es5a, dollars(1500.00));
-    EXPECT_EQ(e.es5b, dollars(340.00));  // 1,500.00 - 2% of 58,000.00
-    EXPECT_EQ(e.es6, dollars(700.00));
-    EXPECT_EQ(e.es7, dollars(4540.00));
-    EXPECT_EQ(e.es8, dollars(53460.00));
-    EXPECT_EQ(e.es9, tax(dollars(53460.00), 'E'));
-    EXPECT_EQ(e.es10, dollars(100.00));
-    EXPECT_EQ(e.es11, e.es9 - dollars(100.00));
+    EXPECT_EQ(val(e.es1), dollars(60000.00));
+    EXPECT_EQ(val(e.es2), dollars(2000.00));
+    EXPECT_EQ(val(e.es3), dollars(58000.00));
+    EXPECT_EQ(val(e.es4), dollars(3500.00));
+    EXPECT_EQ(val(e.es5a), dollars(1500.00));
+    EXPECT_EQ(val(e.es5b), dollars(340.00));  // 1,500.00 - 2% of 58,000.00
+    EXPECT_EQ(val(e.es6), dollars(700.00));
+    EXPECT_EQ(val(e.es7), dollars(4540.00));
+    EXPECT_EQ(val(e.es8), dollars(53460.00));
+    EXPECT_EQ(val(e.es9), tax(dollars(53460.00), 'E'));
+    EXPECT_EQ(val(e.es10), dollars(100.00));
+    EXPECT_EQ(val(e.es11), e.es9 - dollars(100.00));
     // The user's later changes stay: the figures are not taken over again.
     e.es1 = dollars(10000.00);
     f40.line26a = dollars(90000.00);
     calc_ES(st);
-    EXPECT_EQ(e.es1, dollars(10000.00));
+    EXPECT_EQ(val(e.es1), dollars(10000.00));
 }
 
 TEST_F(Supporting, EstimatedTaxMonthsAndTheNonresidentForm) {
@@ -421,8 +422,8 @@ TEST_F(Supporting, EstimatedTaxMonthsAndTheNonresidentForm) {
         f40.nr30a = 222;
         calc_ES(st);
         EXPECT_EQ(e.esmonths, c.months_after);
-        EXPECT_EQ(e.es4, c.es4);
-        EXPECT_EQ(e.es14, c.credit_from == 1 ? 111 : 222);
+        EXPECT_EQ(val(e.es4), val(c.es4));
+        EXPECT_EQ(val(e.es14), c.credit_from == 1 ? 111 : 222);
     }
     // The nonresident figures taken over.
     taxtest::fresh_return(FT_1040NR);
@@ -435,11 +436,11 @@ TEST_F(Supporting, EstimatedTaxMonthsAndTheNonresidentForm) {
     f40.line33 = 5;
     e.es10 = 6;
     calc_ES(st);
-    EXPECT_EQ(e.es1, 1);
-    EXPECT_EQ(e.es2, 2);
-    EXPECT_EQ(e.es5a, 3);
-    EXPECT_EQ(e.es6, 4);
-    EXPECT_EQ(e.es10, 6);
+    EXPECT_EQ(val(e.es1), 1);
+    EXPECT_EQ(val(e.es2), 2);
+    EXPECT_EQ(val(e.es5a), 3);
+    EXPECT_EQ(val(e.es6), 4);
+    EXPECT_EQ(val(e.es10), 6);
 }
 
 TEST_F(Supporting, EstimatedTaxExemptionsPassTheWholeDollarRule) {
@@ -448,7 +449,7 @@ TEST_F(Supporting, EstimatedTaxExemptionsPassTheWholeDollarRule) {
     e.es4a = 1;
     e.esmonths = 1;  // $1,000.00 / 12 = $83.33
     calc_ES(st);
-    EXPECT_EQ(e.es4, dollars(83.00));
+    EXPECT_EQ(val(e.es4), dollars(83.00));
 }
 
 }  // namespace

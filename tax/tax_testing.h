@@ -62,6 +62,12 @@ class CopyStorage : public Storage {
     }
 };
 
+// The value of a record member, copied: the records are packed to two bytes, so a 32-bit member
+// may not be bound to a reference (as the test macros do with their arguments).
+constexpr int32_t val(int32_t v) {
+    return v;
+}
+
 // An empty return whose main form is `main_type`: single, taxpayer exemption, nothing entered.
 inline void fresh_return(int main_type = FT_1040) {
     std::memset(&f40, 0, sizeof f40);
