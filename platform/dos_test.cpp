@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 
+#include "platform/arena.h"
 #include "platform/dos_testing.h"
 #include "platform/faultfs.h"
 
@@ -598,6 +600,93 @@ TEST_F(DosTest, ExecFailures) {
     fs::permissions(td.host("C/NJ91/ROR91.EXE"), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(dos_exec("C:\\NJ91\\ROR91.EXE"), 8);
     EXPECT_EQ(dos_exec("C:\\NJ91"), 8);
+}
+
+}  // namespace
+}  // namespace nj::plat
+
+namespace nj::plat {
+namespace {
+
+// Sets environment variables for one test and puts the old values and directory back.
+class EnvGuard {
+  public:
+    void set(const char* name, const std::string& value) {
+        save(name);
+        ::setenv(name, value.c_str(), 1);
+    }
+    void unset(const char* name) {
+        save(name);
+        ::unsetenv(name);
+    }
+    ~EnvGuard() {
+        for (auto& [name, value] : saved_) {
+            if (value.first)
+                ::setenv(name.c_str(), value.second.c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        if (!cwd_.empty()) fs::current_path(cwd_);
+        arena_reset();
+    }
+
+  private:
+    void save(const char* name) {
+        if (cwd_.empty()) cwd_ = fs::current_path();
+        if (saved_.count(name)) return;
+        const char* v = ::getenv(name);
+        saved_[name] = {v != nullptr, v != nullptr ? v : ""};
+    }
+    std::map<std::string, std::pair<bool, std::string>> saved_;
+    fs::path cwd_;
+};
+
+const unsigned char kMenu[] = {'M', 'E', 'N', 'U'};
+const EmbeddedFile kBuiltIn[] = {{"NJSCRN1.S91", kMenu, sizeof kMenu}};
+
+TEST(DosStartupTest, DrivesMemoryCurrentDirectoryAndDataFiles) {
+    TempDrives td;
+    EnvGuard env;
+    env.set("HOME", td.host("home").string());
+    env.set("XDG_CONFIG_HOME", td.host("config").string());
+    env.set("XDG_DATA_HOME", td.host("data").string());
+    env.unset("NJ91_DRIVES_FILE");
+    env.set("NJ91_DRIVES", "C=" + td.host("C").string() + ";D=" + td.host("D").string());
+    env.set("NJ91_MEMORY", "4000");
+    fs::create_directories(td.host("C/Tax/Returns"));
+    fs::create_directories(td.host("D"));
+    fs::current_path(td.host("C/Tax/Returns"));
+
+    std::string msg;
+    ASSERT_TRUE(dos_startup(kBuiltIn, &msg)) << msg;
+    EXPECT_EQ(msg, "");
+    EXPECT_EQ(dos_getdrive(), 2);
+    char buf[kMaxCurDir];
+    ASSERT_EQ(dos_getcwd(0, buf), 0);
+    EXPECT_STREQ(buf, "TAX\\RETURNS");
+    EXPECT_EQ(td.read("C/NJ91/NJSCRN1.S91"), "MENU");
+    EXPECT_EQ(arena_largest(), 4000);
+    EXPECT_EQ(program_dos_path("nj91"), "C:\\NJ91\\NJ91.EXE");
+    EXPECT_FALSE(fs::exists(td.host("data/nj91")));  // C: was mapped elsewhere
+
+    // Started outside every drive, or in a directory without a DOS name: the root of C:.
+    fs::create_directories(td.host("D/not a dos name"));
+    for (const char* where : {"home", "D/not a dos name"}) {
+        SCOPED_TRACE(where);
+        fs::create_directories(td.host(where));
+        fs::current_path(td.host(where));
+        ASSERT_TRUE(dos_startup(kBuiltIn, &msg)) << msg;
+        ASSERT_EQ(dos_getcwd(0, buf), 0);
+        EXPECT_STREQ(buf, "");
+        EXPECT_EQ(dos_getdrive(), 2);
+    }
+
+    // Bad settings are reported; what could be applied still is.
+    env.set("NJ91_DRIVES", "C=" + td.host("C").string() + ";nonsense");
+    env.set("NJ91_MEMORY", "lots");
+    EXPECT_FALSE(dos_startup(kBuiltIn, &msg));
+    EXPECT_NE(msg.find("nonsense"), std::string::npos) << msg;
+    EXPECT_TRUE(drives().is_mapped('C'));
 }
 
 }  // namespace
