@@ -75,10 +75,14 @@ void calc_return(int index, Storage& st);
 // then the supporting copies again from index 1 up.
 void calc_passes(Storage& st);
 
+// The two passes with "Calculating..." on the status row meanwhile.
+void calc_all(Storage& st);
+// "TAX = " and the balance due or overpayment of the main form on the status row.
+void tax_stat();
+
 // The program's entry points, on the temporary storage of the form copies.
 void calc_form(int16_t index);
 void calc_return(int16_t index);
-void calc_all();  // the two passes, with "Calculating..." on the status row meanwhile
-void tax_stat();  // "TAX = " and the balance due or overpayment on the status row
+void calc_all();
 
 }  // namespace nj
