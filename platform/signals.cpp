@@ -1,0 +1,139 @@
+#include "platform/signals.h"
+
+#include <linux/kd.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace nj::plat {
+
+namespace {
+
+SignalTerminal g_term;
+volatile sig_atomic_t g_active = 0;
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_resumed = 0;
+bool g_installed = false;
+
+// Signals that end the program, and those that mean a crash; both restore the terminal.
+constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS, SIGFPE,
+                           SIGILL, SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
+constexpr int kMaxSignal = 65;
+struct sigaction g_previous[kMaxSignal];
+
+void write_all(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+void restore_terminal() {
+    if (!g_active || g_term.fd < 0) return;
+    write_all(g_term.fd, g_term.restore, g_term.restore_len);
+    ::tcsetattr(g_term.fd, TCSANOW, &g_term.saved);
+    ::tcflush(g_term.fd, TCIFLUSH);
+    if (g_term.console_meta >= 0) ::ioctl(g_term.fd, KDSKBMETA, g_term.console_meta);
+}
+
+void on_ending_signal(int sig) {
+    const int saved_errno = errno;
+    restore_terminal();
+    g_active = 0;
+    // Let the signal do what it did before we were installed.
+    if (sig > 0 && sig < kMaxSignal) ::sigaction(sig, &g_previous[sig], nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(sig);
+    errno = saved_errno;  // a crash signal re-executes the faulting instruction on return
+}
+
+void on_stop(int) {
+    const int saved_errno = errno;
+    const bool was_active = g_active != 0;
+    restore_terminal();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    struct sigaction mine {};
+    ::sigaction(SIGTSTP, &dfl, &mine);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(SIGTSTP);  // stops here until SIGCONT
+    ::sigaction(SIGTSTP, &mine, nullptr);
+    g_active = was_active ? 1 : 0;
+    errno = saved_errno;
+}
+
+void on_continue(int) {
+    const int saved_errno = errno;
+    if (g_active && g_term.fd >= 0) {
+        ::tcsetattr(g_term.fd, TCSANOW, &g_term.raw);
+        if (g_term.console_meta >= 0) ::ioctl(g_term.fd, KDSKBMETA, K_ESCPREFIX);
+        write_all(g_term.fd, g_term.resume, g_term.resume_len);
+        g_resumed = 1;
+    }
+    errno = saved_errno;
+}
+
+void on_resize(int) {
+    g_resized = 1;
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;
+    struct sigaction old {};
+    ::sigaction(sig, &sa, &old);
+    if (sig > 0 && sig < kMaxSignal) g_previous[sig] = old;
+}
+
+}  // namespace
+
+void signals_install(const SignalTerminal& term) {
+    g_active = 0;
+    g_term = term;
+    if (!g_installed) {
+        g_installed = true;
+        for (int sig : kEnding) {
+            install(sig, on_ending_signal, SA_NODEFER);
+            // A signal the parent told us to ignore (nohup, a background job) stays ignored.
+            if (g_previous[sig].sa_handler == SIG_IGN) ::sigaction(sig, &g_previous[sig], nullptr);
+        }
+        install(SIGTSTP, on_stop, SA_RESTART);
+        install(SIGCONT, on_continue, SA_RESTART);
+        install(SIGWINCH, on_resize, 0);  // no SA_RESTART: a resize wakes the idle wait
+    }
+    g_active = 1;
+}
+
+void signals_set_active(bool active) {
+    g_active = active ? 1 : 0;
+}
+
+bool signals_take_resize() {
+    if (!g_resized) return false;
+    g_resized = 0;
+    return true;
+}
+
+bool signals_take_resumed() {
+    if (!g_resumed) return false;
+    g_resumed = 0;
+    return true;
+}
+
+}  // namespace nj::plat

@@ -1,0 +1,34 @@
+#pragma once
+// Puts the terminal back when the program is ended by a signal or crashes: the handlers write a
+// restore sequence prepared in advance, reset the terminal modes, drain pending input and then
+// let the signal take its previous course (re-raised with the handler that was there before, so
+// the process still ends by the signal, and a sanitizer's report still appears).
+//
+// Stopping (SIGTSTP) restores the terminal before the stop and takes it again on SIGCONT; a
+// resize (SIGWINCH) or a continue is reported by flags the console reads.
+#include <termios.h>
+
+#include <cstddef>
+
+namespace nj::plat {
+
+struct SignalTerminal {
+    int fd = -1;
+    struct termios saved {};  // the modes to put back
+    struct termios raw {};    // the program's own modes, taken again after a stop
+    char restore[160] = {};   // bytes that undo what the program set up
+    size_t restore_len = 0;
+    char resume[160] = {};  // bytes that set it up again after a stop
+    size_t resume_len = 0;
+    int console_meta = -1;  // the Linux console's meta-key mode to put back; -1 none
+};
+
+// Installs the handlers (once) and copies the terminal's description for them.
+void signals_install(const SignalTerminal& term);
+// While inactive (after the terminal was restored) the handlers leave the terminal alone.
+void signals_set_active(bool active);
+// True once after each SIGWINCH / SIGCONT since the last call.
+bool signals_take_resize();
+bool signals_take_resumed();
+
+}  // namespace nj::plat
