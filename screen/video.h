@@ -45,15 +45,15 @@ enum Key : int {
 };
 
 // Video state.
-extern int16_t video_page;       // always 0
-extern int16_t _nonibm;          // 0 = colour adapter without EGA/VGA (kept for its callers)
-extern int16_t cursor_start;     // cursor shape read once at start-up
+extern int16_t video_page;    // always 0
+extern int16_t _nonibm;       // 0 = colour adapter without EGA/VGA (kept for its callers)
+extern int16_t cursor_start;  // cursor shape read once at start-up
 extern int16_t cursor_end;
-extern unsigned char scr_attr;   // attribute used by scr_putc, scr_putcm, scr_puts, scr_scrup
-extern char monitor;             // 'M' monochrome, 'C' colour
-extern char errflag;             // 1 while a numbered message stands on row 24
-extern char timebuf[10];         // time last painted, HH:MM
-extern char date[9];             // date last painted, MM/DD/YY
+extern unsigned char scr_attr;  // attribute used by scr_putc, scr_putcm, scr_puts, scr_scrup
+extern char monitor;            // 'M' monochrome, 'C' colour
+extern char errflag;            // 1 while a numbered message stands on row 24
+extern char timebuf[10];        // time last painted, HH:MM
+extern char date[9];            // date last painted, MM/DD/YY
 
 // Colour attributes (background * 16 + foreground), derived from the settings.
 extern unsigned char c_bkgd, c_normtext, c_hightext, c_message, c_status, c_data, c_datareverse,
@@ -61,6 +61,8 @@ extern unsigned char c_bkgd, c_normtext, c_hightext, c_message, c_status, c_data
 
 // Sets the attributes above to the defaults for `monitor` ('M' or 'C').
 void default_colours();
+// The display kind the start-up puts in `monitor`: 'M' on a terminal without colours, else 'C'.
+char bios_monitor();
 
 void settext80();
 void savescreen(int top, int left, int bottom, int right, unsigned char* buf);

@@ -1,0 +1,268 @@
+// The text screen, the cursor and the keyboard wait, over the platform's virtual screen. Single
+// characters, strings, clearing and the cursor work the way the BIOS video service did (the
+// cursor is left on the last cell written); rectangle saves and restores copy the cells of the
+// text page directly, two bytes a cell.
+#include "screen/video.h"
+
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/screenbuf.h"
+#include "screen/keystat.h"
+
+namespace nj {
+
+int16_t video_page = 0;
+int16_t _nonibm = 1;
+int16_t cursor_start = plat::kCursorStartDefault;
+int16_t cursor_end = plat::kCursorEndDefault;
+unsigned char scr_attr = 0x07;
+char monitor = 'C';
+char errflag = 0;
+char timebuf[10] = "";
+char date[9] = "";
+
+unsigned char c_bkgd = 0x10, c_normtext = 0x17, c_hightext = 0x1F, c_message = 0x1B,
+              c_status = 0x1B, c_data = 0x17, c_datareverse = 0x71, c_clear = 0x17,
+              c_windowbkgd = 0x30, c_windowtext = 0x30, c_windowdata = 0x3F, c_windowbord = 0x3F,
+              c_windowreverse = 0x0F;
+
+namespace {
+
+constexpr int kHiddenStart = 0x20;  // cursor start line of a hidden cursor
+constexpr int kMessageRow = 24;
+constexpr int kMessageLastCol = 53;
+
+plat::ScreenBuf& scr() {
+    return plat::vscreen();
+}
+
+void put_cell(int index, int ch) {
+    scr().mem[2 * index] = static_cast<unsigned char>(ch);
+    scr().mem[2 * index + 1] = scr_attr;
+}
+
+void two_digits(char* p, int v) {
+    v = ((v % 100) + 100) % 100;
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+}
+
+}  // namespace
+
+void default_colours() {
+    if (monitor == 'M') {
+        c_bkgd = 0x00;
+        c_normtext = 0x07;
+        c_hightext = 0x0F;
+        c_message = 0x07;
+        c_status = 0x0F;
+        c_data = 0x07;
+        c_datareverse = 0x70;
+        c_clear = 0x00;
+        c_windowbkgd = 0x00;
+        c_windowtext = 0x07;
+        c_windowdata = 0x0F;
+        c_windowbord = 0x0F;
+        c_windowreverse = 0x70;
+    } else {
+        c_bkgd = 0x10;
+        c_normtext = 0x17;
+        c_hightext = 0x1F;
+        c_message = 0x1B;
+        c_status = 0x1B;
+        c_data = 0x17;
+        c_datareverse = 0x71;
+        c_clear = 0x17;
+        c_windowbkgd = 0x30;
+        c_windowtext = 0x30;
+        c_windowdata = 0x3F;
+        c_windowbord = 0x3F;
+        c_windowreverse = 0x0F;
+    }
+}
+
+char bios_monitor() {
+    return plat::console_monochrome() ? 'M' : 'C';
+}
+
+void settext80() {
+    // The screen is always in 80 x 25 colour text on page 0, and there is no CGA whose display
+    // would have to be blanked during rectangle copies.
+    video_page = 0;
+    _nonibm = 1;
+}
+
+void savescreen(int top, int left, int bottom, int right, unsigned char* buf) {
+    const plat::ScreenBuf& s = scr();
+    size_t k = 0;
+    for (int r = top; r <= bottom; ++r) {
+        for (int c = left; c <= right; ++c, k += 2) {
+            const int i = plat::ScreenBuf::cell_index(r, c);
+            buf[k] = i < 0 ? ' ' : s.mem[2 * i];
+            buf[k + 1] = i < 0 ? 0x07 : s.mem[2 * i + 1];
+        }
+    }
+}
+
+void restorescreen(int top, int left, int bottom, int right, const unsigned char* buf) {
+    plat::ScreenBuf& s = scr();
+    size_t k = 0;
+    for (int r = top; r <= bottom; ++r) {
+        for (int c = left; c <= right; ++c, k += 2) {
+            const int i = plat::ScreenBuf::cell_index(r, c);
+            if (i < 0) continue;
+            s.mem[2 * i] = buf[k];
+            s.mem[2 * i + 1] = buf[k + 1];
+        }
+    }
+    plat::console_wrote();
+}
+
+void scr_putc(int row, int col, int ch) {
+    set_cursor_pos(row, col);
+    const int i = plat::ScreenBuf::cell_index(row, col);
+    if (i >= 0) put_cell(i, ch);
+    plat::console_wrote();
+}
+
+void scr_putcm(int row, int col, int ch, int count) {
+    set_cursor_pos(row, col);
+    const int first = plat::ScreenBuf::cell_index(row, col);
+    if (first < 0) return;
+    // Like the BIOS, a run longer than the row goes on at the start of the next.
+    for (int i = first; i < first + count && i < plat::kScreenCells; ++i) put_cell(i, ch);
+    plat::console_wrote();
+}
+
+void scr_puts(int row, int col, const char* s) {
+    for (int i = 0; s[i] != '\0'; ++i) scr_putc(row, col + i, static_cast<unsigned char>(s[i]));
+}
+
+void scr_scrup(int lines, int top, int left, int bottom, int right) {
+    if (top < 1) top = 1;
+    if (left < 1) left = 1;
+    if (bottom > plat::kScreenRows) bottom = plat::kScreenRows;
+    if (right > plat::kScreenCols) right = plat::kScreenCols;
+    if (top > bottom || left > right) return;
+    plat::ScreenBuf& s = scr();
+    const int height = bottom - top + 1;
+    int n = lines & 0xFF;  // the count is one byte
+    if (n == 0 || n > height) n = height;
+    const size_t width_bytes = static_cast<size_t>(right - left + 1) * 2;
+    for (int r = top; r + n <= bottom; ++r) {
+        unsigned char* dst = &s.mem[2 * plat::ScreenBuf::cell_index(r, left)];
+        const unsigned char* src = &s.mem[2 * plat::ScreenBuf::cell_index(r + n, left)];
+        std::memmove(dst, src, width_bytes);
+    }
+    for (int r = bottom - n + 1; r <= bottom; ++r)
+        for (int c = left; c <= right; ++c) s.put(r, c, ' ', scr_attr);
+    plat::console_wrote();
+}
+
+int scr_getc(int row, int col) {
+    set_cursor_pos(row, col);
+    return scr().ch(row, col);
+}
+
+void orvan_draw_window(int top, int left, int bottom, int right) {
+    scr_attr = c_windowtext;
+    scr_scrup(0, top, left, bottom, right);
+    scr_attr = c_windowbord;
+    const int inner = right - left - 1;
+    scr_putc(top, left, 0xC9);
+    if (inner > 0) scr_putcm(top, left + 1, 0xCD, inner);
+    scr_putc(top, right, 0xBB);
+    for (int r = top + 1; r < bottom; ++r) {
+        scr_putc(r, left, 0xBA);
+        scr_putc(r, right, 0xBA);
+    }
+    scr_putc(bottom, left, 0xC8);
+    if (inner > 0) scr_putcm(bottom, left + 1, 0xCD, inner);
+    scr_putc(bottom, right, 0xBC);
+}
+
+void set_cursor(char hide) {
+    plat::ScreenBuf& s = scr();
+    if (hide) {
+        s.cursor_start = kHiddenStart;
+        s.cursor_end = 0;
+    } else {
+        s.cursor_start = static_cast<uint8_t>(cursor_start);
+        s.cursor_end = static_cast<uint8_t>(cursor_end);
+    }
+}
+
+void set_cursor_pos(int row, int col) {
+    scr().cursor_row = row;
+    scr().cursor_col = col;
+}
+
+void get_cursor_pos(int* row, int* col, int* start) {
+    *row = scr().cursor_row;
+    *col = scr().cursor_col;
+    *start = scr().cursor_start;
+}
+
+void get_cursor_size() {
+    cursor_start = scr().cursor_start;
+    cursor_end = scr().cursor_end;
+}
+
+void get_time() {
+    const plat::LocalTime t = plat::local_time();
+    char now[6];
+    two_digits(now, t.hour);
+    now[2] = ':';
+    two_digits(now + 3, t.minute);
+    now[5] = '\0';
+    if (std::strcmp(now, timebuf) == 0) return;
+    int row = 0, col = 0, start = 0;
+    get_cursor_pos(&row, &col, &start);
+    set_cursor(1);
+    std::memcpy(timebuf, now, sizeof now);
+    two_digits(date, t.month);
+    date[2] = '/';
+    two_digits(date + 3, t.day);
+    date[5] = '/';
+    two_digits(date + 6, t.year);
+    date[8] = '\0';
+    const unsigned char attr = scr_attr;
+    scr_attr = c_hightext;
+    scr_puts(1, 66, date);
+    scr_puts(1, 75, timebuf);
+    scr_attr = attr;
+    set_cursor_pos(row, col);
+    if (start != kHiddenStart) set_cursor(0);
+}
+
+void wait_for_keyboardhit() {
+    while (!plat::console_key_waiting()) {
+        dos_keystat(0);
+        get_time();
+        plat::console_idle(1000);
+    }
+    if (errflag == 1) {
+        int row = 0, col = 0, start = 0;
+        get_cursor_pos(&row, &col, &start);
+        set_cursor(1);
+        const unsigned char attr = scr_attr;
+        scr_attr = c_clear;
+        scr_scrup(0, kMessageRow, 1, kMessageRow, kMessageLastCol);
+        scr_attr = attr;
+        errflag = 0;
+        set_cursor_pos(row, col);
+        if (start != kHiddenStart) set_cursor(0);
+    }
+}
+
+int read_key() {
+    wait_for_keyboardhit();
+    return plat::console_read_key();
+}
+
+bool key_waiting() {
+    return plat::console_key_waiting();
+}
+
+}  // namespace nj
