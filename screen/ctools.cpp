@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/dos.h"
+#include "screen/msgtext.h"
+#include "screen/video.h"
 
 namespace nj {
 
@@ -324,6 +327,21 @@ int read_rec(char* buf, int cap, plat::Stream& stream) {
         if (c == '\r') continue;
         if (n < cap - 1) buf[n++] = static_cast<char>(c);
     }
+}
+
+// ---- The fatal stop ---------------------------------------------------------------------------
+
+void abend(int16_t n) {
+    // The message as the status line shows it: columns 1-53 of row 24 cleared, the text from
+    // column 3, the bell unless the message is silent.
+    scr_attr = c_clear;
+    scr_putcm(24, 1, ' ', 53);
+    scr_attr = c_message;
+    scr_puts(24, 3, msg_body(n));
+    if (msg_sounds_bell(n)) plat::console_bell();
+    set_cursor(0);
+    plat::console_restore();
+    std::exit(8);
 }
 
 }  // namespace nj

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/dos.h"
 #include "platform/dos_testing.h"
+#include "platform/headless.h"
+#include "screen/video.h"
 
 namespace nj {
 namespace {
@@ -557,6 +561,44 @@ TEST(ReadRec, TinyCapacities) {
     EXPECT_EQ(read_rec(buf, 0, s), 1);  // nothing may be written at all
     EXPECT_EQ(buf[0], '#');
     EXPECT_EQ(read_rec(buf, 2, s), 0);
+}
+
+// ---- abend -----------------------------------------------------------------------------------
+
+// Reports, at exit, row 24 of the screen, whether the cursor is shown and the bells sounded.
+void report_screen_at_exit() {
+    const std::string dump = plat::headless_dump();
+    std::size_t row = 0;
+    for (int r = 1; r < 24; ++r) row = dump.find('\n', row) + 1;
+    int cr = 0, cc = 0, start = 0;
+    get_cursor_pos(&cr, &cc, &start);
+    std::fprintf(stderr, "row24=[%s] cursor=%s bells=%d\n",
+                 dump.substr(row, dump.find('\n', row) - row).c_str(),
+                 start == 0x20 ? "hidden" : "shown", plat::headless_bells());
+}
+
+TEST(AbendDeathTest, ShowsTheMessageAndEndsWithStatusEight) {
+    const struct {
+        int16_t n;
+        const char* report;
+    } cases[] = {
+        {0, "row24=\\[  Program disk not in B: or not installed\\] cursor=shown bells=1"},
+        {4, "row24=\\[  Not enough memory\\] cursor=shown bells=1"},
+        {8, "row24=\\[\\] cursor=shown bells=0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                plat::console_start_headless();
+                get_cursor_size();
+                scr_attr = 0x07;
+                scr_putcm(24, 1, '#', 53);  // an older, longer text
+                set_cursor(1);
+                std::atexit(report_screen_at_exit);
+                abend(c.n);
+            },
+            ::testing::ExitedWithCode(8), c.report);
+    }
 }
 
 }  // namespace
