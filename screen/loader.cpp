@@ -1,0 +1,449 @@
+#include "screen/loader.h"
+
+#include <cstring>
+#include <vector>
+
+#include "forms/catalog.h"
+#include "forms/fieldmap.h"
+#include "platform/arena.h"
+#include "platform/dos.h"
+#include "screen/ctools.h"
+#include "screen/fname.h"
+#include "screen/messages.h"
+#include "screen/paint.h"
+#include "screen/scnfile.h"
+#include "screen/screens.h"
+#include "shell/globals.h"
+
+namespace nj {
+
+uint16_t mem_start = 0;
+int16_t mem_avail = 0;
+
+char name_buff[name_buff_bytes];
+char desc_buff[desc_buff_bytes];
+char drive_b_flag = ' ';
+
+namespace {
+
+constexpr int msg_no_program_disk = 0;
+constexpr const char* drive_b = "B:";
+constexpr int nj2450 = FT_2450;
+constexpr unsigned char nj2450_copy_limit = 2;  // only two result pairs exist
+// A screen stream longer than this is not a screen file.
+constexpr std::size_t max_stream_bytes = 4u << 20;
+// Nor is a catalogue longer than this.
+constexpr std::size_t max_catalogue_bytes = 64u << 10;
+
+char empty_text[1] = "";
+
+// Room each form's label area claimed at its first load.
+std::size_t label_room[form_types];
+// Text storage bytes the loaded screens of each form use.
+std::size_t text_used[form_types];
+
+// The file name on drive B.
+void on_drive_b(char (&out)[plat::kMaxDosPath + 1], const char* name) {
+    build_fname(out, drive_b, name, "");
+}
+
+// The bytes of an open file from `offset` to its end (at most max_stream_bytes + 1).
+bool read_from(int handle, int32_t offset, std::vector<unsigned char>& out) {
+    if (plat::dos_lseek(handle, offset, 0) != offset) return false;
+    out.clear();
+    unsigned char chunk[4096];
+    for (;;) {
+        const int32_t n = plat::dos_read(handle, chunk, sizeof chunk);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.insert(out.end(), chunk, chunk + n);
+        if (out.size() > max_stream_bytes) return true;
+    }
+}
+
+// At most `cap` bytes from the start of a file; false when it cannot be opened or read.
+bool read_file(const char* fname, std::size_t cap, std::vector<unsigned char>& out) {
+    const int h = plat::dos_open(fname, plat::kOpenRead);
+    if (h < 0) return false;
+    out.clear();
+    unsigned char chunk[4096];
+    bool ok = true;
+    while (out.size() < cap) {
+        const std::size_t want = cap - out.size() < sizeof chunk ? cap - out.size() : sizeof chunk;
+        const int32_t n = plat::dos_read(h, chunk, static_cast<uint32_t>(want));
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        out.insert(out.end(), chunk, chunk + n);
+    }
+    plat::dos_close(h);
+    return ok;
+}
+
+// The screen stream of a file at an offset, parsed within the limits; nullopt when the file
+// cannot be opened or positioned, or its stream does not fit.
+std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const scn::Limits& lim,
+                                       bool announce) {
+    const int h = plat::dos_open(fname, plat::kOpenRead);
+    if (h < 0) return std::nullopt;
+    std::vector<unsigned char> bytes;
+    const bool ok = read_from(h, offset, bytes);
+    plat::dos_close(h);
+    if (!ok || bytes.size() > max_stream_bytes) return std::nullopt;
+    if (announce) flash_msg("Working. Please wait...");
+    scn::ParseError err;
+    return scn::parse_screen(bytes, lim, err);
+}
+
+// Label bytes of a menu-screen file (0 when it cannot be read), looked for where slot 0's files
+// are looked for.
+std::size_t menu_label_bytes(const char* name) {
+    const scn::Limits lim{scn::menu_text_room, scn::label_pool};
+    auto s = read_screen(name, 0, lim, false);
+    if (!s) {
+        char b[plat::kMaxDosPath + 1];
+        on_drive_b(b, name);
+        s = read_screen(b, 0, lim, false);
+    }
+    return s ? s->label_bytes() : 0;
+}
+
+// Slot 0's label area is claimed once, with room for the labels of whichever menu-screen file
+// has the most, so that switching files never writes over the labels of the tax forms.
+std::size_t menu_label_claim() {
+    std::size_t most = 0;
+    for (const char* name : {menuscr, printscr, optscr}) {
+        const std::size_t n = menu_label_bytes(name);
+        if (n > most) most = n;
+    }
+    return most;
+}
+
+std::size_t pool_free() {
+    return static_cast<std::size_t>(dlabel + label_pool_bytes - lblptr);
+}
+
+// Binds the value of every descriptor of tax form k to its member of f40 or u.
+void bind_form_fields(int16_t k) {
+    const int n = field_count(k);
+    for (int i = 0; i < n; ++i) dsupp[i].uval = field_addr(k, i);
+}
+
+void put16(unsigned char* p, unsigned v) {
+    p[0] = static_cast<unsigned char>(v & 0xFF);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+unsigned get16(const unsigned char* p) {
+    return p[0] | (p[1] << 8);
+}
+
+}  // namespace
+
+void select_screen_arrays(int16_t k) {
+    actd = slot_fields(k);
+    actt = slot_texts(k);
+    if (unsigned char* status = status_array(k)) actp = status;
+}
+
+void reset_screens() {
+    for (int k = 0; k < form_types; ++k) {
+        table4& f = form[k];
+        f.labeloff = nullptr;
+        f.textseg = f.textoff = f.tarrseg = f.tarroff = f.dataseg = f.dataoff = 0;
+        f.buffsize = 0;
+        f.lpg = f.dsize = f.tsize = 0;
+        std::memset(f.dpg, 0, sizeof f.dpg);
+        std::memset(f.tpg, 0, sizeof f.tpg);
+        label_room[k] = 0;
+        text_used[k] = 0;
+    }
+    form[0].inuse = 0;
+    lblptr = dlabel;
+    drive_b_flag = ' ';
+    frminmem = 0;
+}
+
+bool load_catalogue(const unsigned char* data, std::size_t size) {
+    scn::ParseError err;
+    const auto cat = scn::parse_catalogue({data, size}, err);
+    if (!cat) return false;
+    char* names = name_buff;
+    char* descs = desc_buff;
+    for (std::size_t k = 0; k < cat->lines.size(); ++k) {
+        const scn::CatalogueLine& line = cat->lines[k];
+        table4& f = form[k];
+        f.name = names;
+        std::memcpy(names, line.name.c_str(), line.name.size() + 1);
+        names += line.name.size() + 1;
+        f.longdesc = descs;
+        std::memcpy(descs, line.desc.c_str(), line.desc.size() + 1);
+        descs += line.desc.size() + 1;
+        f.worksheet = line.worksheet();
+        // 0 and 1 both mean a single copy; the wage statement has room for two copies' results.
+        f.maxcopy = line.maxcopy() == 0 ? 1 : line.maxcopy();
+        if (static_cast<int>(k) == nj2450 && f.maxcopy > nj2450_copy_limit) {
+            f.maxcopy = nj2450_copy_limit;
+        }
+    }
+    return true;
+}
+
+int16_t init_forms() {
+    for (int k = 0; k < form_types; ++k) {
+        std::memset(&form[k], 0, sizeof form[k]);
+        form[k].name = empty_text;
+        form[k].longdesc = empty_text;
+    }
+
+    // The catalogue: line k describes form type k.
+    bool read = false;
+    for (int attempt = 0; attempt < 2 && !read; ++attempt) {
+        char b[plat::kMaxDosPath + 1];
+        if (attempt == 1) on_drive_b(b, form_file);
+        std::vector<unsigned char> bytes;
+        read = read_file(attempt == 0 ? form_file : b, max_catalogue_bytes, bytes) &&
+               load_catalogue(bytes.data(), bytes.size());
+    }
+    if (!read) abend(msg_no_program_disk);
+
+    // The offsets of the form screens.
+    std::optional<scn::FormIndex> index;
+    for (int attempt = 0; attempt < 2 && !index; ++attempt) {
+        char b[plat::kMaxDosPath + 1];
+        if (attempt == 1) on_drive_b(b, formscr);
+        std::vector<unsigned char> bytes;
+        if (!read_file(attempt == 0 ? formscr : b, scn::index_size, bytes)) continue;
+        scn::ParseError err;
+        index = scn::parse_index(bytes, err);
+    }
+    if (!index) abend(msg_no_program_disk);
+    for (int k = 1; k < form_types; ++k) form[k].scroffset = index->offset(k);
+    set_fldsize();
+    return 1;
+}
+
+int16_t load_screen(int16_t k, const char* fname) {
+    if (k < 0 || k >= form_types) return 0;
+    table4& f = form[k];
+    const bool first_load = f.labeloff == nullptr;
+    const scn::Limits lim{k == 0 ? scn::menu_text_room : scn::form_text_room,
+                          first_load ? pool_free() : label_room[k]};
+    const int32_t offset = k == 0 ? 0 : f.scroffset;
+    if (offset < 0) return 0;
+    auto screen_read = read_screen(fname, offset, lim, true);
+    if (!screen_read) return 0;
+    const scn::Screen& s = *screen_read;
+
+    // A form's label area is claimed at its first load and reused by its later loads.
+    if (first_load) {
+        std::size_t room = s.label_bytes();
+        if (k == 0) {
+            const std::size_t most = menu_label_claim();
+            if (most > room) room = most < pool_free() ? most : pool_free();
+        }
+        f.labeloff = lblptr;
+        label_room[k] = room;
+        lblptr += room;
+    }
+    table1a* fields = slot_fields(k);
+    textitem* texts = slot_texts(k);
+    char* store = k == 0 ? buff_scr : buff_supp;
+    char* labels = f.labeloff;
+    int nf = 0;
+    int nt = 0;
+    std::size_t used = 0;
+    for (const scn::Page& page : s.pages) {
+        for (const scn::Item& item : page.items) {
+            if (const auto* t = std::get_if<scn::Text>(&item)) {
+                textitem& ti = texts[nt++];
+                ti.trow = t->row_byte();
+                ti.tcol = t->col;
+                ti.tptr = store + used;
+                std::memcpy(store + used, t->bytes.data(), t->bytes.size());
+                used += t->bytes.size();
+                store[used++] = 0;
+            } else {
+                const auto& fd = std::get<scn::Field>(item);
+                table1a& d = fields[nf++];
+                d.drow = fd.row;
+                d.dcol = fd.col;
+                d.dcode = fd.dcode();
+                d.len = fd.len();
+                d.supform = fd.supform_type();
+                d.label = nullptr;
+                if (fd.label) {
+                    d.label = labels;
+                    std::memcpy(labels, fd.label->data(), fd.label->size());
+                    labels += fd.label->size();
+                    *labels++ = 0;
+                }
+            }
+        }
+    }
+    const scn::PageTables pt = scn::page_tables(s);
+    std::memcpy(f.dpg, pt.dpg.data(), sizeof f.dpg);
+    std::memcpy(f.tpg, pt.tpg.data(), sizeof f.tpg);
+    f.lpg = pt.lpg;
+    f.dsize = static_cast<unsigned char>(nf - 1);
+    f.tsize = static_cast<unsigned char>(nt - 1);
+    text_used[k] = used;
+    if (k != 0) bind_form_fields(k);
+    clear_status_line();
+    return 1;
+}
+
+int16_t load_forms(int16_t k) {
+    if (k < 0 || k >= form_types) return 0;
+    select_screen_arrays(k);
+    table4& f = form[k];
+    char b[plat::kMaxDosPath + 1];
+    if (k == 0) {
+        if (f.inuse) return 1;
+        char name[sizeof screen];
+        new_str(name, screen, static_cast<int>(sizeof screen) - 1);
+        shrink(name);
+        int16_t r = load_screen(0, name);
+        if (!r) {
+            on_drive_b(b, name);
+            r = load_screen(0, b);
+            drive_b_flag = 'B';
+        }
+        // Slot 0 counts as loaded only when a file was read, so that a failed start-up load is
+        // tried again rather than answered 1 with no menu screens.
+        if (r) f.inuse = 1;
+        return r;
+    }
+    if (k == FT_1040 || k == FT_1040NR) f.inuse = 1;
+    if (k == frminmem) return 1;
+    if (frminmem > 0) swap_out(frminmem);
+    int16_t r;
+    if (f.textseg != 0) {
+        swap_in(k);
+        r = 1;
+    } else {
+        if (drive_b_flag == 'B') {
+            on_drive_b(b, formscr);
+            r = load_screen(k, b);
+        } else {
+            r = load_screen(k, formscr);
+        }
+        if (!r) {
+            on_drive_b(b, formscr);
+            r = load_screen(k, b);
+            drive_b_flag = 'B';
+        }
+    }
+    // A form whose screens could not be read is not in memory: the next load tries again.
+    frminmem = static_cast<unsigned char>(r ? k : 0);
+    return r;
+}
+
+void swap_out(int16_t k) {
+    if (k < 1 || k >= form_types) return;
+    table4& f = form[k];
+    const std::size_t nf = static_cast<std::size_t>(field_count(k));
+    const std::size_t nt = static_cast<std::size_t>(text_count(k));
+    const std::size_t texts = text_used[k];
+    const std::size_t items = nt * parked_text_bytes;
+    const std::size_t descs = nf * parked_field_bytes;
+    f.buffsize = static_cast<uint16_t>(texts);
+    const std::size_t paras = (texts + items + descs + 15) / 16;
+    if (f.textseg == 0 && paras > 0 && mem_avail >= static_cast<int32_t>(paras)) {
+        f.textseg = f.tarrseg = f.dataseg = mem_start;
+        f.textoff = 0;
+        f.tarroff = static_cast<uint16_t>(texts);
+        f.dataoff = static_cast<uint16_t>(texts + items);
+        mem_avail = static_cast<decltype(mem_avail)>(mem_avail - paras);
+        mem_start = static_cast<decltype(mem_start)>(mem_start + paras);
+    }
+    if (f.textseg == 0) return;
+    unsigned char* t = plat::arena_ptr(f.textseg, f.textoff, texts);
+    unsigned char* a = plat::arena_ptr(f.tarrseg, f.tarroff, items);
+    unsigned char* d = plat::arena_ptr(f.dataseg, f.dataoff, descs);
+    if ((texts && !t) || (items && !a) || (descs && !d)) return;
+    if (texts) std::memcpy(t, buff_supp, texts);
+    for (std::size_t i = 0; i < nt; ++i) {
+        unsigned char* p = a + i * parked_text_bytes;
+        p[0] = tsupp[i].trow;
+        p[1] = tsupp[i].tcol;
+        put16(p + 2, static_cast<unsigned>(tsupp[i].tptr - buff_supp));
+    }
+    for (std::size_t i = 0; i < nf; ++i) {
+        unsigned char* p = d + i * parked_field_bytes;
+        std::memset(p, 0, parked_field_bytes);
+        p[0] = dsupp[i].drow;
+        p[1] = dsupp[i].dcol;
+        p[2] = dsupp[i].dcode;
+        p[3] = dsupp[i].len;
+        p[4] = dsupp[i].supform;
+        put16(p + 5, dsupp[i].label ? static_cast<unsigned>(dsupp[i].label - dlabel) + 1 : 0);
+    }
+}
+
+void swap_in(int16_t k) {
+    if (k < 1 || k >= form_types) return;
+    table4& f = form[k];
+    if (f.textseg == 0) return;
+    const std::size_t nf = static_cast<std::size_t>(field_count(k));
+    const std::size_t nt = static_cast<std::size_t>(text_count(k));
+    const std::size_t texts = f.buffsize;
+    const std::size_t items = nt * parked_text_bytes;
+    const std::size_t descs = nf * parked_field_bytes;
+    const unsigned char* t = plat::arena_ptr(f.textseg, f.textoff, texts);
+    const unsigned char* a = plat::arena_ptr(f.tarrseg, f.tarroff, items);
+    const unsigned char* d = plat::arena_ptr(f.dataseg, f.dataoff, descs);
+    if ((texts && !t) || (items && !a) || (descs && !d) || texts > sizeof buff_supp) return;
+    if (texts) std::memcpy(buff_supp, t, texts);
+    text_used[k] = texts;
+    for (std::size_t i = 0; i < nt; ++i) {
+        const unsigned char* p = a + i * parked_text_bytes;
+        tsupp[i].trow = p[0];
+        tsupp[i].tcol = p[1];
+        const unsigned off = get16(p + 2);
+        tsupp[i].tptr = off < texts ? buff_supp + off : empty_text;
+    }
+    for (std::size_t i = 0; i < nf; ++i) {
+        const unsigned char* p = d + i * parked_field_bytes;
+        dsupp[i].drow = p[0];
+        dsupp[i].dcol = p[1];
+        dsupp[i].dcode = p[2];
+        dsupp[i].len = p[3];
+        dsupp[i].supform = p[4];
+        const unsigned lab = get16(p + 5);
+        dsupp[i].label = lab && lab <= label_pool_bytes ? dlabel + lab - 1 : nullptr;
+    }
+    bind_form_fields(k);
+}
+
+void init_input(int16_t k) {
+    if (k < 0 || k >= form_types) return;
+    const table1a* fields = slot_fields(k);
+    unsigned char* status = status_array(k);
+    const int n = field_count(k);
+    for (int i = 0; i < n; ++i) {
+        const table1a& d = fields[i];
+        if (status) status[i] = 0;
+        switch (decode_type(d.dcode)) {
+            case 'A':
+                if (char* s = fld_text(d)) {
+                    std::memset(s, ' ', d.len);
+                    s[d.len] = 0;
+                }
+                break;
+            case 'B':
+                if (char* s = fld_text(d)) *s = ' ';
+                break;
+            case 'Y':
+                if (char* s = fld_text(d)) *s = '_';
+                break;
+            case 'I':
+                set_fld_int(d, 0);
+                break;
+            default:
+                set_fld_long(d, 0);
+                break;
+        }
+    }
+    if (k == FT_1040 || k == FT_1040NR) init_1040();
+}
+
+}  // namespace nj

@@ -1,0 +1,60 @@
+#pragma once
+// The screen loaders: the form catalogue and the offsets of the form screens at start-up, the
+// screens of a form into its slot (slot 0 from the menu-screen file named by `screen`, a tax form
+// from the form-screen file), parking a tax form's screens in the memory block so that it is read
+// from disk only once, and resetting the values behind a form's fields.
+#include <cstddef>
+#include <cstdint>
+
+namespace nj {
+
+// The memory block where tax form screens are parked: its first free paragraph (a segment of
+// the arena) and the paragraphs still free. Start-up (alloc_space) sets them after placing the
+// supporting forms' data slots; every parked screen takes its paragraphs from the front.
+extern uint16_t mem_start;
+extern int16_t mem_avail;
+
+// The catalogue's short names and long descriptions.
+constexpr int name_buff_bytes = 350;
+constexpr int desc_buff_bytes = 750;
+extern char name_buff[name_buff_bytes];
+extern char desc_buff[desc_buff_bytes];
+
+// ' ', or 'B' once a screen had to be read from drive B: form screens are then read from B first.
+extern char drive_b_flag;
+
+// Reads the catalogue and the form-screen offsets (current directory, else drive B) and answers
+// 1; stops the program with message 0 when either file cannot be opened.
+int16_t init_forms();
+// Fills the catalogue entries' names, descriptions, worksheet flags and copy limits from the
+// bytes of a catalogue file; false, with the entries as they were, when the bytes are not one.
+bool load_catalogue(const unsigned char* data, std::size_t size);
+// 1 when the screens of form `k` are ready in its arrays, 0 when they could not be read.
+int16_t load_forms(int16_t k);
+// Reads the screen stream of form `k` from file `fname` (at the form's offset; slot 0 at 0) into
+// the form's arrays. 1 on success; 0, with nothing changed, when the file cannot be opened or
+// positioned or its contents exceed the arrays.
+int16_t load_screen(int16_t k, const char* fname);
+// Parks the screens of tax form `k` in the memory block when room allows.
+void swap_out(int16_t k);
+// Copies the parked screens of tax form `k` back into the shared arrays.
+void swap_in(int16_t k);
+// Resets every field value and status byte of the loaded form `k` (and, for the main forms, the
+// main form's defaults).
+void init_input(int16_t k);
+
+// The bytes one parked field descriptor and one parked text item take in the memory block.
+constexpr int parked_field_bytes = 10;
+constexpr int parked_text_bytes = 4;
+
+// Points actd, actt and actp at the arrays of form `k`: the menu arrays for slot 0, the shared
+// tax-form arrays and the form's status bytes otherwise. This is the part of making a form
+// current that concerns its screens; load_forms uses it until the form handler's set_addr, which
+// also brings the form's values into u, takes its place.
+void select_screen_arrays(int16_t k);
+
+// Forgets every load: the catalogue entries' screen members, the label pool, the drive-B flag
+// and the form in memory (for tests and a fresh start).
+void reset_screens();
+
+}  // namespace nj

@@ -1,0 +1,343 @@
+#include "screen/loader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "forms/fieldmap.h"
+#include "screen/screens_testing.h"
+
+namespace nj {
+namespace {
+
+using testing::choice;
+using testing::fld;
+using testing::page;
+using testing::screen_of;
+using testing::text;
+
+class LoaderTest : public testing::ScreenTest {};
+
+using Screens = std::array<std::optional<scn::Screen>, form_types>;
+
+// Schedule A (7 fields) on two pages, with a line that a list supports.
+scn::Screen schedule_a() {
+    return screen_of(
+        {page(1, {text(1, 30, "Schedule A"), fld(5, 60, 0x05, 12, FT_LIST, "1"),
+                  fld(6, 60, 0x05, 12, FT_LIST, "2"), fld(7, 60, 0x05, 12)}),
+         page(2, {text(3, 2, "Part II"), text(4, 2, "more"), fld(5, 60, 0x05, 12),
+                  fld(6, 60, 0x05, 12), fld(7, 60, 0x05, 0x8C), fld(8, 60, 0x05, 0x8C)})});
+}
+
+// Schedule B: one page, its first fields.
+scn::Screen schedule_b() {
+    return screen_of({page(
+        1, {text(1, 30, "Schedule B"), fld(5, 10, 0x00, 20, 0, "P1"), fld(6, 10, 0x05, 12)})});
+}
+
+TEST_F(LoaderTest, ItemsBecomeDescriptorsAndTextItems) {
+    // Type and length bytes as stored, and what the descriptor gets.
+    struct Case {
+        int type, length;
+        std::optional<unsigned char> supform;
+        std::optional<std::string> label;
+        unsigned char dcode, len, sup;
+        const char* lab;
+    } cases[] = {
+        {0x05, 0x8C, std::nullopt, std::nullopt, 0x85, 12, 0, nullptr},  // skipped money field
+        {0x15, 10, std::nullopt, std::nullopt, 0x45, 10, 0, nullptr},    // money in a window
+        {0x25, 10, std::nullopt, std::nullopt, 0x05, 10, 0, nullptr},    // high bits 2 dropped
+        {0x0C, 4, std::nullopt, std::nullopt, 0x00, 4, 0, nullptr},      // 12 reads as text
+        {0x09, 9, 2, std::nullopt, 0x09, 9, 2, nullptr},                 // supform, no label
+        {0x03, 2, 0, std::string("MDY"), 0x03, 2, 0, "MDY"},             // a validation code
+        {0x05, 12, 5, std::string("15a"), 0x05, 12, 5, "15a"},           // a supported line
+    };
+    std::vector<scn::Item> items;
+    int row = 2;
+    for (const Case& c : cases)
+        items.push_back(fld(row++, 10, c.type, c.length, c.supform, c.label));
+    items.push_back(choice(20, 30, "1 Work", 3));
+    items.push_back(text(21, 5, "plain", 0x4A));  // style 4 is not a style: 0
+    items.push_back(text(22, 5, "strong", 0x1A));
+    load_menu(screen_of({page(1, items)}));
+
+    ASSERT_EQ(field_count(0), static_cast<int>(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        EXPECT_EQ(duser[i].drow, 2 + i);
+        EXPECT_EQ(duser[i].dcol, 10);
+        EXPECT_EQ(duser[i].dcode, c.dcode);
+        EXPECT_EQ(duser[i].len, c.len);
+        EXPECT_EQ(duser[i].supform, c.sup);
+        if (c.lab) {
+            ASSERT_NE(duser[i].label, nullptr);
+            EXPECT_STREQ(duser[i].label, c.lab);
+        } else {
+            EXPECT_EQ(duser[i].label, nullptr);
+        }
+    }
+    ASSERT_EQ(text_count(0), 3);
+    EXPECT_EQ(tuser[0].trow, 20 + 0x20 + 0xC0);
+    EXPECT_EQ(tuser[0].tcol, 30);
+    EXPECT_STREQ(tuser[0].tptr, "1 Work");
+    EXPECT_EQ(tuser[1].trow, 21);
+    EXPECT_EQ(tuser[2].trow, 22 + 0x40);
+    EXPECT_STREQ(tuser[2].tptr, "strong");
+    EXPECT_EQ(tuser[1].tptr, tuser[0].tptr + 7);  // texts packed one after another
+}
+
+TEST_F(LoaderTest, PageTablesCountFieldsAndTextsPerPage) {
+    start_forms({std::nullopt, std::nullopt, schedule_a()});
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    const table4& f = form[FT_SCHA];
+    EXPECT_EQ(f.dpg[1], 0);
+    EXPECT_EQ(f.dpg[2], 3);
+    EXPECT_EQ(f.dpg[3], 7);
+    EXPECT_EQ(f.tpg[1], 0);
+    EXPECT_EQ(f.tpg[2], 1);
+    EXPECT_EQ(f.tpg[3], 3);
+    EXPECT_EQ(f.lpg, 2);
+    EXPECT_EQ(f.dsize, 6);
+    EXPECT_EQ(f.tsize, 2);
+    EXPECT_EQ(frminmem, FT_SCHA);
+    EXPECT_STREQ(tsupp[1].tptr, "Part II");
+    // The descriptors are bound to the form's record members.
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(dsupp[i].uval, field_addr(FT_SCHA, i)) << i;
+}
+
+TEST_F(LoaderTest, CatalogueAndOffsetsAreReadAtStartUp) {
+    scn::Catalogue cat;
+    cat.lines = {{"MENU", "Menus", "N", "0"},           {"NJ-1040", "Resident Return", "N", "1"},
+                 {"SCH A", "Schedule A", "N", "1"},     {"SCH B", "Schedule B", "N", "1"},
+                 {"SCH C", "Schedule C", "N", "3"},     {"LIST", "Supporting detail", "N", "50"},
+                 {"WS1", "Worksheet 1", "Yes", "1"},    {"ES", "Estimated tax", "Y", "1"},
+                 {"NR", "Nonresident Return", "N", ""}, {"2450", "Wage statement", "N", "5"}};
+    td.write(std::string("C/") + form_file, testing::bytes_of(scn::write_catalogue(cat)));
+    write_forms({std::nullopt, std::nullopt, schedule_a(), std::nullopt, schedule_b()});
+    ASSERT_EQ(init_forms(), 1);
+    EXPECT_STREQ(form[FT_1040].name, "NJ-1040");
+    EXPECT_STREQ(form[FT_1040].longdesc, "Resident Return");
+    EXPECT_STREQ(form[FT_LIST].longdesc, "Supporting detail");
+    EXPECT_EQ(form[FT_WS1].worksheet, 'Y');
+    EXPECT_EQ(form[FT_SCHA].worksheet, 'N');
+    EXPECT_EQ(form[FT_LIST].maxcopy, 50);
+    EXPECT_EQ(form[FT_SCHC].maxcopy, 3);
+    EXPECT_EQ(form[FT_1040NR].maxcopy, 1);  // no number: a single copy
+    EXPECT_EQ(form[FT_2450].maxcopy, 2);    // only two copies' results can be kept
+    EXPECT_STREQ(form[FT_WS2].name, "");    // no line for it
+    EXPECT_GT(form[FT_SCHA].scroffset, 0);
+    EXPECT_GT(form[FT_SCHC].scroffset, form[FT_SCHA].scroffset);
+    EXPECT_EQ(form[FT_SCHB].scroffset, 0);
+    EXPECT_EQ(form[0].scroffset, 0);
+    EXPECT_EQ(form[FT_SCHA].fldsize, 36);  // the record sizes are set up last
+}
+
+TEST_F(LoaderTest, StartUpStopsWithMessage0WithoutItsFiles) {
+    EXPECT_EXIT(init_forms(), ::testing::ExitedWithCode(8), "");
+    td.write(std::string("C/") + form_file, testing::catalogue_text());
+    EXPECT_EXIT(init_forms(), ::testing::ExitedWithCode(8), "");
+}
+
+TEST_F(LoaderTest, StartUpFindsItsFilesOnDriveB) {
+    td.map('B');
+    td.write(std::string("B/") + form_file, testing::catalogue_text());
+    write_forms({std::nullopt, std::nullopt, schedule_a()}, 'B');
+    ASSERT_EQ(init_forms(), 1);
+    EXPECT_STREQ(form[FT_SCHA].name, "F2");
+    EXPECT_GT(form[FT_SCHA].scroffset, 0);
+}
+
+TEST_F(LoaderTest, FormInMemoryIsNotReadAgain) {
+    start_forms({std::nullopt, std::nullopt, schedule_a()});
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    td.write(std::string("C/") + formscr, "");  // the file is gone: no read may happen
+    EXPECT_EQ(load_forms(FT_SCHA), 1);
+    EXPECT_STREQ(tsupp[0].tptr, "Schedule A");
+}
+
+TEST_F(LoaderTest, FilesOnlyOnDriveBAreReadFromThereFromThenOn) {
+    td.map('B');
+    const scn::Screen menu = screen_of({page(0, {text(3, 5, "Help from B")})});
+    write_menu(menuscr, menu, 'B');
+    start_forms({});
+    // The form screens on B: differ from the stale ones in the current directory.
+    scn::Screen on_b = schedule_a();
+    std::get<scn::Text>(on_b.pages[0].items[0]).bytes = "Schedule A on B";
+    write_forms({std::nullopt, std::nullopt, schedule_a()});
+    write_forms({std::nullopt, std::nullopt, on_b}, 'B');
+    ASSERT_EQ(init_forms(), 1);
+
+    EXPECT_EQ(drive_b_flag, ' ');
+    ASSERT_EQ(load_forms(0), 1);
+    EXPECT_EQ(form[0].inuse, 1);
+    EXPECT_EQ(drive_b_flag, 'B');
+    EXPECT_STREQ(tuser[0].tptr, "Help from B");
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    EXPECT_STREQ(tsupp[0].tptr, "Schedule A on B");
+}
+
+TEST_F(LoaderTest, FailedMenuLoadIsTriedAgain) {
+    EXPECT_EQ(load_forms(0), 0);
+    EXPECT_EQ(form[0].inuse, 0);  // not marked loaded: the next attempt reads again
+    write_menu(menuscr, screen_of({page(0, {text(3, 5, "Help")}), page(6, {text(10, 30, "Q")})}));
+    EXPECT_EQ(load_forms(0), 1);
+    EXPECT_EQ(form[0].inuse, 1);
+    EXPECT_EQ(form[0].lpg, 6);
+}
+
+TEST_F(LoaderTest, FailedFormLoadLeavesNoFormInMemory) {
+    start_forms({std::nullopt, std::nullopt, schedule_a(), schedule_b()});
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    td.write(std::string("C/") + formscr, "");
+    EXPECT_EQ(load_forms(FT_SCHB), 0);
+    EXPECT_EQ(frminmem, 0);
+    EXPECT_EQ(load_forms(FT_SCHB), 0);  // still not there: never answered 1 by mistake
+}
+
+TEST_F(LoaderTest, MenuFilesShareOneLabelAreaThatNeverReachesTheFormsLabels) {
+    // The printing screens have more labels than the main menu screens.
+    const scn::Screen main_menu =
+        screen_of({page(0, {text(3, 5, "Help")}), page(3, {fld(5, 5, 0x10, 20, 0, "DIR")})});
+    scn::Screen print_menu = screen_of({page(0, {text(3, 5, "Help")})});
+    std::vector<scn::Item> many;
+    for (int i = 0; i < 20; ++i) many.push_back(fld(3 + i, 5, 0x10, 2, 0, "L" + std::to_string(i)));
+    print_menu.pages.push_back(page(2, many));
+    write_menu(printscr, print_menu);
+    start_forms({std::nullopt, std::nullopt, schedule_a()});
+    load_menu(main_menu);
+    char* const menu_labels = form[0].labeloff;
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    EXPECT_STREQ(dsupp[0].label, "1");
+    char* const form_labels = form[FT_SCHA].labeloff;
+    EXPECT_GE(form_labels - menu_labels, static_cast<std::ptrdiff_t>(print_menu.label_bytes()));
+
+    std::strcpy(screen, printscr);
+    form[0].inuse = 0;
+    ASSERT_EQ(load_forms(0), 1);
+    EXPECT_EQ(form[0].labeloff, menu_labels);  // written again from the same start
+    EXPECT_STREQ(duser[19].label, "L19");
+    EXPECT_STREQ(dsupp[0].label, "1");  // the form's labels are intact
+    EXPECT_STREQ(dsupp[1].label, "2");
+    EXPECT_EQ(form[FT_SCHA].labeloff, form_labels);
+}
+
+TEST_F(LoaderTest, ParkedScreensComeBackWithoutReading) {
+    start_forms({std::nullopt, std::nullopt, schedule_a(), schedule_b()});
+    give_memory(100);
+    const uint16_t start = mem_start;
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    ASSERT_EQ(load_forms(FT_SCHB), 1);
+    // Schedule A is parked: texts, then text items, then descriptors, counted in 16-byte
+    // paragraphs with 4 bytes per text item and 10 per descriptor.
+    const table4& a = form[FT_SCHA];
+    const std::size_t texts =
+        std::strlen("Schedule A") + std::strlen("Part II") + std::strlen("more") + 3;
+    EXPECT_EQ(a.buffsize, texts);
+    EXPECT_EQ(a.textseg, start);
+    EXPECT_EQ(a.tarrseg, start);
+    EXPECT_EQ(a.dataseg, start);
+    EXPECT_EQ(a.textoff, 0);
+    EXPECT_EQ(a.tarroff, texts);
+    EXPECT_EQ(a.dataoff, texts + 3 * 4);
+    const int paras = static_cast<int>((texts + 3 * 4 + 7 * 10 + 15) / 16);
+    EXPECT_EQ(mem_start, start + paras);
+    EXPECT_EQ(mem_avail, 100 - paras);
+    EXPECT_EQ(form[FT_SCHB].textseg, 0);
+
+    td.write(std::string("C/") + formscr, "");  // from now on nothing can be read
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    EXPECT_EQ(frminmem, FT_SCHA);
+    EXPECT_STREQ(tsupp[0].tptr, "Schedule A");
+    EXPECT_STREQ(tsupp[2].tptr, "more");
+    EXPECT_EQ(tsupp[1].trow, 3);
+    EXPECT_EQ(dsupp[4].drow, 6);
+    EXPECT_EQ(dsupp[5].dcode, 0x85);
+    EXPECT_STREQ(dsupp[1].label, "2");
+    EXPECT_EQ(dsupp[2].label, nullptr);
+    EXPECT_EQ(dsupp[1].supform, FT_LIST);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(dsupp[i].uval, field_addr(FT_SCHA, i)) << i;
+    // Schedule B was parked on the way and comes back too; the space is taken once per form.
+    ASSERT_EQ(load_forms(FT_SCHB), 1);
+    EXPECT_STREQ(dsupp[0].label, "P1");
+    const int16_t left = mem_avail;
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    ASSERT_EQ(load_forms(FT_SCHB), 1);
+    EXPECT_EQ(mem_avail, left);
+}
+
+TEST_F(LoaderTest, WithoutRoomScreensAreReadAgain) {
+    start_forms({std::nullopt, std::nullopt, schedule_a(), schedule_b()});
+    give_memory(3);  // room for Schedule B (3 paragraphs) but not for Schedule A (7)
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    ASSERT_EQ(load_forms(FT_SCHB), 1);
+    EXPECT_EQ(form[FT_SCHA].textseg, 0);
+    EXPECT_EQ(mem_avail, 3);
+    ASSERT_EQ(load_forms(FT_SCHA), 1);  // read from the file again
+    EXPECT_STREQ(tsupp[0].tptr, "Schedule A");
+    EXPECT_NE(form[FT_SCHB].textseg, 0);
+    EXPECT_EQ(mem_avail, 0);
+    td.write(std::string("C/") + formscr, "");
+    ASSERT_EQ(load_forms(FT_SCHB), 1);  // parked
+    EXPECT_STREQ(tsupp[0].tptr, "Schedule B");
+    EXPECT_EQ(load_forms(FT_SCHA), 0);  // Schedule A needs the file
+}
+
+TEST_F(LoaderTest, OversizedScreensAreRefusedAndNothingChanges) {
+    load_menu(screen_of({page(0, {text(3, 5, "Help")})}));
+    const unsigned char before = form[0].tsize;
+    // 256 fields; a text longer than the text storage; labels beyond the pool; page 26.
+    std::vector<scn::Item> fields;
+    for (int i = 0; i < 256; ++i) fields.push_back(fld(1 + i % 25, 1, 0, 1));
+    std::vector<scn::Item> long_labels;
+    for (int i = 0; i < 200; ++i)
+        long_labels.push_back(fld(1 + i % 25, 1, 0, 1, 0, std::string(20, 'x')));
+    const std::string cases[] = {
+        testing::bytes_of(scn::write_screen(screen_of({page(1, fields)}))),
+        testing::bytes_of(
+            scn::write_screen(screen_of({page(1, {text(2, 2, std::string(4000, 'a'))})}))),
+        testing::bytes_of(scn::write_screen(screen_of({page(1, long_labels)}))),
+        std::string("\x2D\x1A\x02\x02\x0A"
+                    "a\xFF",
+                    7),
+        std::string("\x02\x02\x0A"
+                    "no page\xFF",
+                    11),
+    };
+    for (const std::string& bytes : cases) {
+        td.write(std::string("C/") + menuscr, bytes);
+        form[0].inuse = 0;
+        EXPECT_EQ(load_forms(0), 0);
+        EXPECT_EQ(form[0].tsize, before);
+        EXPECT_STREQ(tuser[0].tptr, "Help");
+    }
+}
+
+TEST_F(LoaderTest, InitInputEmptiesEveryFieldByItsLetter) {
+    // A menu screen bound to values of each kind.
+    load_menu(screen_of(
+        {page(3, {fld(3, 5, 0x00, 6), fld(4, 5, 0x01, 1), fld(5, 5, 0x02, 1), fld(6, 5, 0x03, 3),
+                  fld(7, 5, 0x04, 6), fld(8, 5, 0x05, 9), fld(9, 5, 0x09, 9)})}));
+    char a[7] = "abcdef";
+    char b = 'x';
+    char y = 'Y';
+    int16_t i = 5;
+    int32_t n = 7, m = 8, x = 9;
+    void* values[] = {a, &b, &y, &i, &n, &m, &x};
+    for (int k = 0; k < 7; ++k) {
+        duser[k].uval = values[k];
+        puser[k] = static_cast<unsigned char>(0x80 + k);
+    }
+    init_input(0);
+    EXPECT_STREQ(a, "      ");
+    EXPECT_EQ(b, ' ');
+    EXPECT_EQ(y, '_');
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(m, 0);
+    EXPECT_EQ(x, 0);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(puser[k], 0) << k;
+}
+
+}  // namespace
+}  // namespace nj

@@ -1,0 +1,135 @@
+#pragma once
+// Fixtures for the tests of the screen loaders, painting, menus, the field editor and messages:
+// temporary drives, the headless console, fresh screen state, and small screen streams built
+// with the screen-file writer so that each test shows its own case.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "forms/catalog.h"
+#include "platform/arena.h"
+#include "platform/dos_testing.h"
+#include "platform/headless.h"
+#include "platform/screenbuf.h"
+#include "screen/ctools.h"
+#include "screen/loader.h"
+#include "screen/messages.h"
+#include "screen/scnfile.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+
+namespace nj::testing {
+
+// Items of a screen stream.
+inline scn::Item text(int row, int col, const std::string& bytes, int type = scn::kind_text) {
+    return scn::Text{static_cast<unsigned char>(row), static_cast<unsigned char>(col),
+                     static_cast<unsigned char>(type), bytes};
+}
+inline scn::Item choice(int row, int col, const std::string& bytes, int style = 2) {
+    return text(row, col, bytes, scn::kind_choice | (style << 4));
+}
+inline scn::Item fld(int row, int col, int type, int length,
+                     std::optional<unsigned char> supform = std::nullopt,
+                     std::optional<std::string> label = std::nullopt) {
+    return scn::Field{static_cast<unsigned char>(row),
+                      static_cast<unsigned char>(col),
+                      static_cast<unsigned char>(type),
+                      static_cast<unsigned char>(length),
+                      supform,
+                      label};
+}
+inline scn::Page page(int number, std::vector<scn::Item> items) {
+    return scn::Page{static_cast<unsigned char>(number), std::move(items)};
+}
+inline scn::Screen screen_of(std::vector<scn::Page> pages) {
+    scn::Screen s;
+    s.pages = std::move(pages);
+    return s;
+}
+inline std::string bytes_of(const std::vector<unsigned char>& v) {
+    return {v.begin(), v.end()};
+}
+
+// A catalogue of the eleven form types, form k named "F<k>" and described "Form <k>".
+inline std::string catalogue_text() {
+    scn::Catalogue cat;
+    for (int k = 0; k < form_types; ++k) {
+        cat.lines.push_back({"F" + std::to_string(k), "Form " + std::to_string(k), "N",
+                             k == FT_LIST ? "50" : (k == FT_2450 ? "2" : "1")});
+    }
+    return bytes_of(scn::write_catalogue(cat));
+}
+
+// Temporary drives (C: current, at its root), the headless console, colour defaults and every
+// screen table forgotten.
+class ScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        plat::console_start_headless();
+        monitor = 'C';
+        default_colours();
+        reset_screens();
+        plat::arena_reset();
+        mem_start = 0;
+        mem_avail = 0;
+        for (int k = 0; k < form_types; ++k) std::memset(&form[k], 0, sizeof form[k]);
+        std::memset(duser, 0, sizeof duser);
+        std::memset(dsupp, 0, sizeof dsupp);
+        std::memset(tuser, 0, sizeof tuser);
+        std::memset(tsupp, 0, sizeof tsupp);
+        std::memset(puser, 0, sizeof puser);
+        clear_key();
+        eop_key = 0;
+        page_adv = 0;
+        errflag = 0;
+        whole_dol = 'N';
+        auto_skip = 'N';
+        std::strcpy(screen, menuscr);
+    }
+
+    // A memory block of `paragraphs` for parked screens.
+    void give_memory(uint16_t paragraphs) {
+        const uint16_t seg = plat::dos_alloc(paragraphs, nullptr);
+        ASSERT_NE(seg, 0);
+        mem_start = seg;
+        mem_avail = static_cast<int16_t>(paragraphs);
+    }
+
+    // Writes a menu-screen file into the current directory of C: (or another drive's root).
+    void write_menu(const char* name, const scn::Screen& s, char drive = 'C') {
+        td.write(std::string(1, drive) + "/" + name, bytes_of(scn::write_screen(s)));
+    }
+    // Writes the form-screen file with the given screens (index k = form k).
+    void write_forms(const std::array<std::optional<scn::Screen>, form_types>& screens,
+                     char drive = 'C') {
+        td.write(std::string(1, drive) + "/" + formscr, bytes_of(scn::write_form_file(screens)));
+    }
+    // Writes the catalogue and a form-screen file, then reads them as start-up does.
+    void start_forms(const std::array<std::optional<scn::Screen>, form_types>& screens) {
+        td.write(std::string("C/") + form_file, catalogue_text());
+        write_forms(screens);
+        ASSERT_EQ(init_forms(), 1);
+    }
+    // Loads a menu-screen file into slot 0.
+    void load_menu(const scn::Screen& s) {
+        write_menu(menuscr, s);
+        std::strcpy(screen, menuscr);
+        form[0].inuse = 0;
+        ASSERT_EQ(load_forms(0), 1);
+    }
+
+    static std::string row_text(int row) { return plat::vscreen().row_text(row); }
+    // `n` characters of a row from a column.
+    static std::string cells(int row, int col, int n) { return row_text(row).substr(col - 1, n); }
+    static unsigned char attr_at(int row, int col) { return plat::vscreen().attr(row, col); }
+
+    plat::TempDrives td;
+};
+
+}  // namespace nj::testing
