@@ -225,12 +225,14 @@ int match_entry(const std::string& dir_host, const std::string& dos_name, std::s
     std::vector<std::string> names;
     int r = fileops().list_dir(dir_host, &names);
     if (r < 0) return r;
+    // dos_name is a valid upper-case 8.3 name, so a host name equal to it but for ASCII case is
+    // one too, and it is seen under exactly that DOS name.
     int count = 0;
     for (const std::string& n : names) {
-        std::string d;
-        if (host_dos_name(n, &d) && d == dos_name) {
-            if (++count == 1) *host_name = n;
-        }
+        if (n.size() != dos_name.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; same && i < n.size(); ++i) same = upper(n[i]) == dos_name[i];
+        if (same && ++count == 1) *host_name = n;
     }
     return std::min(count, 2);
 }
