@@ -12,6 +12,8 @@ extern char taxval[82];  // expansion buffer, shared with the print-value code
 void expand_str(int16_t code);
 
 // True for the bytes that are dictionary codes inside a text.
-constexpr bool is_dict_code(unsigned char b) { return b >= 0x7F && b <= 0xAF; }
+constexpr bool is_dict_code(unsigned char b) {
+    return b >= 0x7F && b <= 0xAF;
+}
 
 }  // namespace nj

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -17,6 +16,8 @@
 
 namespace nj {
 namespace {
+
+constexpr int kHostIoError = 5;  // EIO: the disk reports an I/O error
 
 std::string pad(const std::string& s, std::size_t width) {
     return s + std::string(width - s.size(), ' ');
@@ -322,7 +323,7 @@ TEST_F(Settings, AFailingDiskLeavesThePreviousFile) {
     for (plat::FsOp op :
          {plat::FsOp::Open, plat::FsOp::Sync, plat::FsOp::Close, plat::FsOp::Rename}) {
         faults.clear();
-        faults.fail_nth(op, 1, EIO);
+        faults.fail_nth(op, 1, kHostIoError);
         EXPECT_FALSE(save_parms()) << static_cast<int>(op);
         EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), golden_file()) << static_cast<int>(op);
         EXPECT_FALSE(td.exists("C/NJ91/RO91.$$$")) << static_cast<int>(op);
