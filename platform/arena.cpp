@@ -24,7 +24,7 @@ struct Arena {
 };
 
 Arena& arena() {
-    static Arena a;
+    static Arena& a = *new Arena;  // never destroyed: memory blocks stay valid until exit
     if (!a.ready) {
         a.ready = true;
         a.mem.assign((static_cast<std::size_t>(kDefaultArenaParagraphs) + 1) * 16, 0);

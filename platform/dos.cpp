@@ -35,9 +35,10 @@ struct DosState {
     OpenFile files[kMaxHandles];
 };
 
+// Never destroyed: streams with static lifetime elsewhere may still close their files at exit.
 DosState& st() {
-    static DosState s;
-    return s;
+    static DosState* s = new DosState;
+    return *s;
 }
 
 int fail(int code) {

@@ -209,8 +209,8 @@ bool DriveTable::set_program_dir(const std::string& dos_dir) {
 }
 
 DriveTable& drives() {
-    static DriveTable table;
-    return table;
+    static DriveTable* table = new DriveTable;  // never destroyed, like the DOS state
+    return *table;
 }
 
 bool configure_drives(DriveTable& table, const char* (*getenv_fn)(const char*),
