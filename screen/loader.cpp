@@ -122,6 +122,19 @@ std::size_t pool_free() {
     return static_cast<std::size_t>(dlabel + label_pool_bytes - lblptr);
 }
 
+// Whether every field of a tax form's screens has its member in the form's field map, of a kind
+// and size that the field's letter and width fit: painting, the field editor and init_input reach
+// the member through the descriptor.
+bool fits_field_map(int16_t k, const scn::Screen& s) {
+    const auto map = field_map(k);
+    const auto fields = s.all_fields();
+    if (fields.size() > map.size()) return false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!letter_fits(map[i], fields[i]->letter(), fields[i]->len())) return false;
+    }
+    return true;
+}
+
 // Binds the value of every descriptor of tax form k to its member of f40 or u.
 void bind_form_fields(int16_t k) {
     const int n = field_count(k);
@@ -232,6 +245,7 @@ int16_t load_screen(int16_t k, const char* fname) {
     auto screen_read = read_screen(fname, offset, lim, true);
     if (!screen_read) return 0;
     const scn::Screen& s = *screen_read;
+    if (k != 0 && !fits_field_map(k, s)) return 0;
 
     // A form's label area is claimed at its first load and reused by its later loads.
     if (first_load) {

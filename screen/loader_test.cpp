@@ -20,19 +20,20 @@ class LoaderTest : public testing::ScreenTest {};
 
 using Screens = std::array<std::optional<scn::Screen>, form_types>;
 
-// Schedule A (7 fields) on two pages, with a line that a list supports.
+// Schedule A (7 fields: the state's name, then amounts) on two pages, with two lines that lists
+// support.
 scn::Screen schedule_a() {
     return screen_of(
-        {page(1, {text(1, 30, "Schedule A"), fld(5, 60, 0x05, 12, FT_LIST, "1"),
-                  fld(6, 60, 0x05, 12, FT_LIST, "2"), fld(7, 60, 0x05, 12)}),
+        {page(1, {text(1, 30, "Schedule A"), fld(4, 60, 0x00, 15),
+                  fld(5, 60, 0x05, 12, FT_LIST, "1"), fld(6, 60, 0x05, 12, FT_LIST, "2")}),
          page(2, {text(3, 2, "Part II"), text(4, 2, "more"), fld(5, 60, 0x05, 12),
                   fld(6, 60, 0x05, 12), fld(7, 60, 0x05, 0x8C), fld(8, 60, 0x05, 0x8C)})});
 }
 
-// Schedule B: one page, its first fields.
+// Schedule B: one page, the description and date of its first row.
 scn::Screen schedule_b() {
-    return screen_of({page(
-        1, {text(1, 30, "Schedule B"), fld(5, 10, 0x00, 20, 0, "P1"), fld(6, 10, 0x05, 12)})});
+    return screen_of(
+        {page(1, {text(1, 30, "Schedule B"), fld(5, 10, 0x00, 25, 0, "P1"), fld(6, 10, 0x00, 8)})});
 }
 
 TEST_F(LoaderTest, ItemsBecomeDescriptorsAndTextItems) {
@@ -208,7 +209,7 @@ TEST_F(LoaderTest, MenuFilesShareOneLabelAreaThatNeverReachesTheFormsLabels) {
     load_menu(main_menu);
     char* const menu_labels = form[0].labeloff;
     ASSERT_EQ(load_forms(FT_SCHA), 1);
-    EXPECT_STREQ(dsupp[0].label, "1");
+    EXPECT_STREQ(dsupp[1].label, "1");
     char* const form_labels = form[FT_SCHA].labeloff;
     EXPECT_GE(form_labels - menu_labels, static_cast<std::ptrdiff_t>(print_menu.label_bytes()));
 
@@ -217,8 +218,8 @@ TEST_F(LoaderTest, MenuFilesShareOneLabelAreaThatNeverReachesTheFormsLabels) {
     ASSERT_EQ(load_forms(0), 1);
     EXPECT_EQ(form[0].labeloff, menu_labels);  // written again from the same start
     EXPECT_STREQ(duser[19].label, "L19");
-    EXPECT_STREQ(dsupp[0].label, "1");  // the form's labels are intact
-    EXPECT_STREQ(dsupp[1].label, "2");
+    EXPECT_STREQ(dsupp[1].label, "1");  // the form's labels are intact
+    EXPECT_STREQ(dsupp[2].label, "2");
     EXPECT_EQ(form[FT_SCHA].labeloff, form_labels);
 }
 
@@ -253,8 +254,8 @@ TEST_F(LoaderTest, ParkedScreensComeBackWithoutReading) {
     EXPECT_EQ(tsupp[1].trow, 3);
     EXPECT_EQ(dsupp[4].drow, 6);
     EXPECT_EQ(dsupp[5].dcode, 0x85);
-    EXPECT_STREQ(dsupp[1].label, "2");
-    EXPECT_EQ(dsupp[2].label, nullptr);
+    EXPECT_STREQ(dsupp[2].label, "2");
+    EXPECT_EQ(dsupp[0].label, nullptr);
     EXPECT_EQ(dsupp[1].supform, FT_LIST);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(dsupp[i].uval, field_addr(FT_SCHA, i)) << i;
     // Schedule B was parked on the way and comes back too; the space is taken once per form.
@@ -311,6 +312,25 @@ TEST_F(LoaderTest, OversizedScreensAreRefusedAndNothingChanges) {
         EXPECT_EQ(form[0].tsize, before);
         EXPECT_STREQ(tuser[0].tptr, "Help");
     }
+}
+
+TEST_F(LoaderTest, FormScreensMustFitTheFormsRecord) {
+    // An amount where Schedule A keeps a text; a text wider than its member; a field too many.
+    scn::Screen amount_for_text = schedule_a();
+    std::get<scn::Field>(amount_for_text.pages[0].items[1]).type = 0x05;
+    scn::Screen too_wide = schedule_b();
+    std::get<scn::Field>(too_wide.pages[0].items[1]).length = 26;
+    scn::Screen too_many = schedule_a();
+    too_many.pages[1].items.push_back(fld(9, 60, 0x05, 12));
+    start_forms({std::nullopt, std::nullopt, amount_for_text, too_wide});
+    EXPECT_EQ(load_forms(FT_SCHA), 0);
+    EXPECT_EQ(load_forms(FT_SCHB), 0);
+    EXPECT_EQ(drive_b_flag, 'B');  // both were looked for on drive B as well
+    drive_b_flag = ' ';
+    write_forms({std::nullopt, std::nullopt, too_many, schedule_b()});
+    ASSERT_EQ(init_forms(), 1);
+    EXPECT_EQ(load_forms(FT_SCHB), 1);
+    EXPECT_EQ(load_forms(FT_SCHA), 0);
 }
 
 TEST_F(LoaderTest, InitInputEmptiesEveryFieldByItsLetter) {
