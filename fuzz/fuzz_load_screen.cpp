@@ -1,0 +1,143 @@
+// Arbitrary bytes as a menu-screen file, as the form-screen file and as the form catalogue. Every
+// load answers 0 or 1 and never writes beyond the program's tables; whatever loads is painted
+// page by page, its values reset, and its screens parked and brought back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "forms/catalog.h"
+#include "platform/arena.h"
+#include "platform/dos_testing.h"
+#include "platform/headless.h"
+#include "screen/loader.h"
+#include "screen/menu.h"
+#include "screen/paint.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/globals.h"
+
+namespace {
+
+nj::plat::TempDrives* g_drives = nullptr;
+
+// Eleven catalogue lines, so that init_forms reads the form-screen file under test.
+const char kCatalogue[] =
+    "MENU,Menus,N,1,\r\nNJ-1040,Resident,N,1,\r\nSCH A,Schedule A,N,1,\r\nSCH B,Schedule B,N,1,\r\n"
+    "SCH C,Schedule C,N,1,\r\nLIST,List,N,50,\r\nWS1,Worksheet 1,Y,1,\r\nES,Estimated,Y,1,\r\n"
+    "NR,Nonresident,N,1,\r\n2450,Wages,N,2,\r\nWS2,Worksheet 2,Y,1,\r\n";
+
+void write(const char* name, const uint8_t* data, size_t size) {
+    g_drives->write(std::string("C/") + name,
+                    std::string(reinterpret_cast<const char*>(data), size));
+}
+
+void fresh_state() {
+    nj::reset_screens();
+    nj::plat::arena_reset();
+    const uint16_t seg = nj::plat::dos_alloc(40, nullptr);
+    nj::mem_start = seg;
+    nj::mem_avail = 40;
+    nj::drive_b_flag = ' ';
+}
+
+void paint_all(int16_t k) {
+    for (int16_t p = 0; p <= nj::max_page; ++p) {
+        nj::scr_dsply(k, p, 1);
+        if (k == 0) {
+            const int c = nj::first_choice(p);
+            if (c >= 0) {
+                nj::next_choice(p, c);
+                nj::prev_choice(p, c);
+                nj::next_column(p, c);
+            }
+        }
+    }
+    nj::setpage(k, 300);
+}
+
+// Texts, text items and labels of the loaded slot lie inside their storage.
+void check_slot(int16_t k) {
+    const char* store = k == 0 ? nj::buff_scr : nj::buff_supp;
+    const std::size_t room = k == 0 ? sizeof nj::buff_scr : sizeof nj::buff_supp;
+    const nj::textitem* texts = nj::slot_texts(k);
+    for (int i = 0; i < nj::text_count(k); ++i) {
+        if (texts[i].tptr < store || texts[i].tptr >= store + room) std::abort();
+    }
+    const nj::table1a* fields = nj::slot_fields(k);
+    for (int i = 0; i < nj::field_count(k); ++i) {
+        const char* l = fields[i].label;
+        if (l && (l < nj::dlabel || l >= nj::dlabel + sizeof nj::dlabel)) std::abort();
+    }
+    if (nj::lblptr > nj::dlabel + sizeof nj::dlabel) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (g_drives == nullptr) {
+        g_drives = new nj::plat::TempDrives();
+        nj::plat::console_start_headless();
+        nj::monitor = 'C';
+        nj::default_colours();
+    }
+    if (size == 0) return 0;
+    const int mode = data[0] % 3;
+    ++data;
+    --size;
+    fresh_state();
+    switch (mode) {
+        case 0: {  // a menu-screen file
+            write(nj::menuscr, data, size);
+            std::strcpy(nj::screen, nj::menuscr);
+            nj::form[0].inuse = 0;
+            if (nj::load_forms(0) == 1) {
+                check_slot(0);
+                paint_all(0);
+                nj::init_input(0);
+            }
+            break;
+        }
+        case 1: {  // the form-screen file, its index padded to its full length
+            std::string bytes(reinterpret_cast<const char*>(data), size);
+            if (bytes.size() < 44) bytes.resize(44, '\0');
+            g_drives->write(std::string("C/") + nj::formscr, bytes);
+            g_drives->write(std::string("C/") + nj::form_file, kCatalogue);
+            nj::init_forms();
+            for (int16_t k = 1; k < nj::form_types; ++k) {
+                if (nj::load_forms(k) == 1) {
+                    check_slot(k);
+                    nj::init_input(k);
+                    paint_all(k);
+                }
+            }
+            for (int16_t k = nj::form_types - 1; k >= 1; --k) {  // parked ones come back
+                if (nj::load_forms(k) == 1) {
+                    check_slot(k);
+                    paint_all(k);
+                }
+            }
+            break;
+        }
+        default: {  // the catalogue
+            for (nj::table4& f : nj::form) std::memset(&f, 0, sizeof f);
+            if (nj::load_catalogue(data, size)) {
+                for (const nj::table4& f : nj::form) {
+                    if (f.name == nullptr) continue;
+                    if (f.name < nj::name_buff || f.name >= nj::name_buff + sizeof nj::name_buff) {
+                        std::abort();
+                    }
+                    if (f.longdesc < nj::desc_buff ||
+                        f.longdesc >= nj::desc_buff + sizeof nj::desc_buff) {
+                        std::abort();
+                    }
+                    if (f.maxcopy == 0) std::abort();
+                }
+                if (nj::form[nj::FT_2450].name && nj::form[nj::FT_2450].maxcopy > 2) std::abort();
+            }
+            break;
+        }
+    }
+    return 0;
+}
