@@ -1,18 +1,109 @@
 // Entry point of the program. Options of this port begin with "--"; any other argument is the
 // main-menu choice taken once at start.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/headless.h"
+#include "shell/keytest.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: nj91 [OPTION]... [CHOICE]\n"
+    "Prepares New Jersey 1991 income tax returns.\n"
+    "\n"
+    "  CHOICE           a main-menu choice taken at start (its first character)\n"
+    "  --keytest        show the code of every key pressed (Esc twice to leave)\n"
+    "  --esc-delay=MS   how long a lone Esc waits for a key sequence (default 50; also\n"
+    "                   NJ91_ESC_DELAY)\n"
+    "  --headless       testing: keys are read from standard input as a terminal's bytes,\n"
+    "                   and the screen is printed when they run out\n"
+    "  --help           show this help\n"
+    "  --version        show the version\n";
+
+// The headless run ends when the keys run out: show the screen and stop.
+void print_screen_and_exit() {
+    std::fputs(nj::plat::headless_dump().c_str(), stdout);
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+bool parse_delay(const char* text, int* ms) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < 1 || v > 5000) return false;
+    *ms = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    bool keytest = false;
+    bool headless = false;
+    char choice = ' ';
+    nj::plat::ConsoleOptions options;
+    if (const char* env = std::getenv("NJ91_ESC_DELAY")) {
+        if (!parse_delay(env, &options.esc_delay_ms)) {
+            std::fprintf(stderr,
+                         "nj91: NJ91_ESC_DELAY must be a number of milliseconds (1-5000)\n");
+            return 2;
+        }
+    }
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
+        const char* a = argv[i];
+        if (std::strncmp(a, "--", 2) != 0) {
+            if (choice == ' ' && a[0] != '\0') choice = a[0];
+            continue;
+        }
+        if (std::strcmp(a, "--version") == 0) {
             std::puts("nj91 1.0.0 - New Jersey 1991 income tax returns");
             return 0;
         }
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::puts("usage: nj91 [--help] [--version] [--keytest] [CHOICE]");
+        if (std::strcmp(a, "--help") == 0) {
+            std::fputs(kUsage, stdout);
             return 0;
         }
+        if (std::strcmp(a, "--keytest") == 0) {
+            keytest = true;
+        } else if (std::strcmp(a, "--headless") == 0) {
+            headless = true;
+        } else if (std::strncmp(a, "--esc-delay=", 12) == 0) {
+            if (!parse_delay(a + 12, &options.esc_delay_ms)) {
+                std::fprintf(stderr, "nj91: --esc-delay needs a number of milliseconds (1-5000)\n");
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "nj91: unknown option %s\n%s", a, kUsage);
+            return 2;
+        }
     }
+
+    if (!keytest) {
+        std::fprintf(stderr, "nj91: the main menu is not available in this build; try --keytest\n");
+        return 1;
+    }
+
+    if (headless) {
+        const std::string input((std::istreambuf_iterator<char>(std::cin)),
+                                std::istreambuf_iterator<char>());
+        nj::plat::console_start_headless();
+        nj::plat::headless_on_dry(print_screen_and_exit);
+        nj::plat::headless_push_bytes(input);
+    } else {
+        std::string why;
+        if (!nj::plat::console_start_terminal(options, &why)) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            return 1;
+        }
+    }
+    nj::keytest();
+    if (headless) print_screen_and_exit();
+    nj::plat::console_restore();
     return 0;
 }
