@@ -91,7 +91,9 @@ std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const 
     if (!ok || bytes.size() > max_stream_bytes) return std::nullopt;
     if (announce) flash_msg("Working. Please wait...");
     scn::ParseError err;
-    return scn::parse_screen(bytes, lim, err);
+    auto screen_read = scn::parse_screen(bytes, lim, err);
+    if (!screen_read && announce) clear_status_line();
+    return screen_read;
 }
 
 // Label bytes of a menu-screen file (0 when it cannot be read), looked for where slot 0's files
@@ -245,7 +247,10 @@ int16_t load_screen(int16_t k, const char* fname) {
     auto screen_read = read_screen(fname, offset, lim, true);
     if (!screen_read) return 0;
     const scn::Screen& s = *screen_read;
-    if (k != 0 && !fits_field_map(k, s)) return 0;
+    if (k != 0 && !fits_field_map(k, s)) {
+        clear_status_line();
+        return 0;
+    }
 
     // A form's label area is claimed at its first load and reused by its later loads.
     if (first_load) {

@@ -179,12 +179,19 @@ TEST_F(LoaderTest, FilesOnlyOnDriveBAreReadFromThereFromThenOn) {
 }
 
 TEST_F(LoaderTest, FailedMenuLoadIsTriedAgain) {
+    message(2);
     EXPECT_EQ(load_forms(0), 0);
     EXPECT_EQ(form[0].inuse, 0);  // not marked loaded: the next attempt reads again
+    EXPECT_EQ(cells(24, 3, 13), "Invalid value");  // nothing was read: the status line stands
+    td.write(std::string("C/") + menuscr, "-\x01junk");
+    EXPECT_EQ(load_forms(0), 0);
+    EXPECT_EQ(cells(24, 1, 79), std::string(79, ' '));  // the notice of the read is gone
     write_menu(menuscr, screen_of({page(0, {text(3, 5, "Help")}), page(6, {text(10, 30, "Q")})}));
+    message(2);
     EXPECT_EQ(load_forms(0), 1);
     EXPECT_EQ(form[0].inuse, 1);
     EXPECT_EQ(form[0].lpg, 6);
+    EXPECT_EQ(cells(24, 1, 79), std::string(79, ' '));
 }
 
 TEST_F(LoaderTest, FailedFormLoadLeavesNoFormInMemory) {
