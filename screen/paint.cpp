@@ -255,9 +255,13 @@ int16_t setpage(int16_t form_index, int16_t fld) {
 int16_t prompt(const char* question) {
     const table4& f = form[0];
     const int text = f.tpg[question_page] + 1;
+    // The window keeps its own copy, so that the text item never points at a caller's buffer
+    // that is gone.
+    static char shown[field_buffer_bytes];
+    new_str(shown, question, field_buffer_bytes - 1);
     if (text < f.tpg[question_page + 1] && text < text_count(0)) {
-        tuser[text].tptr = const_cast<char*>(question);
-        const int col = 40 - static_cast<int>(std::strlen(question)) / 2;
+        tuser[text].tptr = shown;
+        const int col = 40 - static_cast<int>(std::strlen(shown)) / 2;
         tuser[text].tcol = static_cast<unsigned char>(col < 1 ? 1 : col);
     }
     clear_key();
