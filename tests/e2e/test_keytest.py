@@ -113,7 +113,11 @@ class Restore(unittest.TestCase):
             with self.subTest(signal=sig.name), Pane(SHELL, env={"NJ91": BIN}, shell=True) as p:
                 p.wait_for("nj91 key test")
                 os.kill(p.child_pid("nj91"), sig)
-                p.wait_for(f"MODES RESTORED rc={128 + sig}")
+                # A crash goes on to the handler that was there before: the default one ends
+                # the program by the signal, a sanitizer's reports it and aborts (SIGABRT).
+                ends = {128 + sig, 128 + signal.SIGABRT} if sig == signal.SIGSEGV else {128 + sig}
+                rc = int(p.wait_for(re.compile(r"MODES RESTORED rc=(\d+)")).group(1))
+                self.assertIn(rc, ends)
                 self.assertEqual(p.info("#{cursor_flag} #{wrap_flag}"), "1 1")
 
 
