@@ -57,6 +57,20 @@ void on_ending_signal(int sig) {
     errno = saved_errno;  // a crash signal re-executes the faulting instruction on return
 }
 
+void take_terminal_again() {
+    if (!g_active || g_term.fd < 0) return;
+    ::tcsetattr(g_term.fd, TCSANOW, &g_term.raw);
+    if (g_term.console_meta >= 0) ::ioctl(g_term.fd, KDSKBMETA, K_ESCPREFIX);
+    write_all(g_term.fd, g_term.resume, g_term.resume_len);
+    g_resumed = 1;
+}
+
+void on_continue(int) {
+    const int saved_errno = errno;
+    take_terminal_again();
+    errno = saved_errno;
+}
+
 void on_stop(int) {
     const int saved_errno = errno;
     const bool was_active = g_active != 0;
@@ -73,17 +87,9 @@ void on_stop(int) {
     ::raise(SIGTSTP);  // stops here until SIGCONT
     ::sigaction(SIGTSTP, &mine, nullptr);
     g_active = was_active ? 1 : 0;
-    errno = saved_errno;
-}
-
-void on_continue(int) {
-    const int saved_errno = errno;
-    if (g_active && g_term.fd >= 0) {
-        ::tcsetattr(g_term.fd, TCSANOW, &g_term.raw);
-        if (g_term.console_meta >= 0) ::ioctl(g_term.fd, KDSKBMETA, K_ESCPREFIX);
-        write_all(g_term.fd, g_term.resume, g_term.resume_len);
-        g_resumed = 1;
-    }
+    // In an orphaned process group the kernel discards the stop and no SIGCONT follows: take
+    // the terminal again here either way (after a real stop SIGCONT has done so already).
+    take_terminal_again();
     errno = saved_errno;
 }
 

@@ -120,6 +120,21 @@ class Restore(unittest.TestCase):
                 self.assertIn(rc, ends)
                 self.assertEqual(p.info("#{cursor_flag} #{wrap_flag}"), "1 1")
 
+    def test_a_stop_that_does_not_happen_leaves_the_program_working(self):
+        # Under sh -c in tmux the program's process group is orphaned, so the kernel discards
+        # the stop: the program must take its terminal modes back at once and go on.
+        with Pane(SHELL, env={"NJ91": BIN}, shell=True) as p:
+            p.wait_for("nj91 key test")
+            os.kill(p.child_pid("nj91"), signal.SIGTSTP)
+            p.send("F5")  # in the shell's line mode these bytes would wait for Enter
+            self.assertEqual(p.wait_for(lambda s: listed(s).get(1)), (185, "F5"))
+            self.assertEqual(p.info("#{wrap_flag}"), "0")
+            p.wait_for("nj91 key test")  # repainted
+            p.send("Escape")
+            p.wait_for(lambda s: listed(s).get(2))
+            p.send("Escape")
+            p.wait_for("MODES RESTORED rc=0")
+
 
 class Window(unittest.TestCase):
     def test_small_window_shows_a_notice_until_it_is_large_enough(self):
