@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The main menu, which takes `choice`, is not part of this build yet.
     if (!keytest) {
         std::fprintf(stderr, "nj91: the main menu is not available in this build; try --keytest\n");
         return 1;
