@@ -1,0 +1,77 @@
+#pragma once
+// The readable source language of the print files (described in data/print/README.md): the
+// compiler that turns a source into one or two ".P91" files, and the dumper that prints any print
+// file back as source. A dump compiles back to the same bytes.
+//
+// A source lays a form out once, as pages of printed rows; the compiler makes of them the draft
+// section (the whole form on blank paper), the data-only section (the values alone, in the same
+// places) and, for the main forms, the graphic pages (the rules drawn as 9-pin bit images, the
+// texts and values printed over them). Hand-made sections can be written command by command.
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "print/printfile.h"
+
+namespace nj::printtool {
+
+struct Diagnostic {
+    std::string file;
+    int line = 0;  // 1-based; 0 for the file as a whole
+    int col = 0;   // 1-based column in the source line; 0 when none
+    std::string message;
+    std::string str() const;  // "file:line:col: message"
+};
+
+struct CompileInput {
+    std::string name;  // source name for messages
+    std::string text;  // the source
+    // The form catalogue's short names by form type, when known: the output file must then be
+    // named after its form (blanks dropped; Schedules A, B and C print from "NJA").
+    std::optional<std::vector<std::string>> catalogue_names;
+};
+
+struct OutputFile {
+    std::string name;  // DOS name, e.g. "NJ-1040.P91"
+    std::vector<unsigned char> bytes;
+};
+
+struct CompileResult {
+    std::vector<OutputFile> files;  // the print file, then its graphic file if it has one
+    std::vector<Diagnostic> errors;
+    std::string summary;  // one line per file: sections, pages and bytes
+    bool ok() const { return errors.empty(); }
+};
+
+CompileResult compile(const CompileInput& input);
+
+struct DumpOptions {
+    std::string name;  // the file's DOS name, written into the dump
+    int form = 0;      // form type whose field names to show; 0 shows field numbers
+};
+
+struct DumpResult {
+    std::string text;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// Prints a print file as stream sections, one command or text at a time, so that any file the
+// format accepts compiles back to the same bytes.
+DumpResult dump(std::span<const unsigned char> data, const DumpOptions& options);
+
+// Dictionary coding shared by the compiler and the dumper: the fewest bytes that show `text`
+// (words of the dictionary for the letters they stand for). Exposed for tests.
+std::string encode_words(const std::string& text);
+// The characters a coded text shows.
+std::string expand_words(const std::string& coded);
+
+// The name under which the program finds a form's print file: its catalogue name with blanks
+// dropped and ".P91", as DOS opens it (the base cut to eight characters); "NJA.P91" for Schedules
+// A, B and C. The graphic file is the same with "DOT" in front, cut likewise, so two main forms
+// whose names agree in their first five characters would share one graphic file.
+std::string print_file_name(int form, const std::string& catalogue_name);
+std::string graphic_file_name(const std::string& catalogue_name);
+
+}  // namespace nj::printtool
