@@ -229,7 +229,7 @@ int console_read_key() {
         c.key_bytes.clear();
         return key;
     }
-    if (c.kind != ConsoleKind::terminal) return keys::kEsc;  // no console: every wait ends at once
+    if (c.kind != ConsoleKind::terminal) headless_dry();  // no console: as an empty queue
     while (!console_key_waiting()) console_idle(1000);
     QueuedKey k = std::move(c.keys.front());
     c.keys.pop_front();
@@ -248,7 +248,7 @@ void console_idle(int max_ms) {
         if (!headless_has_key()) headless_dry();
         return;
     }
-    if (c.kind != ConsoleKind::terminal) return;
+    if (c.kind != ConsoleKind::terminal) headless_dry();  // no console: as an empty queue
     console_flush();
     if (!c.keys.empty() && !c.small) return;
     // Wake on the next second of the wall clock, so that a clock on screen turns over on time;

@@ -14,6 +14,9 @@
 //   hook given to headless_on_dry runs (the binary's hook prints the screen and exits with status
 //   0), or, without a hook, a HeadlessDry exception is thrown, which a unit test catches.
 //
+// Before either is started the console behaves as an empty headless one: waiting for a key ends
+// the run the same way, so a test that forgot to start it fails instead of hanging.
+//
 // Key codes are those of the screen layer: an ordinary key is its character, an extended key
 // 122 + its scan code (platform/keydecode.h lists them).
 #include <cstdint>

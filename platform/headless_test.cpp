@@ -9,6 +9,13 @@
 namespace nj::plat {
 namespace {
 
+TEST(NoConsole, WaitingForAKeyEndsTheRunInsteadOfHanging) {
+    if (console_kind() != ConsoleKind::none) GTEST_SKIP() << "a console was started earlier";
+    EXPECT_FALSE(console_key_waiting());
+    EXPECT_THROW(console_idle(1000), HeadlessDry);
+    EXPECT_THROW(console_read_key(), HeadlessDry);
+}
+
 class Headless : public testing::Test {
   protected:
     void SetUp() override {
