@@ -253,7 +253,8 @@ TEST(ShippedScreens, FieldsMatchWhatTheProgramBindsToThem) {
     EXPECT_TRUE(amounts(*summary, 0, 10));
     // The directory check applies to the fields labelled DIR.
     for (const auto& [file, page, count] :
-         {std::tuple{"NJSCRN3.S91", 3, 3}, std::tuple{"NJSCRN1.S91", 15, 1}}) {
+         {std::tuple{"NJSCRN3.S91", 3, 3}, std::tuple{"NJSCRN3.S91", 7, 1},
+          std::tuple{"NJSCRN1.S91", 4, 1}, std::tuple{"NJSCRN1.S91", 15, 1}}) {
         const auto f = menu_file(file).page(page)->fields();
         for (int k = 0; k < count; ++k) EXPECT_EQ(f[static_cast<std::size_t>(k)]->label, "DIR");
     }
