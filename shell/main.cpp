@@ -8,8 +8,11 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/embedded.h"
 #include "platform/headless.h"
 #include "shell/keytest.h"
+#include "shell/taxmenu.h"
 
 namespace {
 
@@ -85,9 +88,17 @@ int main(int argc, char** argv) {
     }
 
     // The main menu, which takes `choice`, is not part of this build yet.
+    // The program's drives and directory; the data files built into the program are installed
+    // there on the first run (files already on disk win).
+    std::string program_path;
     if (!keytest) {
-        std::fprintf(stderr, "nj91: the main menu is not available in this build; try --keytest\n");
-        return 1;
+        std::string message;
+        if (!nj::plat::dos_startup(nj::plat::embedded_files(), &message)) {
+            std::fprintf(stderr, "nj91: %s\n", message.c_str());
+            return 2;
+        }
+        if (!message.empty()) std::fprintf(stderr, "nj91: %s\n", message.c_str());
+        program_path = nj::plat::program_dos_path(argv[0]);
     }
 
     if (headless) {
@@ -103,8 +114,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    nj::keytest();
+    int status = 0;
+    if (keytest) {
+        nj::keytest();
+    } else {
+        status = nj::tax_main(program_path.c_str(), choice);
+    }
     if (headless) print_screen_and_exit();
     nj::plat::console_restore();
-    return 0;
+    return status;
 }

@@ -1,0 +1,150 @@
+// Program start-up.
+#include "shell/begin1.h"
+
+#include <cstring>
+
+#include "forms/catalog.h"
+#include "platform/arena.h"
+#include "platform/dos.h"
+#include "screen/ctools.h"
+#include "screen/fname.h"
+#include "screen/loader.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+
+namespace nj {
+
+namespace {
+
+constexpr int16_t msg_no_program_disk = 0;
+constexpr int16_t msg_no_memory = 4;
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_text_ignoring_case(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (upper(*a) != upper(*b)) return false;
+    }
+    return *a == *b;
+}
+
+// The directory part of the program's path, upper case, without the last backslash and the name
+// after it; empty when the path has no backslash.
+void program_directory(const char* argv0, char (&dir)[path_size]) {
+    dir[0] = '\0';
+    if (argv0 == nullptr) return;
+    const std::size_t n = strnlen(argv0, path_size - 1);
+    std::size_t cut = 0;
+    bool found = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (argv0[i] == '\\') {
+            cut = i;
+            found = true;
+        }
+    }
+    if (!found) return;
+    for (std::size_t i = 0; i < cut; ++i) dir[i] = upper(argv0[i]);
+    dir[cut] = '\0';
+}
+
+}  // namespace
+
+void begin_pgm1(const char* argv0) {
+    settext80();
+    monitor = bios_monitor();
+    zero = 0;
+    std::memset(null_fld, 0, sizeof null_fld);
+    // A failing disk access comes back to its caller with err_code set; there is never a question
+    // to abort, retry or ignore. (The printer is written by the print part byte by byte,
+    // unbuffered.)
+    plat::set_critical_handler(errhdlr);
+
+    curdrive = static_cast<int16_t>(plat::dos_getdrive());
+    get_curdir(0, curpath);
+
+    // From here on every relative file name refers to the program's own directory.
+    char dir[path_size];
+    program_directory(argv0, dir);
+    if (dir[0] != '\0' && !same_text_ignoring_case(dir, curpath)) {
+        curdrive = static_cast<int16_t>(dir[0] - 'A');
+        set_curdrive(curdrive);
+        set_curpath(dir);
+        std::memcpy(curpath, dir, sizeof curpath);
+    }
+
+    if (parmfl.open(opt_file, "r")) {
+        load_parms();
+    } else {
+        parm_defaults();
+    }
+
+    get_cursor_size();
+    set_cursor(1);
+
+    init_forms();
+
+    // The printer's flag and code table go back to the default state, so the settings file
+    // written at the end holds them; the control codes made while the settings were read stay in
+    // force until the printer driver is read again.
+    printer_code_override = 'D';
+    for (int k = 0; k < 11; ++k) {
+        printer_codea[k] = printer_codeb[k] = printer_codec[k] = printer_coded[k] =
+            printer_codee[k] = 0;
+    }
+
+    fill(cfile, ' ', 8);
+    cfile[8] = '\0';
+    fill(cdesc, ' ', 25);
+    cdesc[25] = '\0';
+    sort_dir = 1;
+    duser[0].uval = dummyfld;
+
+    alloc_space();
+
+    scr_attr = c_normtext;
+    video_page = 0;
+    scr_scrup(0, 1, 1, 25, 80);
+
+    std::strcpy(screen, menuscr);
+    if (!load_forms(0)) {
+        // The settings may point at other directories; the defaults are tried once.
+        parm_defaults();
+        if (!load_forms(0)) abend(msg_no_program_disk);
+    }
+
+    build_fname(tempname, d_work, "TEMP!", formext);
+}
+
+void alloc_space() {
+    uint32_t sum = 0;
+    for (int k = 2; k < form_types; ++k) sum += form[k].fldsize;
+
+    uint16_t largest = 0;
+    plat::dos_alloc(0xFFFF, &largest);
+
+    const uint32_t needed = sum / 16 + 1;
+    const uint32_t request =
+        needed + parking_paragraphs < largest ? needed + parking_paragraphs : needed;
+    const uint16_t seg =
+        request <= 0xFFFF ? plat::dos_alloc(static_cast<uint16_t>(request), nullptr) : uint16_t{0};
+    if (seg == 0) abend(msg_no_memory);
+
+    mem_start = seg;
+    mem_avail = static_cast<int16_t>(request);
+
+    uint16_t off = 0;
+    for (int k = 2; k < form_types; ++k) {
+        form[k].fldseg = seg;
+        form[k].fldoff = off;
+        off = static_cast<uint16_t>(off + form[k].fldsize);
+    }
+
+    mem_start = static_cast<uint16_t>(mem_start + needed);
+    mem_avail = static_cast<int16_t>(mem_avail - static_cast<int16_t>(needed));
+}
+
+}  // namespace nj

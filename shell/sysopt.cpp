@@ -1,0 +1,258 @@
+// The system options screens and the move of the temporary work file.
+#include "shell/sysopt.h"
+
+#include <cstring>
+
+#include "forms/catalog.h"
+#include "platform/dos.h"
+#include "screen/ctools.h"
+#include "screen/fname.h"
+#include "screen/loader.h"
+#include "screen/menu.h"
+#include "screen/messages.h"
+#include "screen/paint.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/taxmenu.h"
+
+namespace nj {
+
+unsigned char window[window_bytes];
+
+namespace {
+
+constexpr int16_t msg_invalid_value = 2;
+
+constexpr int16_t background_page = 1;
+constexpr int16_t options_page = 2;
+constexpr int16_t directories_page = 3;
+constexpr int16_t colours_page = 4;
+constexpr int16_t preparer_page = 5;
+
+constexpr int label_help = 1;
+constexpr int label_return = 4;
+
+// The options menu reopens on the choice after the one last used.
+int16_t options_choice = 0;
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void to_upper(char* text) {
+    for (; *text; ++text) *text = upper(*text);
+}
+
+bool same_text_ignoring_case(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (upper(*a) != upper(*b)) return false;
+    }
+    return *a == *b;
+}
+
+// F1 Help and F10 Return offered, Esc an exit key, no page movement.
+void option_keys() {
+    clear_key();
+    ftbl[1] = label_help;
+    ftbl[10] = label_return;
+    ekey[0] = K_ESC;
+    page_adv = 0;
+    eop_key = 0;
+}
+
+// Points the value of field k of a page of slot 0 at each setting in turn; a page with fewer
+// fields binds only those it has.
+void bind_page(int16_t page, std::initializer_list<void*> values) {
+    const int first = form[0].dpg[page];
+    const int end = form[0].dpg[page + 1];
+    int k = first;
+    for (void* v : values) {
+        if (k >= end || k >= field_count(0)) break;
+        duser[k++].uval = v;
+    }
+}
+
+void clear_window_rows() {
+    scr_attr = c_clear;
+    scr_scrup(0, 3, 1, 22, 80);
+}
+
+// The common frame of the three windows: the fields of the page are edited until Esc or F10
+// (both keep what was typed); F1 shows the help page and the window comes back.
+void run_window(int16_t page) {
+    clear_window_rows();
+    option_keys();
+    for (;;) {
+        fk_dsply();
+        scr_attr = c_normtext;
+        scr_dsply(0, background_page, 1);
+        scr_attr = c_windowtext;
+        scr_dsply(0, page, 1);
+        const int key = scr_hdlr(0, page);
+        if (key == K_ESC || key == K_F10) return;
+        help();
+        clear_window_rows();
+    }
+}
+
+// True when both DOS names stand for the same file.
+bool same_file(const char* a, const char* b) {
+    plat::ResolvedPath ra, rb;
+    if (plat::resolve_path(a, &ra) == 0 && plat::resolve_path(b, &rb) == 0) return ra.dos == rb.dos;
+    return same_text_ignoring_case(a, b);
+}
+
+// Copies the whole of file `from` (from its start) to file `to`; false when anything could not be
+// read or written in full.
+bool copy_file(int from, int to) {
+    if (plat::dos_lseek(from, 0, 0) != 0) return false;
+    unsigned char buf[4096];
+    for (;;) {
+        const int32_t got = plat::dos_read(from, buf, sizeof buf);
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (plat::dos_write(to, buf, static_cast<uint32_t>(got)) != got) return false;
+    }
+}
+
+}  // namespace
+
+void sys_options() {
+    option_keys();
+    std::strcpy(screen, optscr);
+    form[0].inuse = 0;
+    load_forms(0);
+    for (;;) {
+        fk_dsply();
+        select_screen_arrays(0);
+        scr_attr = c_windowtext;
+        scr_dsply(0, options_page, 1);
+        savescreen(window_top, window_left, window_bottom, window_right, window);
+        menufld = options_choice;
+        const int choice = menu_hdlr(options_page);
+        options_choice = static_cast<int16_t>(next_choice(options_page, menufld));
+        if (options_choice < 0) options_choice = 0;
+        bool leave = false;
+        switch (choice) {
+            case '1':
+                drive_settings();
+                restorescreen(window_top, window_left, window_bottom, window_right, window);
+                break;
+            case '2':
+                screen_colors();
+                restorescreen(window_top, window_left, window_bottom, window_right, window);
+                break;
+            case '3':
+                preparer_info();
+                restorescreen(window_top, window_left, window_bottom, window_right, window);
+                break;
+            case '4':
+                break;
+            case K_F1:
+                help();
+                clear_window_rows();
+                break;
+            case K_ESC:
+            case 'Q':
+            case 'q':
+            case K_F10:
+                leave = true;
+                break;
+            default:
+                message(msg_invalid_value);
+                break;
+        }
+        if (leave) break;
+        option_keys();
+    }
+    std::strcpy(screen, menuscr);
+    form[0].inuse = 0;
+    options_choice = 0;
+    load_forms(0);
+}
+
+void drive_settings() {
+    char old_work[sizeof d_work];
+    std::memcpy(old_work, d_work, sizeof old_work);
+    select_screen_arrays(0);
+    bind_page(directories_page,
+              {d_returns, d_federal, d_work, &whole_dol, &auto_skip, &display_desc, &sort_yn});
+    run_window(directories_page);
+
+    to_upper(d_work);
+    to_upper(d_returns);
+    to_upper(d_federal);
+    sort_dir = 1;
+    if (!same_text_ignoring_case(d_work, old_work)) move_tempfile();
+    set_tempmethod();
+
+    const bool was_open = tempfl > 0;
+    if (was_open) {
+        plat::dos_close(tempfl);
+        tempfl = -1;
+    }
+    // Kept open from now on: also when the file was kept closed until now and a return is in
+    // memory, whose copies will be written to it.
+    if (tempmethod == 2 && (was_open || return_in_memory())) {
+        const int h = plat::dos_open(tempname, plat::kOpenReadWrite | plat::kOpenCreate |
+                                                   plat::kOpenNoFollow | plat::kOpenPrivate);
+        if (h > 0) tempfl = static_cast<int16_t>(h);
+    }
+}
+
+void screen_colors() {
+    select_screen_arrays(0);
+    bind_page(colours_page,
+              {str_bkgd, str_normtext, str_hightext, str_data, str_message, str_status,
+               str_windowbord, str_windowbkgd, str_windowtext, str_windowdata});
+    run_window(colours_page);
+    derive_colours();
+}
+
+void preparer_info() {
+    select_screen_arrays(0);
+    bind_page(preparer_page, {&self_empl, prep_name, prep_firm, prep_addr, prep_city, prep_st,
+                              prep_zip, prep_eid, prep_ssn, prep_phone, prep_efid});
+    run_window(preparer_page);
+}
+
+void move_tempfile() {
+    char newname[path_size];
+    if (!build_fname(newname, d_work, "TEMP!", formext)) return;
+    if (same_file(newname, tempname)) {
+        std::memcpy(tempname, newname, sizeof tempname);
+        return;
+    }
+    const bool open = tempfl > 0;
+    if (!open && !(tempmethod == 1 && plat::dos_exists(tempname) == 1)) {
+        // No temporary data yet: only the name moves.
+        std::memcpy(tempname, newname, sizeof tempname);
+        return;
+    }
+    const int from = open ? tempfl : plat::dos_open(tempname, plat::kOpenRead);
+    if (from < 0) return;
+    // A file already standing at the new place is never overwritten: it may be another run's.
+    const int to =
+        plat::dos_open(newname, plat::kOpenReadWrite | plat::kOpenCreate | plat::kOpenExclusive |
+                                    plat::kOpenNoFollow | plat::kOpenPrivate);
+    if (to < 0) {
+        if (!open) plat::dos_close(from);
+        return;
+    }
+    bool ok = copy_file(from, to);
+    if (!open && plat::dos_close(to) != 0) ok = false;
+    if (!ok) {
+        if (open) plat::dos_close(to);
+        plat::dos_unlink(newname);
+        if (!open) plat::dos_close(from);
+        return;
+    }
+    plat::dos_close(from);
+    plat::dos_unlink(tempname);
+    if (open) tempfl = static_cast<int16_t>(to);
+    std::memcpy(tempname, newname, sizeof tempname);
+}
+
+}  // namespace nj

@@ -1,0 +1,282 @@
+// The main menu, the work-on-a-tax-return submenu, the temporary work file, a new return, the
+// shutdown and the closing screen.
+#include "shell/taxmenu.h"
+
+#include <cstring>
+
+#include "forms/catalog.h"
+#include "platform/dos.h"
+#include "screen/ctools.h"
+#include "screen/fname.h"
+#include "screen/loader.h"
+#include "screen/menu.h"
+#include "screen/messages.h"
+#include "screen/paint.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/begin1.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/sysopt.h"
+#include "shell/unbuilt.h"
+
+namespace nj {
+
+namespace {
+
+constexpr int16_t msg_invalid_drive = 1;
+constexpr int16_t msg_invalid_value = 2;
+constexpr int16_t msg_no_temp_space = 3;
+constexpr int16_t msg_drive_not_ready = 7;
+constexpr int16_t msg_load_a_return = 12;
+
+constexpr int16_t heading_page = 1;
+constexpr int16_t main_menu_page = 2;
+constexpr int16_t submenu_page = 3;
+
+constexpr int label_help = 1;
+constexpr int label_return = 4;
+
+// The main menu's own last choice: menufld is shared by every menu, so the main menu keeps the
+// index of the choice it last returned and hands it back to the menu handler each time.
+int16_t main_choice = 0;
+
+// Key tables of the two menus: F1 Help and F10 Return offered, Enter and Esc end a choice, and
+// PgUp and PgDn do not.
+void menu_keys() {
+    clear_key();
+    ftbl[1] = label_help;
+    ftbl[10] = label_return;
+    ekey[0] = K_ENTER;
+    ekey[1] = K_ESC;
+    eop_key = 0;
+    page_adv = 0;
+}
+
+bool leaves_menu(int choice) {
+    return choice == K_ESC || choice == 'Q' || choice == 'q' || choice == K_F10;
+}
+
+// After the previous return's temporary data is gone, entry 0 holds no return to resume.
+void forget_return() {
+    actforms[0].aform = 0;
+    ctr5 = 0;
+}
+
+// Opens (creating when absent) the temporary work file for reading and writing; a symbolic link
+// planted in its place is not followed.
+int open_work_file() {
+    return plat::dos_open(tempname, plat::kOpenReadWrite | plat::kOpenCreate | plat::kOpenNoFollow |
+                                        plat::kOpenPrivate);
+}
+
+// Paints the main menu screens from scratch: heading, clock, function-key bar and the menu.
+void paint_main_menu() {
+    scr_attr = c_clear;
+    scr_scrup(0, 1, 1, 25, 80);
+    timebuf[0] = '\0';
+    fk_dsply();
+    select_screen_arrays(0);
+    scr_attr = c_status;
+    scr_dsply(0, heading_page, 1);
+    scr_attr = c_windowtext;
+    scr_dsply(0, main_menu_page, 1);
+}
+
+}  // namespace
+
+int tax_main(const char* argv0, char choice) {
+    begin_pgm1(argv0);
+    main_menu(choice);
+    end_pgm();
+    closing_screen();
+    return 0;
+}
+
+void main_menu(char first) {
+    scr_attr = c_clear;
+    scr_scrup(0, 1, 1, 25, 80);
+    int repaint = 1;
+    char pending = first;
+    for (;;) {
+        menu_keys();
+        if (repaint == 1 || repaint == K_ESC) paint_main_menu();
+        int choice;
+        if (pending != ' ' && pending != '\0') {
+            choice = static_cast<unsigned char>(pending);
+            pending = ' ';
+        } else {
+            menufld = main_choice;
+            choice = menu_hdlr(main_menu_page);
+            main_choice = menufld;
+            repaint = 1;
+        }
+        if (leaves_menu(choice)) {
+            set_cursor(0);
+            return;
+        }
+        switch (choice) {
+            case '1':
+                work_on_return();
+                break;
+            case '2':
+                repaint = unbuilt::print_return('P');
+                break;
+            case '4':
+                sys_options();
+                break;
+            case '5':
+                unbuilt::file_maint();
+                break;
+            case '6':
+                unbuilt::goto_fed();
+                break;
+            case K_F1:
+                help();
+                break;
+            default:
+                message(msg_invalid_value);
+                repaint = 0;
+                break;
+        }
+    }
+}
+
+char work_on_return() {
+    for (;;) {
+        // The key tables are set each time the submenu is shown: a load that was cancelled has
+        // set up its own lists' keys meanwhile.
+        menu_keys();
+        select_screen_arrays(0);
+        fk_dsply();
+        scr_attr = c_normtext;
+        scr_dsply(0, heading_page, 1);
+        scr_attr = c_windowtext;
+        scr_dsply(0, submenu_page, 1);
+        menufld = 0;
+        const int choice = menu_hdlr(submenu_page);
+        switch (choice) {
+            case '1':
+            case 'N':
+            case 'n':
+                if (!opentempfl('1')) break;
+                unbuilt::zap_values();
+                new_return(choice == '1' ? FT_1040 : FT_1040NR);
+                return static_cast<char>(choice);
+            case '2': {
+                if (!opentempfl('2')) break;
+                unbuilt::zap_values();
+                const int loaded = unbuilt::change_return();
+                if (loaded == 1) {
+                    unbuilt::form_handler(0);
+                    return '2';
+                }
+                // The return in memory was emptied for the load; nothing took its place.
+                forget_return();
+                if (loaded == 0) break;
+                return '2';
+            }
+            case '3':
+                if (!return_in_memory()) {
+                    message(msg_load_a_return);
+                    break;
+                }
+                unbuilt::form_handler(0);
+                return '3';
+            case K_F1:
+                help();
+                // Back to the submenu over the main menu, as it stood before the help page.
+                scr_attr = c_clear;
+                scr_scrup(0, 3, 1, 22, 80);
+                select_screen_arrays(0);
+                scr_attr = c_windowtext;
+                scr_dsply(0, main_menu_page, 1);
+                break;
+            default:
+                if (leaves_menu(choice)) return static_cast<char>(choice);
+                message(msg_invalid_value);
+                break;
+        }
+    }
+}
+
+int16_t opentempfl(char kind) {
+    err_code = 255;
+    if (tempfl > 0) {
+        // The previous return's temporary data is discarded, and with it that return.
+        plat::dos_close(tempfl);
+        plat::dos_unlink(tempname);
+        tempfl = -1;
+        forget_return();
+    }
+    if (tempmethod == 1) return 1;
+    const int handle = open_work_file();
+    if (handle < 0) {
+        message(err_code != 255 ? msg_drive_not_ready : msg_invalid_drive);
+        return 0;
+    }
+    tempfl = static_cast<int16_t>(handle);
+    const int32_t need = kind == '1' ? new_return_space : load_return_space;
+    if (diskspc(d_work[0]) >= need) return 1;
+    message(msg_no_temp_space);
+    return 0;
+}
+
+int new_return(int16_t type) {
+    zap_table4();
+    ctr5 = 0;
+    frminmem = 0;
+    datainbuff = 0;
+    form[type].inuse = 0;
+    load_forms(type);
+    init_input(type);
+
+    table5& e = actforms[0];
+    e.aform = static_cast<unsigned char>(type);
+    e.copy = 1;
+    e.supf = e.supc = e.supl = e.supl2 = 0;
+    std::memcpy(e.suplabel, "   ", sizeof e.suplabel);
+    e.nextcpy = 0;
+    e.lvl = 0;
+    fill(e.formid, ' ', 20);
+    e.formid[20] = '\0';
+    e.diskadr = -1;
+
+    return unbuilt::form_handler(0);
+}
+
+void zap_table4() {
+    errflag = 0;
+    for (int k = 1; k < form_types; ++k) {
+        form[k].inuse = 0;
+        form[k].firstcpy = 0;
+        form[k].lastcpy = 0;
+        form[k].copyinmem = 0;
+    }
+}
+
+bool return_in_memory() {
+    return actforms[0].aform == FT_1040 || actforms[0].aform == FT_1040NR;
+}
+
+void end_pgm() {
+    scr_attr = c_normtext;
+    scr_scrup(0, 1, 1, 25, 80);
+    save_parms();
+    parmfl.close();
+    if (tempfl > 0) {
+        plat::dos_close(tempfl);
+        tempfl = -1;
+    }
+    plat::dos_unlink(tempname);
+}
+
+void closing_screen() {
+    scr_attr = c_normtext;
+    scr_puts(10, 27, "THANK YOU for using Orvan");
+    scr_puts(11, 14, "Orvan Software, 12 Mercer Road, Princeton, NJ");
+    scr_puts(11, 60, "08540");
+    scr_puts(12, 27, "Telephone (609) 555-0142");
+}
+
+}  // namespace nj

@@ -1,0 +1,45 @@
+// The parts of the program that are not in this build yet.
+#include "shell/unbuilt.h"
+
+#include "screen/messages.h"
+#include "screen/video.h"
+
+namespace nj::unbuilt {
+
+namespace {
+
+constexpr int16_t msg_not_available = 30;
+
+void not_available() {
+    message(msg_not_available);
+    wait_for_keyboardhit();
+}
+
+}  // namespace
+
+int form_handler(int16_t) {
+    not_available();
+    return K_ESC;
+}
+
+int change_return() {
+    not_available();
+    return 0;
+}
+
+int print_return(char) {
+    not_available();
+    return 1;
+}
+
+void file_maint() {
+    not_available();
+}
+
+void goto_fed() {
+    not_available();
+}
+
+void zap_values() {}
+
+}  // namespace nj::unbuilt

@@ -1,0 +1,25 @@
+#pragma once
+// The parts of the program that the menus call but that are not in this build yet. Each says so
+// with message 30 ("Form not available in this Orvan version.") and waits for the next key, which
+// is left for the menu to read; then it answers as its part does when nothing was done. When a
+// part lands, its caller calls it directly and its entry here is deleted.
+#include <cstdint>
+
+namespace nj::unbuilt {
+
+// The form handler on active-form entry `index`; answers Esc (27).
+int form_handler(int16_t index);
+// Loading a saved return; answers 0 (nothing loaded, the submenu is shown again).
+int change_return();
+// Printing saved returns; answers 1 (the main menu is painted again).
+int print_return(char mode);
+// File maintenance.
+void file_maint();
+// Switching to the federal program.
+void goto_fed();
+// Emptying the return in memory before a new or loaded return is built (the return model's
+// zap_values). Until the model lands it clears nothing beyond what new_return clears itself, and
+// says nothing.
+void zap_values();
+
+}  // namespace nj::unbuilt
