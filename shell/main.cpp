@@ -87,7 +87,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The main menu, which takes `choice`, is not part of this build yet.
     // The program's drives and directory; the data files built into the program are installed
     // there on the first run (files already on disk win).
     std::string program_path;
