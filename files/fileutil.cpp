@@ -1,0 +1,72 @@
+#include "files/fileutil.h"
+
+#include "forms/catalog.h"
+#include "platform/dos.h"
+#include "screen/ctools.h"
+#include "screen/loader.h"
+#include "screen/paint.h"
+#include "shell/globals.h"
+
+namespace nj {
+
+namespace {
+
+constexpr int msg_disk_full = 5;
+constexpr int msg_disk_error = 10;
+constexpr int msg_cant_open = 37;
+constexpr int msg_cant_create = 39;
+
+int write_failure() {
+    return err_code != 255 ? msg_disk_error : msg_disk_full;
+}
+
+}  // namespace
+
+int use_menu_screens() {
+    if (!screen_is(menuscr)) {
+        new_str(screen, menuscr, static_cast<int>(sizeof screen) - 1);
+        form[0].inuse = 0;
+    }
+    return load_forms(0);
+}
+
+int copy_file(const char* src, const char* work, const char* dst) {
+    err_code = 255;
+    plat::Stream in;
+    if (!in.open(src, "rb")) return msg_cant_open;
+    // A work file left by an interrupted copy goes first; the new one is created afresh.
+    plat::dos_unlink(work);
+    const int h = plat::dos_open(
+        work, plat::kOpenWrite | plat::kOpenCreate | plat::kOpenExclusive | plat::kOpenTruncate);
+    if (h < 0) return msg_cant_create;
+    plat::Stream out;
+    if (!out.attach(h, "wb")) {
+        plat::dos_close(h);
+        plat::dos_unlink(work);
+        return msg_cant_create;
+    }
+    int result = 0;
+    unsigned char chunk[4096];
+    for (;;) {
+        const std::size_t n = in.read(chunk, sizeof chunk);
+        if (n > 0 && out.write(chunk, n) != n) {
+            result = write_failure();
+            break;
+        }
+        if (n < sizeof chunk) {
+            // A source that cannot be read to its end is not copied as if it were shorter.
+            if (in.error()) result = msg_disk_error;
+            break;
+        }
+    }
+    if (result == 0 && (!out.flush() || plat::dos_commit(out.handle()) != 0)) {
+        result = write_failure();
+    }
+    if (!out.close() && result == 0) result = write_failure();
+    in.close();
+    if (result == 0 && plat::dos_replace(work, dst) != 0) result = write_failure();
+    if (result != 0) plat::dos_unlink(work);
+    return result;
+}
+
+}  // namespace nj

@@ -1,0 +1,364 @@
+// Saving a return: the save dialog, the existing-file menu, the record writers and the safe
+// replacement of the file on disk.
+#include "files/save.h"
+
+#include <cstring>
+
+#include "files/fileutil.h"
+#include "forms/catalog.h"
+#include "forms/tempstore.h"
+#include "platform/dos.h"
+#include "screen/ctools.h"
+#include "screen/fname.h"
+#include "screen/loader.h"
+#include "screen/menu.h"
+#include "screen/messages.h"
+#include "screen/paint.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "tax/njrecalc.h"
+
+namespace nj {
+
+char save_dir[26];
+unsigned char buffer[max_record_bytes + 2];
+
+namespace {
+
+constexpr int ok = 255;
+constexpr int msg_disk_full = 5;
+constexpr int msg_bad_name = 6;
+constexpr int msg_disk_error = 10;
+constexpr int msg_cant_write = 11;
+constexpr int msg_load_error = 28;
+
+constexpr int16_t save_page = 4;
+constexpr int16_t exists_page = 5;
+constexpr int status_row = 24;
+constexpr int msg_col = 3;
+constexpr int path_bytes = plat::kMaxDosPath + 1;
+
+// The message of a write that did not reach the disk in full.
+int write_failure() {
+    return err_code != 255 ? msg_disk_error : msg_disk_full;
+}
+
+int put(plat::Stream& file, int n) {
+    return file.write(buffer, static_cast<std::size_t>(n)) == static_cast<std::size_t>(n)
+               ? ok
+               : write_failure();
+}
+
+// The dialog's key tables: Help, Go and Return on the bar; Esc and Enter past the last field end
+// the entry.
+void save_keys() {
+    clear_key();
+    ftbl[1] = 1;
+    ftbl[2] = 2;
+    ftbl[10] = 4;
+    ekey[0] = K_ESC;
+    eop_key = K_ENTER;
+    page_adv = 0;
+    fk_dsply();
+}
+
+void paint_dialog() {
+    scr_attr = c_windowtext;
+    scr_dsply(0, save_page, 1);
+}
+
+// Binds the dialog's three fields to the directory, the file name and the description.
+bool bind_dialog() {
+    const int first = form[0].dpg[save_page];
+    if (form[0].dpg[save_page + 1] - first < 3 || first + 3 > field_count(0)) return false;
+    duser[first].uval = save_dir;
+    duser[first + 1].uval = cfile;
+    duser[first + 2].uval = cdesc;
+    return true;
+}
+
+// Whether a DOS file is a symbolic link on the host (which must stay one when it is saved).
+bool is_link(const char* path) {
+    const int h = plat::dos_open(path, plat::kOpenRead | plat::kOpenNoFollow);
+    if (h >= 0) {
+        plat::dos_close(h);
+        return false;
+    }
+    return plat::dos_error() == plat::kErrSymlink;
+}
+
+// Puts the complete new file `work` in the place of `path`. With `backup`, the return that is
+// there becomes `bak` first, and comes back if the new file cannot take its place (a return that
+// is a symbolic link stays one: its contents are copied to `bak`, through `bak_work`). 1, or 0
+// after showing message 11 with the return as it was before.
+int put_in_place(const char* work, const char* path, const char* bak, const char* bak_work,
+                 bool backup) {
+    bool moved = false;
+    if (backup) {
+        if (plat::dos_unlink(bak) != 0 && plat::dos_error() != plat::kErrFileNotFound) {
+            message(msg_cant_write);
+            return 0;
+        }
+        if (is_link(path)) {
+            // The link stays where it is: the backup is a copy of the file it leads to.
+            if (copy_file(path, bak_work, bak) != 0) {
+                message(msg_cant_write);
+                return 0;
+            }
+        } else {
+            if (plat::dos_rename(path, bak) != 0) {
+                message(msg_cant_write);
+                return 0;
+            }
+            moved = true;
+        }
+    }
+    if (plat::dos_replace(work, path) != 0) {
+        if (moved) plat::dos_rename(bak, path);
+        message(msg_cant_write);
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int init_save(int fld) {
+    buffer[2] = rec_data;
+    put16(buffer + 3, static_cast<unsigned>(fld));
+    buffer[5] = actd[fld].dcode;
+    buffer[6] = actp[fld];
+    return data_head_bytes;
+}
+
+int write_hdr(plat::Stream& file) {
+    put16(buffer, header_bytes);
+    buffer[2] = rec_header;
+    std::memcpy(buffer + 3, date, 8);
+    std::memcpy(buffer + 11, timebuf, 5);
+    std::memcpy(buffer + 16, cdesc, desc_bytes);
+    return put(file, header_bytes);
+}
+
+int write_formid(plat::Stream& file, int index) {
+    put16(buffer, form_rec_bytes);
+    buffer[2] = rec_form;
+    std::memcpy(buffer + 3, &actforms[index], sizeof(table5));
+    const int r = put(file, form_rec_bytes);
+    if (r != ok) return r;
+    const int t = actforms[index].aform;
+    if (t < FT_1040 || t >= form_types) {
+        message(msg_cant_write);
+        return msg_cant_write;
+    }
+    set_addr(t);
+    if (load_forms(static_cast<int16_t>(t)) != 1) {
+        message(msg_cant_write);
+        return msg_cant_write;
+    }
+    if (load_data(t, index) != 1) {
+        message(msg_load_error);
+        return msg_load_error;
+    }
+    return ok;
+}
+
+int write_dtl(plat::Stream& file, int fld) {
+    const table1a& d = actd[fld];
+    int n = init_save(fld);
+    const bool status = buffer[6] != 0;
+    bool empty = true;
+    switch (decode_type(d.dcode)) {
+        case 'A': {
+            const char* text = fld_text(d);
+            for (int i = 0; text && i < d.len && text[i]; ++i) {
+                if (text[i] != ' ') empty = false;
+            }
+            // A text kept only for its status byte goes without its value.
+            if (!empty) {
+                std::memcpy(buffer + n, text, static_cast<std::size_t>(d.len));
+                buffer[n + d.len] = 0;
+                n += d.len + 1;
+            }
+            break;
+        }
+        case 'B':
+        case 'Y': {
+            const char* c = fld_text(d);
+            const char v = c ? *c : ' ';
+            empty = v == (decode_type(d.dcode) == 'B' ? ' ' : '_');
+            buffer[n++] = static_cast<unsigned char>(v);
+            break;
+        }
+        case 'I': {
+            const int16_t v = fld_int(d);
+            empty = v == 0;
+            put16(buffer + n, static_cast<uint16_t>(v));
+            n += 2;
+            break;
+        }
+        default: {
+            const int32_t v = fld_long(d);
+            empty = v == 0;
+            put32(buffer + n, v);
+            n += 4;
+            break;
+        }
+    }
+    if (empty && !status) return ok;
+    put16(buffer, static_cast<unsigned>(n));
+    return put(file, n);
+}
+
+int write_save(plat::Stream& file) {
+    put16(buffer, trailer_bytes);
+    buffer[2] = rec_trailer;
+    for (int k = 0; k < 5; ++k) put32(buffer + trailer_bytes + 4 * k, fSAVE[k]);
+    return put(file, trailer_bytes + trailer_extra_bytes);
+}
+
+int todisk(const char* path) {
+    err_code = 255;
+    // A work file left by an interrupted save goes first; the new one is created afresh.
+    plat::dos_unlink(path);
+    const int h = plat::dos_open(
+        path, plat::kOpenWrite | plat::kOpenCreate | plat::kOpenExclusive | plat::kOpenTruncate);
+    if (h < 0) {
+        message(err_code != 255 ? msg_disk_error : msg_bad_name);
+        return 0;
+    }
+    plat::Stream file;
+    if (!file.attach(h, "wb")) {
+        plat::dos_close(h);
+        message(msg_bad_name);
+        return 0;
+    }
+    scr_attr = c_message;
+    scr_puts(status_row, msg_col, "Saving tax return...");
+
+    bool shown = false;
+    int r = write_hdr(file);
+    for (int i = 0; r == ok && i <= ctr5; ++i) {
+        r = write_formid(file, i);
+        if (r != ok) {
+            shown = r != msg_disk_full && r != msg_disk_error;
+            break;
+        }
+        const int fields = field_count(actforms[i].aform);
+        for (int j = 0; r == ok && j < fields; ++j) r = write_dtl(file, j);
+    }
+    if (r == ok) r = write_save(file);
+    // The file counts as written only once it is on stable storage.
+    if (r == ok && (!file.flush() || plat::dos_commit(file.handle()) != 0)) r = write_failure();
+    if (!file.close() && r == ok) r = write_failure();
+    if (r != ok) {
+        if (!shown) message(static_cast<int16_t>(r));
+        return 0;
+    }
+    return 1;
+}
+
+int what_next() {
+    clear_key();
+    ekey[0] = K_ENTER;
+    ekey[1] = K_ESC;
+    page_adv = 0;
+    fk_dsply();
+    scr_attr = c_windowtext;
+    scr_dsply(0, exists_page, 1);
+    menufld = 0;
+    for (;;) {
+        const int c = menu_hdlr(exists_page);
+        if (c == '1' || c == '2' || c == '3') return c;
+        bell();
+        if (c == K_ESC) return K_ESC;
+    }
+}
+
+int save_cont() {
+    char name[sizeof cfile];
+    new_str(name, cfile, static_cast<int>(sizeof cfile) - 1);
+    compress(name);
+    char component[16];
+    std::memcpy(component, name, std::strlen(name) + 1);
+    std::strcat(component, cext);
+    char path[path_bytes], work[path_bytes], bak[path_bytes], bak_work[path_bytes];
+    // The name must be one DOS file name: no path, no wildcard, no character DOS forbids.
+    if (!plat::valid_dos_name(component) || !build_fname(path, save_dir, name, cext) ||
+        !build_fname(work, save_dir, name, ".$$$") || !build_fname(bak, save_dir, name, bakext) ||
+        !build_fname(bak_work, save_dir, name, ".$$B")) {
+        message(msg_bad_name);
+        return 0;
+    }
+
+    const unsigned char form_before = frminmem;
+    const unsigned char copy_before = form_before ? form[form_before].copyinmem : 0;
+
+    // Whether the return exists is asked apart from whether it can be written: a file that cannot
+    // be replaced is never taken for a new one.
+    int choice = 0;
+    bool go = false;
+    err_code = 255;
+    plat::DosFileInfo info;
+    if (plat::dos_stat(path, &info) == 0) {
+        if (info.attrib & (plat::kAttrReadOnly | plat::kAttrDirectory)) {
+            message(msg_cant_write);
+        } else {
+            choice = what_next();
+            go = choice == '1' || choice == '2';
+        }
+    } else if (err_code != 255) {
+        message(msg_disk_error);
+    } else {
+        go = true;
+    }
+
+    int result = 0;
+    if (go && todisk(work)) result = put_in_place(work, path, bak, bak_work, choice == '1');
+    plat::dos_unlink(work);
+
+    if (form_before != 0) {
+        set_addr(form_before);
+        load_forms(form_before);
+        if (copy_before != 0) load_data(form_before, copy_before);
+    }
+    if (result == 1) clear_status_line();
+    return result;
+}
+
+int save_return() {
+    char before[sizeof cfile];
+    std::memcpy(before, cfile, sizeof cfile);
+    pad_copy(save_dir, d_returns, 25);
+    if (use_menu_screens() != 1 || !bind_dialog()) {
+        message(msg_cant_write);
+        return 0;
+    }
+    for (;;) {
+        save_keys();
+        paint_dialog();
+        int key = 0;
+        for (;;) {
+            key = scr_hdlr(0, save_page);
+            if (key == K_ESC || key == K_F10 || key == K_F2 || key == K_ENTER) break;
+            if (key == K_F1) {
+                help();
+                paint_dialog();
+            } else {
+                bell();
+            }
+        }
+        if (key == K_ESC || key == K_F10) return 0;
+        shrink(save_dir);
+        const std::size_t n = std::strlen(save_dir);
+        if (n == 1) std::strcat(save_dir, ":\\");
+        if (n == 2) std::strcat(save_dir, "\\");
+        if (save_cont() == 1) break;
+    }
+    if (std::memcmp(before, cfile, sizeof cfile) != 0) sort_dir = 1;
+    return 1;
+}
+
+}  // namespace nj
