@@ -11,6 +11,7 @@
 #include <string>
 
 #include "screen/scnfile.h"
+#include "tools/mapcheck.h"
 #include "tools/scnsrc.h"
 #include "tools/toolio.h"
 
@@ -87,6 +88,14 @@ int main(int argc, char** argv) {
         for (const auto& d : res.errors) std::fprintf(stderr, "%s\n", d.str().c_str());
         scntool::remove_file(output);
         return 1;
+    }
+    if (res.kind == scntool::SourceKind::form_screens) {
+        const auto problems = scntool::check_form_screens(res.bytes);
+        for (const auto& p : problems) std::fprintf(stderr, "%s: %s\n", source.c_str(), p.c_str());
+        if (!problems.empty()) {
+            scntool::remove_file(output);
+            return 1;
+        }
     }
     std::string why;
     if (!scntool::write_file(output, res.bytes, why)) {
