@@ -1,0 +1,140 @@
+// Tests of program start-up: the memory block and its data slots, the program's own directory,
+// the settings and printer state, and the fatal stops for missing files and memory.
+#include "shell/begin1.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "print/printer.h"
+#include "shell/shell_testing.h"
+
+namespace nj {
+namespace {
+
+using testing::pad;
+using testing::ShellTest;
+using testing::trimmed;
+
+class StartUp : public ShellTest {};
+
+TEST_F(StartUp, MemoryBlockHoldsTheDataSlotsAndParkingWhenRoomAllows) {
+    struct Case {
+        uint16_t largest;  // largest free block DOS reports
+        uint16_t parking;  // paragraphs left for parked screens
+    };
+    // The slots of types 2-10 take 4386 bytes: 275 paragraphs.
+    const Case cases[] = {
+        {25600, 3000},  // the usual machine
+        {3276, 3000},   // just enough for the slots and the parking room
+        {3275, 0},      // 275 + 3000 is not less than 3275: the slots alone
+        {275, 0},       // the slots alone fill the machine
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.largest);
+        plat::arena_reset(c.largest);
+        set_fldsize();
+        alloc_space();
+        const uint16_t seg = form[2].fldseg;
+        ASSERT_NE(seg, 0);
+        uint32_t off = 0;
+        for (int k = 2; k < form_types; ++k) {
+            EXPECT_EQ(form[k].fldseg, seg) << k;
+            EXPECT_EQ(form[k].fldoff, off) << k;
+            off += form[k].fldsize;
+        }
+        EXPECT_EQ(off, 4386u);
+        EXPECT_EQ(mem_start, seg + 275);
+        EXPECT_EQ(mem_avail, c.parking);
+        // The slots and the parking room are one block of the arena.
+        EXPECT_NE(plat::arena_ptr(seg, 0, (275u + c.parking) * 16u), nullptr);
+        EXPECT_EQ(plat::arena_ptr(seg, 0, (275u + c.parking) * 16u + 1), nullptr);
+    }
+}
+
+TEST_F(StartUp, TooLittleMemoryForTheDataSlotsStopsWithStatus8) {
+    plat::arena_reset(274);
+    set_fldsize();
+    EXPECT_EXIT(alloc_space(), ::testing::ExitedWithCode(8), "");
+}
+
+TEST_F(StartUp, ProgramDirectoryBecomesCurrent) {
+    install("C:\\ELSE");
+    struct Case {
+        const char* cwd;
+        const char* argv0;
+        const char* curpath;
+    };
+    const Case cases[] = {
+        {"C:\\", "C:\\NJ91\\NJ91.EXE", "C:\\NJ91"},      // started from elsewhere by full path
+        {"C:\\ELSE", "c:\\nj91\\nj91.exe", "C:\\NJ91"},  // compared and kept in upper case
+        {"C:\\ELSE", "NJ91.EXE", "C:\\ELSE"},            // no backslash: stays where it is
+        {"C:\\NJ91", "C:\\NJ91\\NJ91.EXE", "C:\\NJ91"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv0);
+        plat::arena_reset();
+        form[0].inuse = 0;
+        ASSERT_EQ(plat::dos_chdir(c.cwd), 0);
+        begin_pgm1(c.argv0);
+        EXPECT_STREQ(curpath, c.curpath);
+        EXPECT_EQ(curdrive, 2);
+        char here[plat::kMaxCurDir];
+        ASSERT_EQ(plat::dos_getcwd(0, here), 0);
+        EXPECT_EQ("C:\\" + std::string(here), c.curpath);
+        // Without a settings file every directory is the program's.
+        EXPECT_EQ(trimmed(d_work), c.curpath);
+        EXPECT_EQ(std::string(tempname), std::string(c.curpath) + "\\TEMP!.S91");
+    }
+}
+
+TEST_F(StartUp, ReadsTheSettingsAndLeavesTheReturnEmptyAndTheMenuScreensLoaded) {
+    std::string codes = "M27";
+    codes += std::string(108, ' ');
+    td.write("C/NJ91/RO91.OPT",
+             "C" + pad("D:\\WORK", 25) + "\r\nE01071507111103001515\r\nV" + codes + "\r\n");
+    ASSERT_EQ(plat::dos_chdir("C:\\"), 0);
+    tempfl = -1;
+    begin_pgm1("C:\\NJ91\\NJ91.EXE");
+
+    EXPECT_STREQ(tempname, "D:\\WORK\\TEMP!.S91");
+    EXPECT_EQ(plat::dos_exists(tempname), 0);  // named, not created
+    EXPECT_EQ(c_normtext, 0x17);
+    // The printer's flag and code table are back in their default state for the file written
+    // at the end.
+    EXPECT_EQ(printer_code_override, 'D');
+    EXPECT_EQ(printer_codea[0], 0);
+    EXPECT_STREQ(cfile, "        ");
+    EXPECT_STREQ(cdesc, pad("", 25).c_str());
+    EXPECT_EQ(sort_dir, 1);
+    EXPECT_STREQ(screen, "NJSCRN1.S91");
+    EXPECT_EQ(form[0].inuse, 1);
+    EXPECT_EQ(duser[0].uval, static_cast<void*>(dummyfld));
+    EXPECT_GE(form[0].lpg, 3);  // heading, main menu and submenu
+    EXPECT_EQ(form[1].fldsize, 896);
+    EXPECT_NE(form[2].fldseg, 0);
+    EXPECT_EQ(null_fld[0], 0);
+    EXPECT_EQ(null_fld[24], 0);
+}
+
+TEST_F(StartUp, MissingProgramFilesStopWithStatus8) {
+    for (const char* name : {"NJSCRN1.S91", "NJFORMS.S91", "RO91.S91"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(plat::dos_unlink((std::string("C:\\NJ91\\") + name).c_str()), 0);
+        EXPECT_EXIT(begin_pgm1("C:\\NJ91\\NJ91.EXE"), ::testing::ExitedWithCode(8), "");
+        install("C:\\NJ91");
+    }
+}
+
+TEST_F(StartUp, MenuScreensFoundOnDriveB) {
+    td.map('B');
+    install("B:\\");
+    ASSERT_EQ(plat::dos_unlink("C:\\NJ91\\NJSCRN1.S91"), 0);
+    begin_pgm1("C:\\NJ91\\NJ91.EXE");
+    EXPECT_EQ(form[0].inuse, 1);
+    EXPECT_EQ(drive_b_flag, 'B');
+}
+
+}  // namespace
+}  // namespace nj

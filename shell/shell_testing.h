@@ -1,0 +1,112 @@
+#pragma once
+// Fixture of the program shell's tests: temporary drives with the program's own data files
+// installed in C:\NJ91, the headless console, and the state of a fresh start.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "forms/catalog.h"
+#include "platform/arena.h"
+#include "platform/datafiles.h"
+#include "platform/dos.h"
+#include "platform/dos_testing.h"
+#include "platform/embedded.h"
+#include "platform/headless.h"
+#include "platform/screenbuf.h"
+#include "screen/ctools.h"
+#include "screen/loader.h"
+#include "screen/menu.h"
+#include "screen/messages.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+
+namespace nj::testing {
+
+// `text` blank-padded to `width`.
+inline std::string pad(const std::string& text, std::size_t width) {
+    return text + std::string(width - text.size(), ' ');
+}
+// `text` without its trailing blanks.
+inline std::string trimmed(const char* text) {
+    std::string s = text;
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+class ShellTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        plat::console_start_headless();
+        plat::headless_on_dry(nullptr);
+        plat::arena_reset();
+        reset_screens();
+        for (int k = 0; k < form_types; ++k) std::memset(&form[k], 0, sizeof form[k]);
+        std::memset(actforms, 0, sizeof actforms);
+        std::memset(duser, 0, sizeof duser);
+        ctr5 = 0;
+        mem_start = 0;
+        mem_avail = 0;
+        tempfl = -1;
+        tempname[0] = '\0';
+        errflag = 0;
+        menufld = 0;
+        monitor = 'C';
+        default_colours();
+        install("C:\\NJ91");
+        ASSERT_EQ(plat::dos_chdir("C:\\NJ91"), 0);
+        plat::set_critical_handler(errhdlr);
+        plat::drives().set_size_override('C', 100000000, 50000000);
+    }
+    void TearDown() override {
+        if (tempfl > 0) plat::dos_close(tempfl);
+        tempfl = -1;
+        parmfl.close();
+    }
+
+    // The program's data files in a DOS directory.
+    static void install(const char* dir) {
+        const plat::InstallReport r = plat::install_data_files(dir, plat::embedded_files());
+        ASSERT_EQ(r.failed, 0) << r.error;
+    }
+
+    // Runs `body` until it waits for a key that is not queued; false when it ended by itself.
+    static bool runs_dry(const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const plat::HeadlessDry&) {
+            return true;
+        }
+        return false;
+    }
+    static void keys(std::initializer_list<int> k) { plat::headless_push_keys(k); }
+    static void type(const std::string& text) {
+        for (char c : text) plat::headless_push_key(static_cast<unsigned char>(c));
+    }
+
+    static std::string row(int r) { return plat::vscreen().row_text(r); }
+    static std::string cells(int r, int col, int n) { return row(r).substr(col - 1, n); }
+    static unsigned char attr_at(int r, int col) { return plat::vscreen().attr(r, col); }
+    // The message area of the status line (columns 1-53), without the blanks around the text.
+    static std::string status_text() {
+        std::string s = trimmed(row(24).substr(0, 53).c_str());
+        return s.substr(s.find_first_not_of(' ') == std::string::npos ? s.size()
+                                                                      : s.find_first_not_of(' '));
+    }
+
+    // The settings and the temporary work file in the program directory, as start-up leaves them
+    // without a settings file.
+    void default_settings() {
+        curdrive = 2;
+        std::strcpy(curpath, "C:\\NJ91");
+        parm_defaults();
+        tempmethod = 2;
+    }
+
+    plat::TempDrives td;
+};
+
+}  // namespace nj::testing
