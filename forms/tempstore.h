@@ -24,18 +24,50 @@ void swap_data(int type);
 // For a multi-copy type whose current copy is another one, that copy is written to its record of
 // the temporary work file (temp_put) and copy `index` read from its record (temp_get), or given
 // empty values and status bytes when it has none yet. Then copyinmem of the type = index.
-// Answers the result of the last transfer, 1 when none was needed; after a failure (message 19
-// shown) the values in u are not those of copy `index`.
+// Answers the result of the last transfer, 1 when none was needed. After a failed transfer
+// (message 19 shown) it answers 0 and nothing was fetched: u, the status bytes and copyinmem
+// still belong to the copy that was current, so no copy's values can later be written into
+// another copy's record; the caller does not open copy `index`.
 int load_data(int type, int index);
 
 // Writes copy `index`'s values and field status bytes to its record of the temporary work file
-// (appending it the first time and keeping the position in diskadr). 1 on success; 0 after
-// showing message 19 ("Error with temp storage file").
+// (appending it the first time; diskadr keeps the position once the whole record is written).
+// With tempmethod 1 the file is opened for the transfer and the work drive must have 20000 bytes
+// free. 1 on success; 0 after showing message 19 ("Error with temp storage file").
 int temp_put(int index);
 
-// Reads copy `index`'s record of the temporary work file into its values and status bytes.
-// 1 on success; 0 after showing message 19.
+// Reads copy `index`'s record of the temporary work file into its values and status bytes; a
+// record that cannot be read whole changes nothing. 1 on success; 0 after showing message 19.
 int temp_get(int index);
+
+// ---- The temporary work file ------------------------------------------------------------------
+// The file is this run's own: two copies of the program may work in one work directory at once.
+// The first open of a name claims it with an exclusive lock that the run holds, whichever
+// tempmethod, until the file is deleted; a name another running copy holds is passed over.
+
+// Opens this run's temporary work file (tempname) for reading and writing, creating it when
+// absent; a symbolic link planted at the name is refused, never followed, and a new file is
+// readable by its owner only. When another running copy of the program holds the name, the run
+// takes the next free one of TEMP!1.S91 ... TEMP!99.S91 in the same directory and tempname
+// becomes that name. Answers a DOS handle that the caller closes, or -1 (dos_error() and err_code
+// as the failing call left them). opentempfl keeps the handle in tempfl (tempmethod 2); temp_put
+// and temp_get open and close one per transfer with tempmethod 1.
+int temp_open();
+// Whether this run has a temporary work file (claimed and not yet deleted), whether or not a
+// handle on it is open.
+bool temp_exists();
+// Ends the run's temporary data: closes tempfl when it holds an open handle (tempfl = -1) and
+// deletes every temporary work file this run claimed. A file of that name that this run did not
+// create is left alone. For opentempfl before a new or loaded return, and for end_pgm.
+void temp_discard();
+// Deletes the temporary work file `name` when this run claimed it and keeps the other claims (the
+// old file once its contents were copied to the new work directory). Handles on it are the
+// caller's to close.
+void temp_unlink(const char* name);
+
+// Forgets the claims without closing or deleting anything: the state of a program that has just
+// started (tests, after the DOS state was reset under them).
+void temp_reset();
 
 // Active-form index of copy `copy` (1 and up) of form type `type`: 0 for the main form types 1
 // and 8; otherwise the copy reached from firstcpy of the type by following nextcpy copy - 1

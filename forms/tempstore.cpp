@@ -1,0 +1,286 @@
+// Temporary storage of the form copies: the working record u, the data slots of the supporting
+// types in the memory block, and the temporary work file that holds the copies of multi-copy
+// types that are not current.
+//
+// A record of the temporary work file is a copy's values (fldsize bytes, as in u) followed by its
+// field status bytes (dsize + 1). The file has no header; a copy's record is appended the first
+// time the copy leaves memory and rewritten in place afterwards.
+#include "forms/tempstore.h"
+
+#include <cstring>
+
+#include "forms/catalog.h"
+#include "platform/arena.h"
+#include "platform/dos.h"
+#include "screen/ctools.h"
+#include "screen/loader.h"
+#include "screen/messages.h"
+#include "screen/screens.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+
+namespace nj {
+
+namespace {
+
+constexpr int16_t msg_temp_storage = 19;       // "Error with temp storage file"
+constexpr int32_t min_free_for_write = 20000;  // bytes the work drive needs before a write
+constexpr int max_alternates = 99;             // TEMP!1 ... TEMP!99 when the name is taken
+
+bool supporting_type(int type) {
+    return type >= FT_SCHA && type <= FT_WS2 && type != FT_1040NR;
+}
+
+// Bytes of a supporting type's values: its record size, never more than u holds.
+std::size_t values_size(int type) {
+    const std::size_t n = form[type].fldsize;
+    return n < sizeof u ? n : sizeof u;
+}
+
+// The data slot of a supporting type in the memory block; nullptr before alloc_space.
+unsigned char* slot_of(int type) {
+    const table4& f = form[type];
+    return plat::arena_ptr(f.fldseg, f.fldoff, values_size(type));
+}
+
+// ---- Claims on temporary work file names ------------------------------------------------------
+
+// A name this run holds: the handle that carries the lock, the name as opened and its canonical
+// form. A move to another work directory briefly holds two.
+struct Claim {
+    int lock = -1;
+    char name[path_size] = {};
+    std::string canonical;
+};
+Claim claims[2];
+
+std::string canonical_of(const char* name) {
+    plat::ResolvedPath r;
+    return plat::resolve_path(name, &r) == 0 ? r.dos : std::string();
+}
+
+Claim* claim_named(const std::string& canonical) {
+    if (canonical.empty()) return nullptr;
+    for (Claim& c : claims) {
+        if (c.lock >= 0 && c.canonical == canonical) return &c;
+    }
+    return nullptr;
+}
+
+// `base` with `n` put before its extension (TEMP!.S91 -> TEMP!7.S91); false when it would not fit.
+bool alternate_name(const char* base, int n, char (&out)[path_size]) {
+    const std::size_t len = std::strlen(base);
+    std::size_t name_start = 0;
+    for (std::size_t k = 0; k < len; ++k) {
+        if (base[k] == '\\' || base[k] == '/' || base[k] == ':') name_start = k + 1;
+    }
+    std::size_t dot = len;
+    for (std::size_t k = name_start; k < len; ++k) {
+        if (base[k] == '.') dot = k;
+    }
+    char digits[4];
+    int nd = 0;
+    for (int v = n; v > 0 && nd < 3; v /= 10) digits[nd++] = static_cast<char>('0' + v % 10);
+    if (dot - name_start + static_cast<std::size_t>(nd) > 8) return false;
+    if (len + static_cast<std::size_t>(nd) >= sizeof out) return false;
+    std::memcpy(out, base, dot);
+    for (int k = 0; k < nd; ++k) out[dot + static_cast<std::size_t>(k)] = digits[nd - 1 - k];
+    std::memcpy(out + dot + nd, base + dot, len - dot + 1);
+    return true;
+}
+
+// Claims tempname, or the first alternate no other running program holds; tempname then names
+// the claimed file. 0, or -1 with dos_error() set.
+int claim_tempname() {
+    Claim* slot = nullptr;
+    for (Claim& c : claims) {
+        if (c.lock < 0) slot = &c;
+    }
+    if (slot == nullptr) return -1;
+    char candidate[path_size];
+    for (int n = 0; n <= max_alternates; ++n) {
+        if (n == 0) {
+            std::memcpy(candidate, tempname, sizeof candidate);
+            candidate[path_size - 1] = '\0';
+        } else if (!alternate_name(tempname, n, candidate)) {
+            return -1;
+        }
+        const int h = plat::dos_open(candidate, plat::kOpenReadWrite | plat::kOpenCreate |
+                                                    plat::kOpenNoFollow | plat::kOpenLock |
+                                                    plat::kOpenPrivate);
+        if (h < 0) {
+            if (plat::dos_error() == plat::kErrLocked) continue;  // another program's file
+            return -1;
+        }
+        slot->lock = h;
+        std::memcpy(slot->name, candidate, sizeof slot->name);
+        slot->canonical = canonical_of(candidate);
+        if (n != 0) std::memcpy(tempname, candidate, sizeof tempname);
+        return 0;
+    }
+    return -1;
+}
+
+void drop(Claim& c, bool remove) {
+    if (c.lock < 0) return;
+    // Deleted while the lock is still held, so no other program can have taken the name over.
+    if (remove) plat::dos_unlink(c.name);
+    plat::dos_close(c.lock);
+    c = Claim{};
+}
+
+// ---- Transfers --------------------------------------------------------------------------------
+
+// The handle of the temporary work file for one transfer: with tempmethod 2 the run's open tempfl,
+// otherwise a handle opened now (and closed by end_transfer).
+int begin_transfer() {
+    if (tempmethod == 2) return tempfl > 0 ? tempfl : -1;
+    return temp_open();
+}
+
+// Closes a handle opened for the transfer; false when that close failed (data may be lost).
+bool end_transfer(int handle) {
+    if (tempmethod == 2 || handle < 0) return true;
+    return plat::dos_close(handle) == 0;
+}
+
+bool valid_index(int index) {
+    return index >= 0 && index < max_actforms;
+}
+
+// Makes the copy's form type current for a transfer: its screens loaded, and dataptr, databytes,
+// actp and u describing the type.
+bool make_type_current(int type) {
+    if (load_forms(static_cast<int16_t>(type)) != 1) return false;
+    set_addr(type);
+    return dataptr != nullptr && actp != nullptr && databytes >= 0;
+}
+
+int status_length(int type) {
+    return form[type].dsize + 1;
+}
+
+int failed() {
+    message(msg_temp_storage);
+    return 0;
+}
+
+}  // namespace
+
+// ---- The temporary work file ------------------------------------------------------------------
+
+int temp_open() {
+    Claim* c = claim_named(canonical_of(tempname));
+    if (c == nullptr) {
+        if (claim_tempname() < 0) return -1;
+        c = claim_named(canonical_of(tempname));
+        if (c == nullptr) return -1;
+    }
+    // The claim created the file; a handle for the caller never creates one again, so that a
+    // file put in place of the claimed one is not taken for it.
+    return plat::dos_open(c->name, plat::kOpenReadWrite | plat::kOpenNoFollow);
+}
+
+bool temp_exists() {
+    for (const Claim& c : claims) {
+        if (c.lock >= 0) return true;
+    }
+    return false;
+}
+
+void temp_discard() {
+    if (tempfl > 0) plat::dos_close(tempfl);
+    tempfl = -1;
+    for (Claim& c : claims) drop(c, true);
+}
+
+void temp_unlink(const char* name) {
+    if (Claim* c = claim_named(canonical_of(name))) drop(*c, true);
+}
+
+void temp_reset() {
+    for (Claim& c : claims) c = Claim{};
+}
+
+// ---- Moving values ----------------------------------------------------------------------------
+
+void swap_data(int type) {
+    if (!supporting_type(type)) return;
+    if (type != datainbuff && datainbuff != 0) {
+        if (unsigned char* out = slot_of(datainbuff)) std::memcpy(out, &u, values_size(datainbuff));
+        if (const unsigned char* in = slot_of(type)) std::memcpy(&u, in, values_size(type));
+    }
+    datainbuff = static_cast<unsigned char>(type);
+}
+
+int load_data(int type, int index) {
+    if (type < 0 || type >= form_types || !valid_index(index)) return 0;
+    table4& f = form[type];
+    if (f.maxcopy >= 2) {
+        const int m = f.copyinmem;
+        if (m != 0 && m != index) {
+            if (!temp_put(m)) return 0;  // the outgoing copy stays current
+            if (actforms[index].diskadr != -1) {
+                if (!temp_get(index)) return 0;
+            } else {
+                init_input(static_cast<int16_t>(type));
+            }
+        }
+    }
+    f.copyinmem = static_cast<unsigned char>(index);
+    return 1;
+}
+
+int temp_put(int index) {
+    if (!valid_index(index)) return failed();
+    const int h = begin_transfer();
+    bool ok = h >= 0;
+    if (ok && tempmethod != 2) ok = diskspc(d_work[0]) >= min_free_for_write;
+    const int type = actforms[index].aform;
+    if (ok) ok = type > 0 && type < form_types && make_type_current(type);
+    table5& e = actforms[index];
+    int32_t at = -1;
+    if (ok) {
+        at = e.diskadr == -1 ? plat::dos_lseek(h, 0, 2) : plat::dos_lseek(h, e.diskadr, 0);
+        ok = at >= 0 && (e.diskadr == -1 || at == e.diskadr);
+        const auto values = static_cast<uint32_t>(databytes);
+        const auto status = static_cast<uint32_t>(status_length(type));
+        ok = ok && plat::dos_write(h, dataptr, values) == static_cast<int32_t>(values);
+        ok = ok && plat::dos_write(h, actp, status) == static_cast<int32_t>(status);
+    }
+    if (!end_transfer(h)) ok = false;
+    if (!ok) return failed();
+    // The position is kept only once the whole record is stored: a record that failed on its
+    // first write is written afresh at the end next time, never over whatever was appended at
+    // the same place meanwhile.
+    e.diskadr = at;
+    return 1;
+}
+
+int temp_get(int index) {
+    if (!valid_index(index)) return failed();
+    const int h = begin_transfer();
+    bool ok = h >= 0;
+    const table5& e = actforms[index];
+    ok = ok && e.diskadr >= 0 && plat::dos_lseek(h, e.diskadr, 0) == e.diskadr;
+    const int type = e.aform;
+    ok = ok && type > 0 && type < form_types && make_type_current(type);
+    if (ok) {
+        // Read into a staging record: only a whole record reaches u and the status bytes.
+        static unsigned char values[sizeof(taxvalues)];
+        static unsigned char status[status_bytes];
+        const auto nv = static_cast<uint32_t>(databytes);
+        const auto ns = static_cast<uint32_t>(status_length(type));
+        ok = nv <= sizeof values && ns <= sizeof status &&
+             plat::dos_read(h, values, nv) == static_cast<int32_t>(nv) &&
+             plat::dos_read(h, status, ns) == static_cast<int32_t>(ns);
+        if (ok) {
+            std::memcpy(dataptr, values, nv);
+            std::memcpy(actp, status, ns);
+        }
+    }
+    if (!end_transfer(h)) ok = false;
+    return ok ? 1 : failed();
+}
+
+}  // namespace nj
