@@ -171,8 +171,8 @@ TEST_P(BothMethods, SwitchingCopiesKeepsValuesAndStatusBytes) {
     // Copy 1 -> 2: copy 1's record goes to the end of the (empty) file, copy 2 starts empty.
     ASSERT_EQ(open_copy(FT_2450, kW2), 1);
     EXPECT_EQ(form[FT_2450].copyinmem, kW2);
-    EXPECT_EQ(actforms[kW1].diskadr, 0);
-    EXPECT_EQ(actforms[kW2].diskadr, -1);
+    EXPECT_EQ(val(actforms[kW1].diskadr), 0);
+    EXPECT_EQ(val(actforms[kW2].diskadr), -1);
     EXPECT_EQ(temp_size(), static_cast<std::uintmax_t>(kRecord2450));
     EXPECT_EQ(u.f2450.who, ' ');
     expect_2450("", 0, 0);
@@ -180,13 +180,13 @@ TEST_P(BothMethods, SwitchingCopiesKeepsValuesAndStatusBytes) {
 
     // 2 -> 1: copy 2 appended after copy 1, copy 1 read back as it was.
     ASSERT_EQ(open_copy(FT_2450, kW1), 1);
-    EXPECT_EQ(actforms[kW2].diskadr, kRecord2450);
+    EXPECT_EQ(val(actforms[kW2].diskadr), kRecord2450);
     expect_2450("ACME TOOL", 1234567, 0x83);
 
     // 1 -> 2 again: copy 1 rewritten in place, copy 2 read back.
     u.f2450.wagesa = 1234568;
     ASSERT_EQ(open_copy(FT_2450, kW2), 1);
-    EXPECT_EQ(actforms[kW1].diskadr, 0);
+    EXPECT_EQ(val(actforms[kW1].diskadr), 0);
     EXPECT_EQ(temp_size(), static_cast<std::uintmax_t>(2 * kRecord2450));
     expect_2450("BETA BAKERY", 777, 0x80);
     ASSERT_EQ(open_copy(FT_2450, kW1), 1);
@@ -196,7 +196,7 @@ TEST_P(BothMethods, SwitchingCopiesKeepsValuesAndStatusBytes) {
     ASSERT_EQ(open_copy(FT_SCHA, kSchA), 1);
     EXPECT_EQ(val(u.fSCHA.scha1), 50000);
     EXPECT_EQ(pSCHA[1], 0x80);
-    EXPECT_EQ(actforms[kSchA].diskadr, -1);
+    EXPECT_EQ(val(actforms[kSchA].diskadr), -1);
     EXPECT_EQ(temp_size(), static_cast<std::uintmax_t>(2 * kRecord2450));
 
     // The copy that is current moves nothing at all.
@@ -223,7 +223,7 @@ TEST_F(TempStoreTest, OnASmallDiskAWriteNeeds20000BytesFree) {
     EXPECT_TRUE(showed_19());
     // Nothing was written and copy 1 is still the one in memory.
     EXPECT_EQ(form[FT_2450].copyinmem, kW1);
-    EXPECT_EQ(actforms[kW1].diskadr, -1);
+    EXPECT_EQ(val(actforms[kW1].diskadr), -1);
     expect_2450("ACME TOOL", 1234567, 0x83);
     EXPECT_EQ(temp_size(), 0u);
 
@@ -231,7 +231,7 @@ TEST_F(TempStoreTest, OnASmallDiskAWriteNeeds20000BytesFree) {
     clear_message();
     EXPECT_EQ(open_copy(FT_2450, kW2), 1);
     EXPECT_EQ(errflag, 0);
-    EXPECT_EQ(actforms[kW1].diskadr, 0);
+    EXPECT_EQ(val(actforms[kW1].diskadr), 0);
 }
 
 TEST_F(TempStoreTest, FailedWritesShowMessage19AndKeepTheCurrentCopy) {
@@ -268,7 +268,7 @@ TEST_F(TempStoreTest, FailedWritesShowMessage19AndKeepTheCurrentCopy) {
         // position in the file yet.
         EXPECT_EQ(form[FT_2450].copyinmem, kW1);
         expect_2450("ACME TOOL", 1234567, 0x83);
-        EXPECT_EQ(actforms[kW1].diskadr, -1);
+        EXPECT_EQ(val(actforms[kW1].diskadr), -1);
 
         // Once the disk works again the switch goes through and copy 1 comes back whole.
         faults.clear();
@@ -340,11 +340,11 @@ TEST_F(TempStoreTest, ARecordThatFailedIsNeverGivenAnotherCopysPlace) {
     std::strcpy(u.fLIST.ldesc, "CHARITY");
     u.fLIST.lamt[0] = 11100;
     ASSERT_EQ(open_copy(FT_LIST, kList2), 1);
-    EXPECT_EQ(actforms[kList1].diskadr, 0);
+    EXPECT_EQ(val(actforms[kList1].diskadr), 0);
 
     // Copy 1 of the NJ-2450 is written after it, not over it.
     ASSERT_EQ(open_copy(FT_2450, kW2), 1);
-    EXPECT_EQ(actforms[kW1].diskadr, kRecordList);
+    EXPECT_EQ(val(actforms[kW1].diskadr), kRecordList);
     ASSERT_EQ(open_copy(FT_LIST, kList1), 1);
     EXPECT_STREQ(u.fLIST.ldesc, "CHARITY");
     EXPECT_EQ(val(u.fLIST.lamt[0]), 11100);
