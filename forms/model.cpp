@@ -8,7 +8,6 @@
 #include "forms/fieldmap.h"
 #include "screen/ctools.h"
 #include "screen/screens.h"
-#include "screen/video.h"
 #include "shell/globals.h"
 #include "tax/njrecalc.h"
 
@@ -90,16 +89,6 @@ void init_form(int type, int index) {
     std::size_t at = append(heading, 0, cap, parent, cap);
     at = append(heading, at, cap, " Line ", cap);
     append(heading, at, cap, e.suplabel, sizeof e.suplabel - 1);
-}
-
-void zap_table4() {
-    errflag = 0;
-    for (int t = FT_1040; t < form_types; ++t) {
-        form[t].inuse = 0;
-        form[t].firstcpy = 0;
-        form[t].lastcpy = 0;
-        form[t].copyinmem = 0;
-    }
 }
 
 void zap_values() {

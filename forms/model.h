@@ -3,7 +3,9 @@
 // (set_addr, declared with the temporary storage in forms/tempstore.h), binding a form's field
 // descriptors to its record members, identifying and setting up a form copy, and emptying the
 // return in memory. The record sizes (set_fldsize) and the new main form's defaults (init_1040)
-// are with the catalogue in forms/catalog.h; the form-specific validation is in forms/validate.h.
+// are with the catalogue in forms/catalog.h, the form-specific validation in forms/validate.h, and
+// the clearing of the copy bookkeeping that a new or loaded return starts with (zap_table4) with
+// the program's spine in shell/taxmenu.h.
 #include "forms/tempstore.h"
 
 namespace nj {
@@ -27,9 +29,5 @@ void init_form(int type, int index);
 // name or description, nothing unsaved. The records, the data slots and the temporary work file
 // are left as they are.
 void zap_values();
-
-// Clears the copy bookkeeping (inuse, firstcpy, lastcpy, copyinmem) of form types 1-10 and the
-// message flag; type 0 keeps its mark of the loaded menu screens.
-void zap_table4();
 
 }  // namespace nj

@@ -14,6 +14,7 @@
 #include "screen/screens_testing.h"
 #include "screen/video.h"
 #include "shell/globals.h"
+#include "shell/taxmenu.h"
 #include "tax/njrecalc.h"
 
 namespace nj {
