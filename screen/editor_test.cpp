@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/tempstore.h"
 #include "screen/paint.h"
 #include "screen/screens_testing.h"
 
@@ -97,7 +98,7 @@ class EditorTest : public testing::ScreenTest {
         duser[2].uval = other2;
         std::strcpy(other, "    ");
         std::strcpy(other2, "    ");
-        select_screen_arrays(0);
+        set_addr(0);
     }
     void paint() { scr_dsply(0, 1, 0); }
     int32_t amount() const {

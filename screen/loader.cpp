@@ -5,6 +5,8 @@
 
 #include "forms/catalog.h"
 #include "forms/fieldmap.h"
+#include "forms/model.h"
+#include "forms/tempstore.h"
 #include "platform/arena.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
@@ -137,12 +139,6 @@ bool fits_field_map(int16_t k, const scn::Screen& s) {
     return true;
 }
 
-// Binds the value of every descriptor of tax form k to its member of f40 or u.
-void bind_form_fields(int16_t k) {
-    const int n = field_count(k);
-    for (int i = 0; i < n; ++i) dsupp[i].uval = field_addr(k, i);
-}
-
 void put16(unsigned char* p, unsigned v) {
     p[0] = static_cast<unsigned char>(v & 0xFF);
     p[1] = static_cast<unsigned char>(v >> 8);
@@ -152,12 +148,6 @@ unsigned get16(const unsigned char* p) {
 }
 
 }  // namespace
-
-void select_screen_arrays(int16_t k) {
-    actd = slot_fields(k);
-    actt = slot_texts(k);
-    if (unsigned char* status = status_array(k)) actp = status;
-}
 
 void reset_screens() {
     for (int k = 0; k < form_types; ++k) {
@@ -305,14 +295,14 @@ int16_t load_screen(int16_t k, const char* fname) {
     f.dsize = static_cast<unsigned char>(nf - 1);
     f.tsize = static_cast<unsigned char>(nt - 1);
     text_used[k] = used;
-    if (k != 0) bind_form_fields(k);
+    if (k != 0) adr_form(k);
     clear_status_line();
     return 1;
 }
 
 int16_t load_forms(int16_t k) {
     if (k < 0 || k >= form_types) return 0;
-    select_screen_arrays(k);
+    set_addr(k);
     table4& f = form[k];
     char b[plat::kMaxDosPath + 1];
     if (k == 0) {
@@ -430,7 +420,7 @@ void swap_in(int16_t k) {
         const unsigned lab = get16(p + 5);
         dsupp[i].label = lab && lab <= label_pool_bytes ? dlabel + lab - 1 : nullptr;
     }
-    bind_form_fields(k);
+    adr_form(k);
 }
 
 void init_input(int16_t k) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "forms/tempstore.h"
+
 namespace nj {
 
 // The memory block where tax form screens are parked: its first free paragraph (a segment of
@@ -47,11 +49,10 @@ void init_input(int16_t k);
 constexpr int parked_field_bytes = 10;
 constexpr int parked_text_bytes = 4;
 
-// Points actd, actt and actp at the arrays of form `k`: the menu arrays for slot 0, the shared
-// tax-form arrays and the form's status bytes otherwise. This is the part of making a form
-// current that concerns its screens; load_forms uses it until the form handler's set_addr, which
-// also brings the form's values into u, takes its place.
-void select_screen_arrays(int16_t k);
+// Makes form `k` current: set_addr, under the name the shell's screens still use.
+inline void select_screen_arrays(int16_t k) {
+    set_addr(k);
+}
 
 // Forgets every load: the catalogue entries' screen members, the label pool, the drive-B flag
 // and the form in memory (for tests and a fresh start).

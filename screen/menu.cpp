@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "forms/catalog.h"
+#include "forms/tempstore.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
 #include "screen/editor.h"
@@ -346,7 +347,7 @@ int check_input(int16_t fld, int16_t page) {
 }
 
 int scr_hdlr(int16_t f, int16_t page) {
-    select_screen_arrays(f);
+    set_addr(f);
     int fld = first_field(f, page);
     int16_t p = page;
     if (fld < 0) {

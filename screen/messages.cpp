@@ -1,6 +1,7 @@
 #include "screen/messages.h"
 
 #include "forms/catalog.h"
+#include "forms/tempstore.h"
 #include "platform/console.h"
 #include "screen/loader.h"
 #include "screen/msgtext.h"
@@ -105,7 +106,7 @@ void fk_dsply() {
 }
 
 void help() {
-    select_screen_arrays(0);
+    set_addr(0);
     scr_attr = c_clear;
     scr_scrup(0, 3, 1, 22, 80);
     scr_attr = c_normtext;
