@@ -8,6 +8,7 @@
 #include <string>
 
 #include "forms/catalog.h"
+#include "forms/tempstore.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
@@ -52,6 +53,7 @@ class ShellTest : public ::testing::Test {
         mem_avail = 0;
         tempfl = -1;
         tempname[0] = '\0';
+        temp_reset();
         errflag = 0;
         menufld = 0;
         monitor = 'C';
@@ -62,8 +64,7 @@ class ShellTest : public ::testing::Test {
         plat::drives().set_size_override('C', 100000000, 50000000);
     }
     void TearDown() override {
-        if (tempfl > 0) plat::dos_close(tempfl);
-        tempfl = -1;
+        temp_discard();
         parmfl.close();
     }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "forms/catalog.h"
+#include "forms/tempstore.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
@@ -126,7 +127,7 @@ void sys_options() {
     load_forms(0);
     for (;;) {
         fk_dsply();
-        select_screen_arrays(0);
+        set_addr(0);
         scr_attr = c_windowtext;
         scr_dsply(0, options_page, 1);
         savescreen(window_top, window_left, window_bottom, window_right, window);
@@ -176,7 +177,7 @@ void sys_options() {
 void drive_settings() {
     char old_work[sizeof d_work];
     std::memcpy(old_work, d_work, sizeof old_work);
-    select_screen_arrays(0);
+    set_addr(0);
     bind_page(directories_page,
               {d_returns, d_federal, d_work, &whole_dol, &auto_skip, &display_desc, &sort_yn});
     run_window(directories_page);
@@ -193,17 +194,16 @@ void drive_settings() {
         plat::dos_close(tempfl);
         tempfl = -1;
     }
-    // Kept open from now on: also when the file was kept closed until now and a return is in
-    // memory, whose copies will be written to it.
-    if (tempmethod == 2 && (was_open || return_in_memory())) {
-        const int h = plat::dos_open(tempname, plat::kOpenReadWrite | plat::kOpenCreate |
-                                                   plat::kOpenNoFollow | plat::kOpenPrivate);
+    // Kept open from now on: also when the file was kept closed until now, or not yet made, and
+    // a return is in memory whose copies will be written to it.
+    if (tempmethod == 2 && (was_open || temp_exists() || return_in_memory())) {
+        const int h = temp_open();
         if (h > 0) tempfl = static_cast<int16_t>(h);
     }
 }
 
 void screen_colors() {
-    select_screen_arrays(0);
+    set_addr(0);
     bind_page(colours_page,
               {str_bkgd, str_normtext, str_hightext, str_data, str_message, str_status,
                str_windowbord, str_windowbkgd, str_windowtext, str_windowdata});
@@ -212,7 +212,7 @@ void screen_colors() {
 }
 
 void preparer_info() {
-    select_screen_arrays(0);
+    set_addr(0);
     bind_page(preparer_page, {&self_empl, prep_name, prep_firm, prep_addr, prep_city, prep_st,
                               prep_zip, prep_eid, prep_ssn, prep_phone, prep_efid});
     run_window(preparer_page);
@@ -221,38 +221,36 @@ void preparer_info() {
 void move_tempfile() {
     char newname[path_size];
     if (!build_fname(newname, d_work, "TEMP!", formext)) return;
-    if (same_file(newname, tempname)) {
-        std::memcpy(tempname, newname, sizeof tempname);
-        return;
-    }
-    const bool open = tempfl > 0;
-    if (!open && !(tempmethod == 1 && plat::dos_exists(tempname) == 1)) {
+    if (same_file(newname, tempname)) return;
+    if (!temp_exists()) {
         // No temporary data yet: only the name moves.
         std::memcpy(tempname, newname, sizeof tempname);
         return;
     }
+    const bool open = tempfl > 0;
     const int from = open ? tempfl : plat::dos_open(tempname, plat::kOpenRead);
     if (from < 0) return;
-    // A file already standing at the new place is never overwritten: it may be another run's.
-    const int to =
-        plat::dos_open(newname, plat::kOpenReadWrite | plat::kOpenCreate | plat::kOpenExclusive |
-                                    plat::kOpenNoFollow | plat::kOpenPrivate);
-    if (to < 0) {
-        if (!open) plat::dos_close(from);
-        return;
-    }
-    bool ok = copy_file(from, to);
-    if (!open && plat::dos_close(to) != 0) ok = false;
-    if (!ok) {
-        if (open) plat::dos_close(to);
-        plat::dos_unlink(newname);
-        if (!open) plat::dos_close(from);
-        return;
-    }
-    plat::dos_close(from);
-    plat::dos_unlink(tempname);
-    if (open) tempfl = static_cast<int16_t>(to);
+    char oldname[path_size];
+    std::memcpy(oldname, tempname, sizeof oldname);
+
+    // The new file is claimed as this run's own (beside a name another running copy holds).
     std::memcpy(tempname, newname, sizeof tempname);
+    const int to = temp_open();
+    bool ok = to >= 0 && copy_file(from, to);
+    if (to >= 0 && !open && plat::dos_close(to) != 0) ok = false;
+    if (!ok) {
+        if (to >= 0) {
+            if (open) plat::dos_close(to);
+            temp_unlink(tempname);
+        }
+        std::memcpy(tempname, oldname, sizeof tempname);
+        if (!open) plat::dos_close(from);
+        return;
+    }
+    // Only now that the data is in its new place does the old file go.
+    plat::dos_close(from);
+    temp_unlink(oldname);
+    if (open) tempfl = static_cast<int16_t>(to);
 }
 
 }  // namespace nj

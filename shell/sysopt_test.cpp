@@ -81,9 +81,8 @@ TEST_F(MoveTempFile, ClosedFileOfASmallDiskMovesAndStaysClosed) {
 }
 
 TEST_F(MoveTempFile, WithoutTemporaryDataOnlyTheNameMoves) {
-    plat::dos_close(tempfl);
-    tempfl = -1;
-    ASSERT_EQ(plat::dos_unlink(tempname), 0);
+    temp_discard();
+    ASSERT_FALSE(td.exists("C/NJ91/TEMP!.S91"));
     set_work("D:\\");
     move_tempfile();
     EXPECT_STREQ(tempname, "D:\\TEMP!.S91");
@@ -99,24 +98,32 @@ TEST_F(MoveTempFile, SameFileSpelledOtherwiseKeepsItsData) {
     EXPECT_EQ(contents(tempfl), kData);
 }
 
+TEST_F(MoveTempFile, FileAnotherRunningCopyHoldsIsNeverOverwritten) {
+    td.write("D/TEMP!.S91", "theirs");
+    const int theirs = plat::dos_open("D:\\TEMP!.S91", plat::kOpenReadWrite | plat::kOpenLock);
+    ASSERT_GE(theirs, 0);
+    set_work("D:\\");
+    move_tempfile();
+    EXPECT_EQ(td.read("D/TEMP!.S91"), "theirs");
+    EXPECT_STREQ(tempname, "D:\\TEMP!1.S91");
+    EXPECT_EQ(td.read("D/TEMP!1.S91"), kData);
+    EXPECT_FALSE(td.exists("C/NJ91/TEMP!.S91"));
+    EXPECT_EQ(contents(tempfl), kData);
+    plat::dos_close(theirs);
+}
+
 TEST_F(MoveTempFile, FailuresKeepTheOldFileAndName) {
     struct Case {
         const char* name;
         const char* work;
         std::function<void(plat::FaultFs&)> arm;
-        const char* leftover;  // host file at the new place afterwards; nullptr: none
-        std::string leftover_contents;
     };
     const Case cases[] = {
-        {"unmapped drive", "Q:\\", [](plat::FaultFs&) {}, nullptr, ""},
-        {"missing directory", "D:\\NOWHERE", [](plat::FaultFs&) {}, nullptr, ""},
-        {"another run's file", "D:\\",
-         [this](plat::FaultFs&) { td.write("D/TEMP!.S91", "theirs"); }, "D/TEMP!.S91", "theirs"},
-        {"disk fills up", "D:\\", [](plat::FaultFs& f) { f.short_write(1, 1000); }, nullptr, ""},
-        {"write error", "D:\\", [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Write, 2, EIO); },
-         nullptr, ""},
-        {"read error", "D:\\", [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Read, 1, EIO); },
-         nullptr, ""},
+        {"unmapped drive", "Q:\\", [](plat::FaultFs&) {}},
+        {"missing directory", "D:\\NOWHERE", [](plat::FaultFs&) {}},
+        {"disk fills up", "D:\\", [](plat::FaultFs& f) { f.short_write(1, 1000); }},
+        {"write error", "D:\\", [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Write, 2, EIO); }},
+        {"read error", "D:\\", [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Read, 1, EIO); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,12 +135,7 @@ TEST_F(MoveTempFile, FailuresKeepTheOldFileAndName) {
         move_tempfile();
         plat::set_fileops(nullptr);
         expect_unmoved(handle);
-        if (c.leftover) {
-            EXPECT_EQ(td.read(c.leftover), c.leftover_contents);
-            ASSERT_EQ(plat::dos_unlink("D:\\TEMP!.S91"), 0);
-        } else {
-            EXPECT_FALSE(td.exists("D/TEMP!.S91"));
-        }
+        EXPECT_FALSE(td.exists("D/TEMP!.S91"));
     }
 }
 

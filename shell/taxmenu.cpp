@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "forms/catalog.h"
+#include "forms/model.h"
+#include "forms/tempstore.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
@@ -63,20 +65,13 @@ void forget_return() {
     ctr5 = 0;
 }
 
-// Opens (creating when absent) the temporary work file for reading and writing; a symbolic link
-// planted in its place is not followed.
-int open_work_file() {
-    return plat::dos_open(tempname, plat::kOpenReadWrite | plat::kOpenCreate | plat::kOpenNoFollow |
-                                        plat::kOpenPrivate);
-}
-
 // Paints the main menu screens from scratch: heading, clock, function-key bar and the menu.
 void paint_main_menu() {
     scr_attr = c_clear;
     scr_scrup(0, 1, 1, 25, 80);
     timebuf[0] = '\0';
     fk_dsply();
-    select_screen_arrays(0);
+    set_addr(0);
     scr_attr = c_status;
     scr_dsply(0, heading_page, 1);
     scr_attr = c_windowtext;
@@ -147,7 +142,7 @@ char work_on_return() {
         // The key tables are set each time the submenu is shown: a load that was cancelled has
         // set up its own lists' keys meanwhile.
         menu_keys();
-        select_screen_arrays(0);
+        set_addr(0);
         fk_dsply();
         scr_attr = c_normtext;
         scr_dsply(0, heading_page, 1);
@@ -160,12 +155,12 @@ char work_on_return() {
             case 'N':
             case 'n':
                 if (!opentempfl('1')) break;
-                unbuilt::zap_values();
+                zap_values();
                 new_return(choice == '1' ? FT_1040 : FT_1040NR);
                 return static_cast<char>(choice);
             case '2': {
                 if (!opentempfl('2')) break;
-                unbuilt::zap_values();
+                zap_values();
                 const int loaded = unbuilt::change_return();
                 if (loaded == 1) {
                     unbuilt::form_handler(0);
@@ -188,7 +183,7 @@ char work_on_return() {
                 // Back to the submenu over the main menu, as it stood before the help page.
                 scr_attr = c_clear;
                 scr_scrup(0, 3, 1, 22, 80);
-                select_screen_arrays(0);
+                set_addr(0);
                 scr_attr = c_windowtext;
                 scr_dsply(0, main_menu_page, 1);
                 break;
@@ -202,15 +197,15 @@ char work_on_return() {
 
 int16_t opentempfl(char kind) {
     err_code = 255;
-    if (tempfl > 0) {
-        // The previous return's temporary data is discarded, and with it that return.
-        plat::dos_close(tempfl);
-        plat::dos_unlink(tempname);
-        tempfl = -1;
+    if (tempfl > 0 || temp_exists()) {
+        // The previous return's temporary data is discarded, and with it that return. The new
+        // file goes where the work directory now says.
+        temp_discard();
         forget_return();
+        build_fname(tempname, d_work, "TEMP!", formext);
     }
     if (tempmethod == 1) return 1;
-    const int handle = open_work_file();
+    const int handle = temp_open();
     if (handle < 0) {
         message(err_code != 255 ? msg_drive_not_ready : msg_invalid_drive);
         return 0;
@@ -264,11 +259,8 @@ void end_pgm() {
     scr_scrup(0, 1, 1, 25, 80);
     save_parms();
     parmfl.close();
-    if (tempfl > 0) {
-        plat::dos_close(tempfl);
-        tempfl = -1;
-    }
-    plat::dos_unlink(tempname);
+    // The run's own temporary work file only: a name another running copy holds is left alone.
+    temp_discard();
 }
 
 void closing_screen() {

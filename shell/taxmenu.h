@@ -30,7 +30,8 @@ constexpr int32_t load_return_space = 12000;
 int new_return(int16_t type);
 
 // Clears the copy bookkeeping (inuse, firstcpy, lastcpy, copyinmem) of form types 1-10 and
-// errflag. Type 0 keeps its inuse, which marks the loaded menu screens.
+// errflag. Type 0 keeps its inuse, which marks the loaded menu screens. A loaded return starts
+// with it too.
 void zap_table4();
 
 // True when active-form entry 0 holds a main form (type 1 or 8), so that the return can be

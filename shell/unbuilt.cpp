@@ -40,6 +40,4 @@ void goto_fed() {
     not_available();
 }
 
-void zap_values() {}
-
 }  // namespace nj::unbuilt

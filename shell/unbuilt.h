@@ -17,9 +17,5 @@ int print_return(char mode);
 void file_maint();
 // Switching to the federal program.
 void goto_fed();
-// Emptying the return in memory before a new or loaded return is built (the return model's
-// zap_values). Until the model lands it clears nothing beyond what new_return clears itself, and
-// says nothing.
-void zap_values();
 
 }  // namespace nj::unbuilt
