@@ -159,6 +159,14 @@ DriverResult compile_driver(const std::string& source_name, const std::string& t
             res.name = toks[1].first;
             continue;
         }
+        if (kw == "blank") {
+            if (toks.size() != 1) {
+                error(line, 1, "\"blank\" stands alone");
+                continue;
+            }
+            res.driver.lines.push_back(drv::Line{});
+            continue;
+        }
         if (kw == "list") {
             std::optional<char> key;
             if (toks.size() >= 2) key = list_key(toks[1].first);
@@ -238,7 +246,7 @@ std::string dump_driver(std::span<const unsigned char> data, const std::string& 
     out += "driver " + (name.empty() ? std::string("DUMP.DRV") : name) + "\n";
     for (const auto& l : f.lines) {
         if (l.key == '\0') {
-            out += "# (an empty line)\n";
+            out += "blank\n";
             continue;
         }
         if (l.is_code()) {

@@ -24,13 +24,14 @@ TEST(DriverCompiler, WritesCodesFromNamesNumbersAndText) {
                                   "M  ESC \"A\" 12 ESC \"2\"\n"
                                   "B\n"
                                   "list P 27 75 -1\n"
+                                  "blank\n"
                                   "list x23 5\n");
     ASSERT_TRUE(r.ok()) << errors_of(r);
     EXPECT_EQ(r.name, "T.DRV");
     EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.end()),
               "A=\"\x1B@\"\nC=\"\x1B-1\"\nK=\"\x1B(10U\x1B(s0p10h12v0s0b3T\"\nM=\"\x1B"
               "A\x0C\x1B"
-              "2\"\nB=\"\"\nP=27,75,-1,\n#=5,\n");
+              "2\"\nB=\"\"\nP=27,75,-1,\n\n#=5,\n");
     const auto back = drv::parse_driver(r.bytes);
     EXPECT_EQ(back, r.driver);
     EXPECT_EQ(back.code_line(10)->code.size(), 22u);

@@ -61,6 +61,19 @@ struct DumpResult {
 // format accepts compiles back to the same bytes.
 DumpResult dump(std::span<const unsigned char> data, const DumpOptions& options);
 
+// A preview of a line-mode section ('1' draft or '2' data only) as it prints, each value shown by
+// a sample of the widest text its field can print (amounts as 999,999.99 in 11 columns, texts as
+// their full width of W, boxes as X, special values at the width they commonly take), no printer
+// codes sent and no adjustments. `clashes` names every place where a value and a text (or two
+// values) would print over each other.
+struct Preview {
+    std::vector<std::vector<std::string>> pages;  // the printed lines of every page
+    std::vector<std::string> clashes;
+    int widest = 0;  // the widest line, in columns, before the cut after column 80
+};
+std::optional<Preview> preview(std::span<const unsigned char> data, unsigned char section, int form,
+                               std::string& error);
+
 // Dictionary coding shared by the compiler and the dumper: the fewest bytes that show `text`
 // (words of the dictionary for the letters they stand for). Exposed for tests.
 std::string encode_words(const std::string& text);

@@ -1,0 +1,31 @@
+// Print files from arbitrary bytes: reading is bounded and never crashes; a file that reads
+// writes back to the same bytes, and its dump compiles back to them too.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "print/printfile.h"
+#include "tools/printc/printsrc.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace nj;
+    const std::span<const unsigned char> in(data, size);
+    prt::ParseError err;
+    auto file = prt::parse_print_file(in, err);
+    for (unsigned char wanted : {'1', '2', '4'}) {
+        const auto r = prt::read_as(in, wanted, '1');
+        if (file && r.truncated) std::abort();  // a file that reads is whole in every mode
+    }
+    if (!file) return 0;
+    if (err.offset > size) std::abort();
+    std::string why;
+    auto out = prt::write_print_file(*file, why);
+    if (!out || *out != std::vector<unsigned char>(in.begin(), in.end())) std::abort();
+    const auto d = printtool::dump(in, printtool::DumpOptions{"FUZZ.P91", 0});
+    if (!d.ok()) std::abort();
+    const auto c = printtool::compile(printtool::CompileInput{"dump", d.text, std::nullopt});
+    if (!c.ok() || c.files.empty() || c.files[0].bytes != *out) std::abort();
+    return 0;
+}
