@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Whole-process timings of the program, on a program directory of its own (temporary drives):
+#
+#  1. From process start to the main menu painted and waiting for a key, in the headless backend
+#     (`nj91 --headless` with no keys ends as soon as the menu waits), against a process that does
+#     nothing (bench/nj91_noop: the same runtime and libraries loaded). The goal is a ratio
+#     below 3.
+#  2. The bytes the terminal backend writes per keystroke while typing into a field, with the
+#     program in a pseudo-terminal of 80 x 25 (TERM=xterm-256color).
+#
+# Usage: scripts/bench_process.sh [build folder] [runs]
+set -euo pipefail
+build=${1:-build/default}
+runs=${2:-200}
+bin="$build/nj91"
+noop="$build/bench/nj91_noop"
+for f in "$bin" "$noop"; do
+  [ -x "$f" ] || { echo "bench_process: $f is not built" >&2; exit 1; }
+done
+
+exec python3 - "$bin" "$noop" "$runs" <<'PY'
+import fcntl, os, pty, select, shutil, statistics, struct, sys, tempfile, termios, time
+
+bin_, noop, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+root = tempfile.mkdtemp(prefix="nj91-bench-")
+try:
+    os.makedirs(f"{root}/C")
+    os.makedirs(f"{root}/cfg")
+    env = dict(os.environ, NJ91_DRIVES=f"C={root}/C", XDG_CONFIG_HOME=f"{root}/cfg",
+               HOME=root, TERM="xterm-256color", LANG="C.UTF-8")
+    devnull = os.open(os.devnull, os.O_RDWR)
+
+    def run_once(argv, capture=False):
+        """One run with standard input empty; answers its wall time (and output)."""
+        r, w = os.pipe() if capture else (None, devnull)
+        fa = [("dup2", devnull, 0), ("dup2", w, 1), ("dup2", devnull, 2)]
+        fa = [(os.POSIX_SPAWN_DUP2, a, b) for _, a, b in fa]
+        t0 = time.perf_counter()
+        pid = os.posix_spawn(argv[0], argv, env, file_actions=fa)
+        out = b""
+        if capture:
+            os.close(w)
+            while chunk := os.read(r, 65536):
+                out += chunk
+            os.close(r)
+        _, status = os.waitpid(pid, 0)
+        t = time.perf_counter() - t0
+        if os.waitstatus_to_exitcode(status) != 0:
+            sys.exit(f"bench_process: {argv} ended with {status}")
+        return t, out
+
+    # The first run installs the data files; the timed runs find them in place.
+    _, screen = run_once([bin_, "--headless"], capture=True)
+    if "Main Menu" not in screen.decode("utf-8", "replace"):
+        sys.exit("bench_process: the headless run did not reach the main menu:\n" + screen.decode())
+
+    def timed(argv):
+        times = [run_once(argv)[0] for _ in range(runs)]
+        return statistics.median(times), min(times)
+
+    # Interleaved rounds, so that a busy moment of the machine hits both alike.
+    prog, base = [], []
+    for _ in range(3):
+        prog.append(timed([bin_, "--headless"]))
+        base.append(timed([noop]))
+    p_med = statistics.median(t[0] for t in prog)
+    b_med = statistics.median(t[0] for t in base)
+    print(f"start to main menu (headless), median of {3 * runs} runs: {p_med * 1e3:.2f} ms")
+    print(f"process that does nothing, median of {3 * runs} runs:   {b_med * 1e3:.2f} ms")
+    ratio = p_med / b_med
+    print(f"ratio: {ratio:.2f} (goal: below 3) {'ok' if ratio < 3 else 'ABOVE THE GOAL'}")
+
+    # Bytes per keystroke in the terminal backend.
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execve(bin_, [bin_], env)
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+
+    def settle(quiet=0.15, limit=10.0):
+        """Reads until the program has written nothing for `quiet` seconds; answers the bytes."""
+        got = b""
+        end = time.monotonic() + limit
+        while time.monotonic() < end:
+            ready, _, _ = select.select([fd], [], [], quiet)
+            if not ready:
+                break
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            got += chunk
+        return got
+
+    def wait_for(text, limit=30.0):
+        """Reads until `text` arrived (a word: the writer skips cells that did not change, so a
+        blank between words may not be sent) and the program went quiet."""
+        seen = b""
+        end = time.monotonic() + limit
+        while text.encode() not in seen and time.monotonic() < end:
+            seen += settle(quiet=0.05, limit=1.0)
+        if text.encode() not in seen:
+            sys.exit(f"bench_process: the terminal never showed {text!r}")
+
+    wait_for("Menu")
+    settle()
+    os.write(fd, b"4")
+    wait_for("Options")
+    settle()
+    os.write(fd, b"3")  # preparer window: long text fields
+    wait_for("Information")
+    settle()
+    os.write(fd, b"\t")  # to the preparer's name
+    settle()
+    counts = []
+    for ch in b"JANE Q PREPARER":
+        os.write(fd, bytes([ch]))
+        counts.append(len(settle()))
+    print(f"terminal bytes per keystroke typing into a field: mean {statistics.mean(counts):.1f},"
+          f" max {max(counts)} (over {len(counts)} keys)")
+    os.write(fd, b"\x1b")
+    wait_for("Options")
+    os.write(fd, b"\x1b")
+    time.sleep(0.2)
+    os.write(fd, b"q")
+    settle(quiet=0.3)
+    _, status = os.waitpid(pid, 0)
+    os.close(fd)
+finally:
+    shutil.rmtree(root, ignore_errors=True)
+PY
