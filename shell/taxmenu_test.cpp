@@ -207,7 +207,8 @@ TEST_F(Menus, NewReturnPutsTheMainFormInEntryZero) {
         EXPECT_EQ(e.supf + e.supc + e.supl + e.supl2 + e.nextcpy + e.lvl, 0);
         EXPECT_STREQ(e.suplabel, "   ");
         EXPECT_STREQ(e.formid, "                    ");
-        EXPECT_EQ(e.diskadr, -1);
+        const int32_t diskadr = e.diskadr;  // a packed member, read by value
+        EXPECT_EQ(diskadr, -1);
         EXPECT_EQ(ctr5, 0);
         EXPECT_EQ(form[type].inuse, 1);
         EXPECT_EQ(form[type == FT_1040 ? FT_1040NR : FT_1040].inuse, 0);
