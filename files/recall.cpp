@@ -20,6 +20,7 @@
 #include "screen/video.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
+#include "shell/taxmenu.h"
 #include "tax/njrecalc.h"
 
 namespace nj {
@@ -33,20 +34,9 @@ constexpr int msg_load_error = 28;
 constexpr int skipped_block_bytes = 3960;  // what follows an "I" or "B" record
 constexpr int form_entry_bytes = static_cast<int>(sizeof(table5));
 
-// Clears the copy bookkeeping of form types 1-10 (and the message flag), as a new return does.
-void clear_copies() {
-    errflag = 0;
-    for (int t = FT_1040; t < form_types; ++t) {
-        form[t].inuse = 0;
-        form[t].firstcpy = 0;
-        form[t].lastcpy = 0;
-        form[t].copyinmem = 0;
-    }
-}
-
 // After a failed load: no return in memory.
 void forget_return() {
-    clear_copies();
+    zap_table4();
     std::memset(actforms, 0, sizeof actforms);
     ctr5 = 0;
     std::memset(fSAVE, 0, sizeof(int32_t) * 5);
@@ -284,7 +274,7 @@ int Loader::check_table() const {
 }  // namespace
 
 int recall() {
-    clear_copies();
+    zap_table4();
     ctr5 = 0;
     // The results come from the file's trailer, or are zero: never the previous return's.
     std::memset(fSAVE, 0, sizeof(int32_t) * 5);

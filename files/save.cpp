@@ -90,36 +90,38 @@ bool is_link(const char* path) {
 }
 
 // Puts the complete new file `work` in the place of `path`. With `backup`, the return that is
-// there becomes `bak` first, and comes back if the new file cannot take its place (a return that
-// is a symbolic link stays one: its contents are copied to `bak`, through `bak_work`). 1, or 0
-// after showing message 11 with the return as it was before.
-int put_in_place(const char* work, const char* path, const char* bak, const char* bak_work,
+// there becomes `bak`; the previous backup waits under `park` until the new file is in place, so
+// that a failure at any step puts every file back. A return that is a symbolic link stays one:
+// its backup is a copy of the file it leads to. 1, or 0 after showing message 11 with the return
+// and its backup as they were.
+int put_in_place(const char* work, const char* path, const char* bak, const char* park,
                  bool backup) {
+    bool parked = false;
     bool moved = false;
+    bool copied = false;
+    const auto undo = [&] {
+        if (moved) plat::dos_rename(bak, path);
+        if (copied) plat::dos_unlink(bak);
+        if (parked) plat::dos_rename(park, bak);
+        message(msg_cant_write);
+        return 0;
+    };
     if (backup) {
-        if (plat::dos_unlink(bak) != 0 && plat::dos_error() != plat::kErrFileNotFound) {
-            message(msg_cant_write);
-            return 0;
+        plat::dos_unlink(park);
+        if (plat::dos_exists(bak)) {
+            if (plat::dos_rename(bak, park) != 0) return undo();
+            parked = true;
         }
         if (is_link(path)) {
-            // The link stays where it is: the backup is a copy of the file it leads to.
-            if (copy_file(path, bak_work, bak) != 0) {
-                message(msg_cant_write);
-                return 0;
-            }
+            if (copy_file(path, bak, bak) != 0) return undo();
+            copied = true;
         } else {
-            if (plat::dos_rename(path, bak) != 0) {
-                message(msg_cant_write);
-                return 0;
-            }
+            if (plat::dos_rename(path, bak) != 0) return undo();
             moved = true;
         }
     }
-    if (plat::dos_replace(work, path) != 0) {
-        if (moved) plat::dos_rename(bak, path);
-        message(msg_cant_write);
-        return 0;
-    }
+    if (plat::dos_replace(work, path) != 0) return undo();
+    if (parked) plat::dos_unlink(park);
     return 1;
 }
 
@@ -284,11 +286,11 @@ int save_cont() {
     char component[16];
     std::memcpy(component, name, std::strlen(name) + 1);
     std::strcat(component, cext);
-    char path[path_bytes], work[path_bytes], bak[path_bytes], bak_work[path_bytes];
+    char path[path_bytes], work[path_bytes], bak[path_bytes], park[path_bytes];
     // The name must be one DOS file name: no path, no wildcard, no character DOS forbids.
     if (!plat::valid_dos_name(component) || !build_fname(path, save_dir, name, cext) ||
         !build_fname(work, save_dir, name, ".$$$") || !build_fname(bak, save_dir, name, bakext) ||
-        !build_fname(bak_work, save_dir, name, ".$$B")) {
+        !build_fname(park, save_dir, name, ".$$B")) {
         message(msg_bad_name);
         return 0;
     }
@@ -316,7 +318,7 @@ int save_cont() {
     }
 
     int result = 0;
-    if (go && todisk(work)) result = put_in_place(work, path, bak, bak_work, choice == '1');
+    if (go && todisk(work)) result = put_in_place(work, path, bak, park, choice == '1');
     plat::dos_unlink(work);
 
     if (form_before != 0) {
