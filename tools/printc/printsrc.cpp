@@ -647,15 +647,15 @@ Row parse_row(std::string_view src, int line, const Context& cx) {
                 }
             } else {
                 const bool code_item =
-                    !toks.empty() && (toks[0] == "bold" || toks[0] == "/bold" || toks[0] == "ul" ||
-                                      toks[0] == "/ul" || toks[0] == "code");
+                    toks.size() == 1 && (toks[0] == "bold" || toks[0] == "/bold" ||
+                                         toks[0] == "ul" || toks[0] == "/ul");
                 MapState none{};
                 auto it =
                     code_item ? parse_stream_item(body, none, cx, line, src_col) : std::nullopt;
                 if (!code_item) {
                     cx.error(line, src_col,
                              "a page row places values in '~' slots; only {bold}, {/bold}, {ul}, "
-                             "{/ul}, {code X} and {xNN} are written in it");
+                             "{/ul} and {xNN} are written in it");
                 } else if (it) {
                     Seg s;
                     s.kind = Seg::code;
@@ -705,6 +705,20 @@ Row parse_row(std::string_view src, int line, const Context& cx) {
             s.chars.pop_back();
             --s.width;
         }
+    }
+    // Every code a row switches on, it switches off again: a page leaves the printer as it
+    // found it.
+    {
+        bool bold = false, under = false;
+        for (const auto& sg : row.segs) {
+            if (sg.kind != Seg::code) continue;
+            if (sg.item.ch == prt::cmd_code_E) bold = true;
+            if (sg.item.ch == prt::cmd_code_F) bold = false;
+            if (sg.item.ch == prt::cmd_underline_on) under = true;
+            if (sg.item.ch == prt::cmd_underline_off) under = false;
+        }
+        if (bold) cx.error(line, 0, "the row leaves bold on");
+        if (under) cx.error(line, 0, "the row leaves underline on");
     }
     const int width = col - 1;
     int last = 0;
@@ -955,9 +969,11 @@ void emit_raw(std::vector<Op>& ops, const std::vector<unsigned char>& bytes) {
 
 enum class Style { draft, data, graphic };
 
+// A page starts with the page command alone: the program sends the user's printer set-up string
+// there, which the page set-up command (codes A, M, D, F, J, K) sent after it would undo. Every
+// code a page sends is taken back on the same row, so each page leaves the printer as it found it.
 void render_page(const Page& page, Style style, std::vector<Op>& ops) {
     ops.push_back(Op::make_command(prt::cmd_page, {page.number}));
-    ops.push_back(Op::make_command(prt::cmd_setup));
     if (style == Style::data) ops.push_back(Op::make_named(prt::cmd_form_name, page.laser));
 
     // Rows after the last one that prints something are left to the form feed.

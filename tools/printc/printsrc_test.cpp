@@ -54,6 +54,9 @@ TEST(PrintCompiler, RefusesBadSources) {
         {"column 0", "file T.P91\nform 1\nsection 1\n|{col 0}\nend\n", "a column is 1-255"},
         {"unknown item", "file T.P91\nform 1\nsection 1\n|{frobnicate 3}\nend\n", "unknown item"},
         {"unclosed brace", header + "|Total {bold\nend\n", "'{' without '}'"},
+        {"bold left on", header + "|{bold}Total\nend\n", "leaves bold on"},
+        {"underline left on", header + "|{ul}Total\nend\n", "leaves underline on"},
+        {"printer code in a row", header + "|{code I}Total{code J}\nend\n", "only {bold}"},
         {"check box without character", header + "|~\n> ?filstat\nend\n", "?field=c"},
         {"check box on an amount", header + "|~\n> ?line14=1\nend\n", "is a number"},
         {"value written in a row", header + "|{line14}\nend\n", "'~' slots"},
@@ -147,7 +150,6 @@ TEST(PrintCompiler, LaysOutARowInBothSections) {
     const std::string want = std::string("//1") +
                              "\xE4"
                              "1"
-                             "\xF1" +
                              "W\xACs " +
                              "\xF2."
                              "\x07" +
@@ -167,7 +169,6 @@ TEST(PrintCompiler, LaysOutARowInBothSections) {
                              "\xF0" + "//2" +
                              "\xE4"
                              "1"
-                             "\xF1"
                              "\xF4"
                              "T1*" +
                              "\xDF\x13"
@@ -197,7 +198,6 @@ TEST(PrintCompiler, MapLinesSwitchTheFieldMap) {
     const std::string want = std::string("//1") +
                              "\xE4"
                              "1"
-                             "\xF1" +
                              "\xE3"
                              "SCHA*" +
                              "\xE1\x01" + "\xDD" +
@@ -256,11 +256,10 @@ TEST(PrintCompiler, GraphicPagesDrawTheRules) {
     const std::string head = std::string(
         "\xE4"
         "1"
-        "\xF1"
         "\x1B"
         "3"
         "\x12",
-        6);
+        5);
     ASSERT_EQ(stream.substr(0, head.size()), head);
     const std::string band = std::string(
                                  "\xDD\x1B"
