@@ -1520,6 +1520,21 @@ CompileResult compile(const CompileInput& in) {
         cx.error(0, 0, "cannot be written as a print file: " + err);
         return res;
     }
+    // Every value at its widest must print clear of the captions and of the other values.
+    if (src.form > 0) {
+        for (unsigned char d : src.layout_sections) {
+            std::string why;
+            const auto pv = preview(*bytes, d, src.form, why);
+            if (!pv) {
+                cx.error(0, 0, why);
+                continue;
+            }
+            for (const auto& c : pv->clashes) {
+                cx.error(0, 0, std::string(d == '1' ? "draft " : "data-only ") + c);
+            }
+        }
+        if (!res.errors.empty()) return res;
+    }
     res.files.push_back({src.file, *bytes});
     res.summary = src.file + ": " + std::to_string(src.pages.size()) + " pages, " +
                   std::to_string(bytes->size()) + " bytes";

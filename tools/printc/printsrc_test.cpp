@@ -72,6 +72,8 @@ TEST(PrintCompiler, RefusesBadSources) {
          "1-8 characters"},
         {"data section without laser name", "file T.P91\nform 1\nsections 1 2\npage 1\n|x\nend\n",
          "laser form"},
+        {"amount printing over a caption", header + "|~~~~~ Wages\n> line14\nend\n",
+         "draft page 1 line 1 column 7: a text prints over what is there"},
         {"more items than slots", header + "|~~~~~~~~~~~\n> line14 line15a\nend\n",
          "more items than the row has"},
         {"slot left unbound", header + "|~~~~~~~~~~~  ~~~~~~~~~~~\n> line14\nend\n",
