@@ -48,7 +48,7 @@ bool is_print_file(const std::string& n) {
 
 // The form whose fields each shipped print file addresses.
 const std::map<std::string, int> forms = {
-    {"NJ-1040.P91", 1},  {"NJ-1040N.P91", 8}, {"NJA.P91", 2},     {"LIST.P91", 5},
+    {"NJ-1040.P91", 1},  {"NJ1040NR.P91", 8}, {"NJA.P91", 2},     {"LIST.P91", 5},
     {"WS1.P91", 6},      {"NJ-1040E.P91", 7}, {"NJ-2450.P91", 9}, {"WS2.P91", 10},
     {"DOTNJ-10.P91", 1}, {"DOTNJ104.P91", 8},
 };
@@ -87,7 +87,11 @@ TEST(ShippedFiles, PagesFitThePaperAndNothingPrintsOverAnything) {
             std::string why;
             const auto pv = preview(bytes, d, forms.at(name), why);
             ASSERT_TRUE(pv) << name << ": " << why;
-            EXPECT_FALSE(pv->pages.empty()) << name;
+            // A graphic file's closing section only ends the file (so that statements printed
+            // after it use ordinary line ends): it has no page of its own.
+            if (name.rfind("DOT", 0) != 0) {
+                EXPECT_FALSE(pv->pages.empty()) << name;
+            }
             EXPECT_LE(pv->widest, prt::print_columns) << name << " section " << d;
             for (const auto& page : pv->pages) EXPECT_LE(page.size(), 60u) << name;
             for (const auto& c : pv->clashes)
