@@ -69,8 +69,8 @@ Catalogue catalogue() {
 TEST(ShippedScreens, CatalogueDescribesTheElevenFormTypes) {
     const Catalogue c = catalogue();
     ASSERT_EQ(c.lines.size(), 11u);
-    const char* names[] = {"MENU",  "NJ-1040", nullptr,     nullptr,   nullptr, nullptr,
-                           nullptr, nullptr,   "NJ1040NR",  "NJ-2450", nullptr};
+    const char* names[] = {"MENU",  "NJ-1040", nullptr,    nullptr,   nullptr, nullptr,
+                           nullptr, nullptr,   "NJ1040NR", "NJ-2450", nullptr};
     for (int k = 0; k < 11; ++k) {
         const CatalogueLine& l = c.lines[static_cast<std::size_t>(k)];
         if (names[k]) {

@@ -8,7 +8,7 @@
 namespace nj::plat {
 
 struct EmbeddedFile {
-    const char* name;           // DOS file name, upper case, e.g. "NJSCRN1.S91"
+    const char* name;  // DOS file name, upper case, e.g. "NJSCRN1.S91"
     const unsigned char* data;
     std::size_t size;
 };

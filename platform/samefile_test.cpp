@@ -24,7 +24,7 @@ TEST(SameFile, SpellingsOfOneFileAndFilesThatDiffer) {
     } cases[] = {
         {"C:\\RET\\SMITH.NJ1", "c:\\ret\\smith.nj1", 1},
         {"C:\\RET\\SMITH.NJ1", "C:\\RET\\.\\..\\RET\\\\SMITH.NJ1", 1},
-        {"C:\\RET\\SMITH.NJ1", "E:\\SMITH.NJ1", 1},          // another drive on the same folder
+        {"C:\\RET\\SMITH.NJ1", "E:\\SMITH.NJ1", 1},         // another drive on the same folder
         {"C:\\REAL\\JONES.NJ1", "C:\\VIA\\JONES.NJ1", 1},   // through a linked folder
         {"C:\\RET\\SMITH.NJ1", "C:\\OTHER\\SMITH.NJ1", 0},  // same name, another file
         {"C:\\RET\\SMITH.NJ1", "C:\\RET\\NEW.NJ1", 0},      // one does not exist
