@@ -1,6 +1,7 @@
 // The parts of the program that are not in this build yet.
 #include "shell/unbuilt.h"
 
+#include "print/prtrun.h"
 #include "screen/messages.h"
 #include "screen/video.h"
 
@@ -27,9 +28,8 @@ int change_return() {
     return 0;
 }
 
-int print_return(char) {
-    not_available();
-    return 1;
+int print_return(char mode) {
+    return nj::print_return(mode);
 }
 
 void file_maint() {

@@ -11,7 +11,7 @@ namespace nj::unbuilt {
 int form_handler(int16_t index);
 // Loading a saved return; answers 0 (nothing loaded, the submenu is shown again).
 int change_return();
-// Printing saved returns; answers 1 (the main menu is painted again).
+// Printing saved returns: now the print run's own (print/prtrun.h), answered as it answers.
 int print_return(char mode);
 // File maintenance.
 void file_maint();

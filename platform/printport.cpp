@@ -1,0 +1,443 @@
+// The printer ports: their destinations, their status, and the jobs that carry a run there.
+#include "platform/printport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/dos.h"
+
+namespace nj::plat {
+
+namespace {
+
+const PrinterPort kNothing{};
+
+std::vector<uint8_t> g_jobs[kPrinterPorts];
+std::string g_spool_dir;
+
+bool valid_port(int port) {
+    return port >= 0 && port < kPrinterPorts;
+}
+
+std::string trim(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    const std::size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+// The words of a command line: split at blanks, '...' and "..." group, a backslash takes the next
+// character as it is. False for an unbalanced quote.
+bool split_words(const std::string& line, std::vector<std::string>* words) {
+    words->clear();
+    std::string cur;
+    bool in_word = false;
+    char quote = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote) {
+            if (c == quote) {
+                quote = 0;
+            } else if (c == '\\' && quote == '"' && i + 1 < line.size()) {
+                cur.push_back(line[++i]);
+            } else {
+                cur.push_back(c);
+            }
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            in_word = true;
+        } else if (c == '\\' && i + 1 < line.size()) {
+            cur.push_back(line[++i]);
+            in_word = true;
+        } else if (c == ' ' || c == '\t') {
+            if (in_word) words->push_back(cur);
+            cur.clear();
+            in_word = false;
+        } else {
+            cur.push_back(c);
+            in_word = true;
+        }
+    }
+    if (quote) return false;
+    if (in_word) words->push_back(cur);
+    return true;
+}
+
+bool executable(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+// Whether the program of a command can be started: a path, or a name found on PATH.
+bool command_found(const std::string& name, const char* path_var) {
+    if (name.empty()) return false;
+    if (name.find('/') != std::string::npos) return executable(name);
+    std::string path = path_var ? path_var : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = path.find(':', start);
+        std::string dir =
+            path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (dir.empty()) dir = ".";
+        if (executable(dir + "/" + name)) return true;
+        if (colon == std::string::npos) return false;
+        start = colon + 1;
+    }
+}
+
+bool command_ready(const std::string& line) {
+    std::vector<std::string> words;
+    return split_words(line, &words) && !words.empty() && command_found(words[0], ::getenv("PATH"));
+}
+
+// A file that can be written, or created in a directory that can be written.
+bool file_writable(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        return !S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : path.substr(0, slash);
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// The spool file of a port as a DOS path: the spool directory and LPTn.PRN.
+std::string spool_path(int port) {
+    std::string dir = trim(g_spool_dir);
+    if (dir.size() > 3 && dir.back() != '\\') dir.push_back('\\');
+    return dir + "LPT" + std::to_string(port + 1) + ".PRN";
+}
+
+bool spool_ready() {
+    const std::string dir = trim(g_spool_dir);
+    return !dir.empty() && dos_exists(dir.c_str()) == 1;
+}
+
+bool write_all(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool append_to_host_file(const std::string& path, const std::string& data, bool create) {
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT | O_APPEND : 0);
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) return false;
+    const bool ok = write_all(fd, data);
+    return ::close(fd) == 0 && ok;
+}
+
+bool append_to_spool(int port, const std::string& data) {
+    if (!spool_ready()) return false;
+    const std::string path = spool_path(port);
+    const int h = dos_open(path.c_str(), kOpenWrite | kOpenCreate | kOpenAppend);
+    if (h < 0) return false;
+    const bool ok = dos_write(h, data.data(), static_cast<uint32_t>(data.size())) ==
+                    static_cast<int32_t>(data.size());
+    return dos_close(h) == 0 && ok;
+}
+
+// Runs a print command with `data` on its standard input (its output and errors go nowhere, so
+// they never reach the screen). True when every byte was taken and it ended with status 0.
+bool run_command(const std::string& line, const std::string& data) {
+    std::vector<std::string> words;
+    if (!split_words(line, &words) || words.empty()) return false;
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(sv[0]);
+        ::close(sv[1]);
+        return false;
+    }
+    if (pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int null_fd = ::open("/dev/null", O_WRONLY);
+        ::dup2(sv[1], 0);
+        if (null_fd >= 0) {
+            ::dup2(null_fd, 1);
+            ::dup2(null_fd, 2);
+        }
+        ::close_range(3, ~0U, 0);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(sv[1]);
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < data.size()) {
+        const ssize_t n = ::send(sv[0], data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(sv[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string expand_home(const std::string& path, const char* home) {
+    if (home && path.size() >= 2 && path[0] == '~' && path[1] == '/') {
+        return std::string(home) + path.substr(1);
+    }
+    return path;
+}
+
+bool parse_entry(const std::string& raw, int* port, PrinterPort* out) {
+    const std::string e = trim(raw);
+    const std::size_t eq = e.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = lower(trim(e.substr(0, eq)));
+    if (key.size() != 4 || key.compare(0, 3, "lpt") != 0 || key[3] < '1' || key[3] > '4') {
+        return false;
+    }
+    *port = key[3] - '1';
+    const std::string value = trim(e.substr(eq + 1));
+    PrinterPort p;
+    if (value.empty() || lower(value) == "none") {
+        *out = p;
+        return true;
+    }
+    const std::size_t sp = value.find_first_of(" \t");
+    const std::string kind = lower(value.substr(0, sp));
+    const std::string target = sp == std::string::npos ? "" : trim(value.substr(sp + 1));
+    if (target.empty()) return false;
+    if (kind == "command") {
+        p.kind = PrinterPort::Kind::command;
+    } else if (kind == "text") {
+        p.kind = PrinterPort::Kind::text;
+    } else if (kind == "device") {
+        p.kind = PrinterPort::Kind::device;
+    } else if (kind == "file") {
+        p.kind = PrinterPort::Kind::file;
+    } else {
+        return false;
+    }
+    if (p.kind == PrinterPort::Kind::command || p.kind == PrinterPort::Kind::text) {
+        std::vector<std::string> words;
+        if (!split_words(target, &words) || words.empty()) return false;
+    }
+    p.target = target;
+    *out = p;
+    return true;
+}
+
+}  // namespace
+
+const PrinterPort& PortTable::get(int port) const {
+    return valid_port(port) ? ports_[port] : kNothing;
+}
+
+void PortTable::set(int port, PrinterPort p) {
+    if (valid_port(port)) ports_[port] = std::move(p);
+}
+
+void PortTable::clear() {
+    for (auto& p : ports_) p = PrinterPort{};
+}
+
+bool PortTable::apply(const std::string& entries, std::string* error) {
+    bool ok = true;
+    std::string cur;
+    std::istringstream in(entries);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream parts(line);
+        std::string part;
+        while (std::getline(parts, part, ';')) {
+            const std::size_t hash = part.find('#');
+            if (hash != std::string::npos) part = part.substr(0, hash);
+            if (trim(part).empty()) continue;
+            int port = 0;
+            PrinterPort p;
+            if (parse_entry(part, &port, &p)) {
+                set(port, p);
+            } else if (ok) {
+                ok = false;
+                if (error) *error = "bad printer entry \"" + trim(part) + "\"";
+            }
+        }
+    }
+    return ok;
+}
+
+bool configure_printer_ports(PortTable& table, const char* (*getenv_fn)(const char*),
+                             std::string* error) {
+    table.clear();
+    PrinterPort lpt1;
+    if (command_found("lp", getenv_fn("PATH"))) {
+        lpt1.kind = PrinterPort::Kind::command;
+        lpt1.target = "lp -o raw";
+    } else {
+        lpt1.kind = PrinterPort::Kind::spool;
+    }
+    table.set(0, lpt1);
+
+    const char* home = getenv_fn("HOME");
+    std::string file;
+    if (const char* f = getenv_fn("NJ91_PRINTERS_FILE"); f && *f) {
+        file = f;
+    } else if (const char* x = getenv_fn("XDG_CONFIG_HOME"); x && *x) {
+        file = std::string(x) + "/nj91/printers";
+    } else if (home && *home) {
+        file = std::string(home) + "/.config/nj91/printers";
+    }
+    bool ok = true;
+    if (!file.empty()) {
+        std::ifstream in(file);
+        if (in) {
+            std::ostringstream s;
+            s << in.rdbuf();
+            ok = table.apply(s.str(), error) && ok;
+        }
+    }
+    if (const char* v = getenv_fn("NJ91_PRINTERS"); v && *v) {
+        std::string e;
+        if (!table.apply(v, &e) && ok) {
+            ok = false;
+            if (error) *error = e;
+        }
+    }
+    for (int k = 0; k < kPrinterPorts; ++k) {
+        PrinterPort p = table.get(k);
+        if (p.kind == PrinterPort::Kind::device || p.kind == PrinterPort::Kind::file) {
+            p.target = expand_home(p.target, home);
+            table.set(k, p);
+        }
+    }
+    return ok;
+}
+
+PortTable& printer_ports() {
+    static PortTable table;
+    static bool configured = false;
+    if (!configured) {
+        configured = true;
+        configure_printer_ports(
+            table, [](const char* n) -> const char* { return ::getenv(n); }, nullptr);
+    }
+    return table;
+}
+
+uint8_t printer_status(int port) {
+    const PrinterPort& p = printer_ports().get(port);
+    bool ready = false;
+    switch (p.kind) {
+        case PrinterPort::Kind::none:
+            return kPrnTimeout;
+        case PrinterPort::Kind::command:
+        case PrinterPort::Kind::text:
+            ready = command_ready(p.target);
+            break;
+        case PrinterPort::Kind::device:
+            ready = ::access(p.target.c_str(), W_OK) == 0;
+            break;
+        case PrinterPort::Kind::file:
+            ready = file_writable(p.target);
+            break;
+        case PrinterPort::Kind::spool:
+            ready = spool_ready();
+            break;
+    }
+    return ready ? kPrnReady : static_cast<uint8_t>(kPrnIoError);
+}
+
+bool printer_is_text(int port) {
+    return printer_ports().get(port).kind == PrinterPort::Kind::text;
+}
+
+void printer_set_spool_dir(const char* dos_dir) {
+    g_spool_dir = dos_dir ? dos_dir : "";
+}
+
+void printer_write(int port, uint8_t byte) {
+    if (valid_port(port)) g_jobs[port].push_back(byte);
+}
+
+std::size_t printer_pending(int port) {
+    return valid_port(port) ? g_jobs[port].size() : 0;
+}
+
+bool printer_end(int port) {
+    if (!valid_port(port)) return false;
+    const std::string data(g_jobs[port].begin(), g_jobs[port].end());
+    g_jobs[port].clear();
+    g_jobs[port].shrink_to_fit();
+    if (data.empty()) return true;
+    const PrinterPort& p = printer_ports().get(port);
+    switch (p.kind) {
+        case PrinterPort::Kind::none:
+            return false;
+        case PrinterPort::Kind::command:
+            return run_command(p.target, data);
+        case PrinterPort::Kind::text:
+            return run_command(p.target, printer_plain_text(data));
+        case PrinterPort::Kind::device:
+            return append_to_host_file(p.target, data, false);
+        case PrinterPort::Kind::file:
+            return append_to_host_file(p.target, data, true);
+        case PrinterPort::Kind::spool:
+            return append_to_spool(port, data);
+    }
+    return false;
+}
+
+std::string printer_plain_text(const std::string& raw) {
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const auto b = static_cast<uint8_t>(raw[i]);
+        if (b == 0x1B) {
+            ++i;  // the byte after ESC belongs to the code
+            continue;
+        }
+        if (b == '\n' || b == '\f') {
+            out.push_back(static_cast<char>(b));
+        } else if (b >= 0x20 && b < 0x7F) {
+            out.push_back(static_cast<char>(b));
+        } else if (b >= 0x80) {
+            out += cp437_utf8(b);
+        }
+    }
+    return out;
+}
+
+}  // namespace nj::plat

@@ -1,0 +1,499 @@
+// The page interpreter: a form copy's print file read byte by byte, its commands executed, its
+// values fetched by field index.
+#include "print/interp.h"
+
+#include <cstring>
+#include <string>
+
+#include "forms/catalog.h"
+#include "forms/tempstore.h"
+#include "platform/dos.h"
+#include "print/njprint.h"
+#include "print/output.h"
+#include "print/printer.h"
+#include "print/prtrun.h"
+#include "screen/ctools.h"
+#include "screen/dict.h"
+#include "screen/fname.h"
+#include "screen/loader.h"
+#include "screen/messages.h"
+#include "screen/paint.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+
+namespace nj {
+
+char line[line_bytes];
+int16_t pcol = 0;
+int16_t escchar_adj = 0;
+int16_t lines_skipped = 0;
+char underline = 'N';
+char file_format = 0;
+char format_requested = '1';
+char format_tolookfor = '1';
+char wksheet = 'N';
+char pr_field[pr_field_bytes];
+
+namespace {
+
+constexpr int16_t msg_no_print_file = 40;
+constexpr int16_t msg_no_laser_software = 41;
+
+constexpr unsigned char form_feed = 0x0C;
+constexpr unsigned char carriage_return = 0x0D;
+constexpr unsigned char dos_eof = 0x1A;
+
+constexpr int taxval_chars = static_cast<int>(sizeof taxval) - 1;
+
+// A print file open on a DOS stream.
+class StreamReader : public PrintReader {
+  public:
+    explicit StreamReader(plat::Stream& s) : s_(s) {}
+    int next() override {
+        if (held_ >= 0) {
+            const int b = held_;
+            held_ = -1;
+            return b;
+        }
+        return s_.getc();
+    }
+    void unread(int b) override { held_ = b; }
+
+  private:
+    plat::Stream& s_;
+    int held_ = -1;
+};
+
+// Places a text at pcol (line mode) or sends it (direct mode). False when the text would go past
+// the end of `line`.
+bool place(const char* text, std::size_t n) {
+    if (!line_mode()) {
+        for (std::size_t k = 0; k < n; ++k) write_out(static_cast<unsigned char>(text[k]));
+        return true;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (pcol < 0 || pcol >= prt::line_positions) return false;
+        line[pcol++] = text[k];
+    }
+    return true;
+}
+
+bool place_value() {
+    return place(taxval, std::strlen(taxval));
+}
+
+// Sends the pending line: positions 0 to 79 + escchar_adj (the inserted code bytes take positions
+// but no print columns), then a new line; the line is blank again afterwards.
+void send_line() {
+    int cut = prt::print_columns + escchar_adj;
+    if (cut > prt::line_positions) cut = prt::line_positions;
+    if (cut < 0) cut = 0;
+    line[cut] = '\0';
+    writeout(line);
+    clearline();
+}
+
+void end_of_line() {
+    if (line_mode()) {
+        const bool skip = file_format == '2' && lines_skipped < vert_adj;
+        if (file_format == '2' && lines_skipped < INT16_MAX) ++lines_skipped;
+        if (skip) {
+            clearline();
+        } else {
+            send_line();
+        }
+    } else {
+        newline();
+    }
+    escchar_adj = 0;
+    pcol = 0;
+}
+
+Interp move_to_column(int n) {
+    if (!line_mode()) {
+        write_out(carriage_return);
+        for (int k = 1; k < n; ++k) write_out(' ');
+        return Interp::go_on;
+    }
+    int p;
+    if (format_requested == '3') {
+        p = n + escchar_adj + horiz_adj - 3;
+        if (p < 0) p = 0;
+    } else if (file_format == '2') {
+        p = n + escchar_adj + horiz_adj - 1;
+        if (p < 0) p = 0;
+    } else {
+        p = n + escchar_adj - 1;
+        if (p < 0) return Interp::malformed;
+    }
+    if (p > prt::line_positions) p = prt::line_positions;
+    pcol = static_cast<int16_t>(p);
+    return Interp::go_on;
+}
+
+// Reads a name ended by '*' into pr_field. False at the end of the file or for a name longer than
+// the buffer.
+bool read_name(PrintReader& file) {
+    std::size_t n = 0;
+    for (;;) {
+        const int b = file.next();
+        if (b < 0) return false;
+        if (b == prt::name_end) break;
+        if (n >= prt::max_name) return false;
+        pr_field[n++] = static_cast<char>(b);
+    }
+    pr_field[n] = '\0';
+    return true;
+}
+
+// The field map of the copy's own form, current again at a page start when special values of the
+// page before may have switched it to a schedule.
+void own_map_again(int form_type) {
+    if (frminmem != form_type) {
+        load_forms(static_cast<int16_t>(form_type));
+    } else {
+        set_addr(form_type);
+    }
+}
+
+void page_start(int form_type, char page) {
+    escchar_adj = 0;
+    pcol = 0;
+    lines_skipped = 0;
+    pr_row = 1;
+    scr_attr = c_clear;
+    scr_scrup(0, 3, 1, 22, 80);
+    scr_attr = c_message;
+    if (pr_opt3 == 'Y') change_paper(form_type, page);
+    scr_attr = c_message;
+    scr_puts(9, 26, "Working on file:");
+    scr_puts(9, 44, cfile);
+    scr_puts(11, 26, pr_opt10 == 'Y' ? "Building page " : "Printing page ");
+    const char p[2] = {page, '\0'};
+    scr_puts(11, 40, p);
+    scr_puts(11, 42, "of ");
+    if (form_type >= 0 && form_type < form_types && form[form_type].longdesc) {
+        scr_puts(11, 45, form[form_type].longdesc);
+    }
+    const bool main_data_only = form_type == FT_1040 && pr_opt2 == '2';
+    const bool supporting_data_only = wksheet == 'N' && pr_opt5 == '2';
+    if (main_data_only || supporting_data_only) own_map_again(form_type);
+    if (pr_opt11 != 'Y' && !plain_text_output()) {
+        for (const unsigned char* s = prstring; *s; ++s) write_out(*s);
+    }
+    if (file_format == '2' && vert_adj < 0) {
+        for (int k = 0; k < -vert_adj; ++k) newline();
+    }
+    if (hp_printer() && format_requested != '3') {
+        put_printcode(0);
+        put_printcode(10);
+    }
+}
+
+void page_end() {
+    if (line_mode()) send_line();
+    if (pr_opt11 == 'Y') {
+        newline();
+    } else {
+        write_out(form_feed);
+    }
+    escchar_adj = 0;
+    lines_skipped = 0;
+}
+
+// The value text of a number, right-aligned: a text longer than taxval holds keeps its right end
+// (only blanks in front are ever lost).
+void number_to_taxval(const char* text) {
+    const std::size_t n = std::strlen(text);
+    const std::size_t from = n > static_cast<std::size_t>(taxval_chars) ? n - taxval_chars : 0;
+    std::memcpy(taxval, text + from, n - from);
+    taxval[n - from] = '\0';
+}
+
+}  // namespace
+
+bool line_mode() {
+    return file_format < '3';
+}
+
+void reformat(char* text) {
+    const int n = static_cast<int>(std::strlen(text));
+    std::string out;
+    int count = 0;
+    for (int k = n - 1; k >= 0; --k) {
+        const char c = text[k];
+        if (c == ' ' || c == '.' || c == '-') {
+            count = 0;
+        } else if (++count == 4) {
+            out.push_back(',');  // between this digit and the three already copied
+            count = 1;
+        }
+        out.push_back(c);
+    }
+    while (static_cast<int>(out.size()) < n + 1) out.push_back(' ');
+    for (std::size_t k = 0; k < out.size(); ++k) text[k] = out[out.size() - 1 - k];
+    text[out.size()] = '\0';
+}
+
+void amount_text(int32_t cents, char* out) {
+    ftoa(cents, out, 10, 2);
+    reformat(out);
+}
+
+void get_taxval(int fld) {
+    taxval[0] = '\0';
+    const int type = frminmem;
+    if (fld < 0 || fld >= field_count(type)) return;
+    const table1a& d = actd[fld];
+    const char letter = decode_type(d.dcode);
+    const int len = d.len;
+    // Wide enough for the widest field (127) with its separators.
+    char buf[2 * field_buffer_bytes + 8];
+    switch (letter) {
+        case 'A': {
+            const char* s = fld_text(d);
+            std::size_t n = 0;
+            if (s) {
+                while (n < static_cast<std::size_t>(taxval_chars) && s[n]) ++n;
+                std::memcpy(taxval, s, n);
+            }
+            taxval[n] = '\0';
+            return;
+        }
+        case 'B': {
+            const char* s = fld_text(d);
+            taxval[0] = s ? s[0] : '\0';
+            taxval[1] = '\0';
+            return;
+        }
+        case 'Y': {
+            const char* s = fld_text(d);
+            const char c = s ? s[0] : ' ';
+            std::strcpy(taxval, c == 'Y' ? "YES" : c == 'N' ? "NO" : "  ");
+            return;
+        }
+        case 'I':
+            inttoa(fld_int(d), buf, len);
+            break;
+        case 'N':
+            ftoa(fld_long(d), buf, len, 0);
+            break;
+        case '%':
+        case '@':
+            ftoa(fld_long(d), buf, len, 2);
+            break;
+        case 'Z':
+            if (fld_long(d) == 0) {
+                const int lead = len > 3 ? len - 3 : 0;
+                fill(buf, ' ', lead);
+                std::strcpy(buf + lead, "0.  ");
+                break;
+            }
+            [[fallthrough]];
+        case '$':
+            ftoa(fld_long(d), buf, len, 2);
+            reformat(buf);
+            break;
+        default: {  // X: whole dollars with a point, a separator before the last three digits
+            const int32_t v = fld_long(d);
+            if (v == 0) {
+                fill(buf, ' ', len + 1);
+                break;
+            }
+            xftoa(v, buf, len);
+            const int n = static_cast<int>(std::strlen(buf));
+            const int at = n >= 4 ? n - 4 : 0;
+            std::memmove(buf + at + 1, buf + at, static_cast<std::size_t>(n - at) + 1);
+            buf[at] = v > 99999 ? ',' : ' ';
+            break;
+        }
+    }
+    number_to_taxval(buf);
+}
+
+void choose_format(int type) {
+    if (wksheet == 'X') {
+        format_requested = pr_opt2;
+    } else if (wksheet == 'N' || type == FT_ES) {
+        format_requested = pr_opt5;
+    } else {
+        format_requested = '1';
+    }
+    format_tolookfor = format_requested == '3' ? '2' : format_requested;
+}
+
+Interp interpret(PrintReader& file, int form_type, int16_t copy, unsigned char command) {
+    using namespace prt;
+    switch (command) {
+        case cmd_line_start:
+            if (!line_mode()) write_out(carriage_return);
+            pcol = 0;
+            return Interp::go_on;
+        case cmd_line_end:
+            end_of_line();
+            return Interp::go_on;
+        case cmd_column: {
+            const int n = file.next();
+            if (n < 0) return Interp::malformed;
+            return move_to_column(n);
+        }
+        case cmd_field:
+        case cmd_field_alt: {
+            const int f = file.next();
+            if (f < 0) return Interp::malformed;
+            get_taxval(f);
+            return place_value() ? Interp::go_on : Interp::malformed;
+        }
+        case cmd_check: {
+            const int f = file.next();
+            const int spare = file.next();
+            const int c = file.next();
+            if (f < 0 || spare < 0 || c < 0) return Interp::malformed;
+            if (f >= field_count(frminmem)) return Interp::go_on;
+            const char* v = static_cast<const char*>(actd[f].uval);
+            if (v && static_cast<unsigned char>(v[0]) == c) {
+                return place("X", 1) ? Interp::go_on : Interp::malformed;
+            }
+            return Interp::go_on;
+        }
+        case cmd_special:
+            if (!read_name(file)) return Interp::malformed;
+            spec_pval(pr_field, copy);
+            return place_value() ? Interp::go_on : Interp::malformed;
+        case cmd_repeat: {
+            const int c = file.next();
+            const int n = file.next();
+            if (c < 0 || n < 0) return Interp::malformed;
+            const char ch =
+                underline == 1 && c == ' ' && !hp_printer() ? '_' : static_cast<char>(c);
+            for (int k = 0; k <= n; ++k) {
+                if (!place(&ch, 1)) return Interp::malformed;
+            }
+            return Interp::go_on;
+        }
+        case cmd_underline_on:
+        case cmd_underline_off:
+            if (pr_opt7 == 'Y' || !line_mode()) {
+                put_printcode(code_of_command(command));
+                underline = command == cmd_underline_on ? 1 : 0;
+            }
+            return Interp::go_on;
+        case cmd_setup:
+            if (pr_opt11 != 'Y') {
+                for (int code : {0, 12, 3, 5, 9, 10}) put_printcode(code);  // A M D F J K
+            }
+            return Interp::go_on;
+        case cmd_page: {
+            const int p = file.next();
+            if (p < 0) return Interp::malformed;
+            page_start(form_type, static_cast<char>(p));
+            return Interp::go_on;
+        }
+        case cmd_page_end:
+            page_end();
+            return Interp::go_on;
+        case cmd_form_name: {
+            if (!read_name(file)) return Interp::malformed;
+            if (pr_opt11 == 'Y') {
+                laser_hdr(pr_field);
+            } else if (format_requested == '3') {
+                char name[pr_field_bytes + 4];
+                std::strcpy(name, pr_field);
+                std::strcat(name, ".HP");
+                write_laserform(name);
+            }
+            return Interp::go_on;
+        }
+        case cmd_nop:
+            return Interp::go_on;
+        default:
+            if (is_pass_through(command)) {
+                write_out(command);
+            } else if (code_of_command(command) >= 0) {
+                put_printcode(code_of_command(command));
+            }
+            return Interp::go_on;
+    }
+}
+
+int interpret_file(PrintReader& file, int form_type, int16_t copy) {
+    int last = 1;
+    for (;;) {
+        if (key_waiting()) {
+            const int k = read_key();
+            if (k == K_ESC) return K_ESC;
+            last = k > 127 ? 0 : k;  // an extended key counts as 0
+        }
+        int b = file.next();
+        if (b < 0) break;
+        if (b == prt::section_lead) {
+            const int b2 = file.next();
+            if (b2 == prt::section_lead) {
+                const int d = file.next();
+                if (d < 0) break;
+                file_format = static_cast<char>(d);
+                b = file.next();  // taken as it stands, even a '/'
+                if (b < 0) break;
+            } else if (b2 >= 0) {
+                file.unread(b2);
+            }
+        }
+        if (file_format != format_tolookfor) continue;
+        const auto byte = static_cast<unsigned char>(b);
+        switch (prt::classify(byte)) {
+            case prt::ByteClass::command:
+                if (interpret(file, form_type, copy, byte) == Interp::malformed) return last;
+                break;
+            case prt::ByteClass::word:
+                expand_str(byte);
+                if (!place_value()) return last;
+                break;
+            case prt::ByteClass::ordinary:
+                if (line_mode()) {
+                    const char c = static_cast<char>(byte);
+                    if (!place(&c, 1)) return last;
+                } else if (byte != dos_eof) {
+                    write_out(byte);
+                }
+                break;
+        }
+    }
+    return last;
+}
+
+int print(int16_t copy) {
+    clearline();
+    if (copy < 0 || copy > ctr5) return K_ESC;
+    const int type = actforms[copy].aform;
+    if (type <= 0 || type >= form_types) return K_ESC;
+    // The copy's values must be the ones printed: a copy that cannot be brought in stops the run.
+    if (!load_forms(static_cast<int16_t>(type))) return K_ESC;
+    if (!load_data(type, copy)) return K_ESC;
+    choose_format(type);
+
+    char base[16];
+    const char* name = type == FT_SCHA || type == FT_SCHB || type == FT_SCHC ? "NJA"
+                       : form[type].name                                     ? form[type].name
+                                                                             : "";
+    std::snprintf(base, sizeof base, "%s%.10s", format_requested == '4' ? "DOT" : "", name);
+    char fname[plat::kMaxDosPath + 1];
+    char on_b[plat::kMaxDosPath + 1];
+    build_fname(fname, "", base, pext);
+    build_fname(on_b, "B:", base, pext);
+    plat::Stream in;
+    if (!in.open(fname, "rb") && !in.open(on_b, "rb")) {
+        scr_attr = c_message;
+        scr_puts(13, 26, "Error with    ");
+        scr_puts(13, 40, on_b);
+        message(format_requested == '3' ? msg_no_laser_software : msg_no_print_file);
+        return K_ESC;
+    }
+    StreamReader reader(in);
+    const int r = interpret_file(reader, type, copy);
+    in.close();
+    return r;
+}
+
+}  // namespace nj

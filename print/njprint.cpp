@@ -1,0 +1,361 @@
+// The New Jersey side of printing: which forms print, the name texts, the special print values and
+// the attaching statements.
+#include "print/njprint.h"
+
+#include <cstring>
+#include <string>
+
+#include "forms/catalog.h"
+#include "forms/fieldmap.h"
+#include "forms/tempstore.h"
+#include "print/interp.h"
+#include "print/output.h"
+#include "print/prtrun.h"
+#include "screen/dict.h"
+#include "screen/loader.h"
+#include "screen/paint.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/settings.h"
+
+namespace nj {
+
+char j_name[100];
+char y_name[50];
+char s_name[50];
+
+namespace {
+
+constexpr unsigned char form_feed = 0x0C;
+constexpr int joint_name_chars = 52;
+constexpr int statement_columns = 80;
+
+// A fixed-width text without its trailing blanks.
+std::string trimmed(const char* s) {
+    std::string t = s;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
+bool not_blank(const char* s) {
+    return !trimmed(s).empty();
+}
+
+void trim_back(std::string& s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+}
+
+// A text into a buffer of `cap` bytes, cut to fit.
+void put_text(char* dest, std::size_t cap, const std::string& s) {
+    const std::size_t n = s.size() < cap - 1 ? s.size() : cap - 1;
+    std::memcpy(dest, s.data(), n);
+    dest[n] = '\0';
+}
+
+// The spouse's last name when it is there, else yours.
+std::string spouse_last() {
+    return not_blank(f40.slname) ? trimmed(f40.slname) : trimmed(f40.lname);
+}
+
+std::string amount(int32_t cents) {
+    char buf[32];
+    amount_text(cents, buf);
+    return buf;
+}
+
+// Makes schedule `type` current for the rest of the page: its screens and field map, and its first
+// copy's values. Without such a schedule its own members are emptied; a field that shows a member
+// of the main form (Schedule A's line 33) keeps the return's value.
+void make_schedule_current(int type) {
+    load_forms(static_cast<int16_t>(type));
+    const table4& f = form[type];
+    if (f.inuse > 0 && f.firstcpy != 0) {
+        load_data(type, f.firstcpy);
+        return;
+    }
+    const auto map = field_map(type);
+    const int n = field_count(type);
+    unsigned char* status = status_array(type);
+    for (int i = 0; i < n; ++i) {
+        if (status) status[i] = 0;
+        if (static_cast<std::size_t>(i) < map.size() && map[i].rec == Rec::main) continue;
+        const table1a& d = dsupp[i];
+        switch (decode_type(d.dcode)) {
+            case 'A':
+                if (char* s = fld_text(d)) {
+                    std::memset(s, ' ', d.len);
+                    s[d.len] = '\0';
+                }
+                break;
+            case 'B':
+                if (char* s = fld_text(d)) *s = ' ';
+                break;
+            case 'Y':
+                if (char* s = fld_text(d)) *s = '_';
+                break;
+            case 'I':
+                set_fld_int(d, 0);
+                break;
+            default:
+                set_fld_long(d, 0);
+                break;
+        }
+    }
+}
+
+// The first character of the current form's first field.
+char first_field_char() {
+    if (field_count(frminmem) == 0) return '\0';
+    const char* v = static_cast<const char*>(actd[0].uval);
+    return v ? v[0] : '\0';
+}
+
+// Sends `line` cut after `columns` characters, then a new line; the line is blank again.
+void send_columns(int columns) {
+    line[columns] = '\0';
+    writeout(line);
+    clearline();
+}
+
+void put_at(int col, const std::string& s) {
+    for (std::size_t k = 0; k < s.size() && col + static_cast<int>(k) < prt::line_positions; ++k) {
+        line[col + static_cast<int>(k)] = s[k];
+    }
+}
+
+}  // namespace
+
+int doiprint(int f) {
+    if (f == FT_1040 || f == FT_1040NR) {
+        wksheet = 'X';
+    } else {
+        wksheet = f > 0 && f < form_types && form[f].worksheet == 'Y' ? 'Y' : 'N';
+    }
+    auto printed_first = [](int type) {
+        const table4& t = form[type];
+        return t.inuse > 0 && t.firstcpy != 0 && copy_printed[t.firstcpy] == 'Y';
+    };
+    if (f == FT_SCHB && printed_first(FT_SCHA)) return 0;
+    if (f == FT_SCHC && (printed_first(FT_SCHA) || printed_first(FT_SCHB))) return 0;
+    return 1;
+}
+
+void set_pvalues() {
+    std::string j = trimmed(f40.yname);
+    if (not_blank(f40.sname)) {
+        if (not_blank(f40.slname) && trimmed(f40.slname) != trimmed(f40.lname)) {
+            j += " " + trimmed(f40.lname);
+            trim_back(j);
+        }
+        j += " & " + trimmed(f40.sname) + " " + spouse_last();
+        trim_back(j);
+    } else {
+        j += " " + trimmed(f40.lname);
+        trim_back(j);
+    }
+    if (j.size() > joint_name_chars) j.resize(joint_name_chars);
+    put_text(j_name, sizeof j_name, j);
+
+    std::string y = trimmed(f40.yname) + " " + trimmed(f40.lname);
+    trim_back(y);
+    put_text(y_name, sizeof y_name, y);
+
+    std::string s = " ";
+    if (not_blank(f40.sname)) {
+        s = trimmed(f40.sname) + " " + spouse_last();
+        trim_back(s);
+    }
+    put_text(s_name, sizeof s_name, s);
+}
+
+void spec_pval(const char* name, int16_t i) {
+    (void)i;
+    const std::string n = name;
+    std::string v;
+    if (n == "NAME") {
+        v = trimmed(f40.lname) + "  " + trimmed(f40.yname);
+        trim_back(v);
+        if (not_blank(f40.sname)) {
+            v += " & " + trimmed(f40.sname);
+            trim_back(v);
+            if (not_blank(f40.slname) && trimmed(f40.slname) != trimmed(f40.lname)) {
+                v += " " + trimmed(f40.slname);
+                trim_back(v);
+            }
+        }
+    } else if (n == "YNAME") {
+        v = trimmed(f40.yname) + "  " + trimmed(f40.lname);
+    } else if (n == "SNAME") {
+        v = not_blank(f40.sname) ? trimmed(f40.sname) + "  " + spouse_last() : " ";
+    } else if (n == "CITY") {
+        v = trimmed(f40.city) + ", " + f40.state + "   " + f40.zip;
+    } else if (n == "ADR") {
+        v = trimmed(f40.addr);
+    } else if (n == "SSN") {
+        v = f40.yssn;
+    } else if (n == "SS2") {
+        v = f40.sssn;
+    } else if (n == "MFSOFF") {
+        if (f40.filstat != '3') v = f40.sssn;
+    } else if (n == "MFSON") {
+        if (f40.filstat == '3') v = f40.sssn;
+    } else if (n == "SCHA" || n == "SCHB" || n == "SCHC") {
+        make_schedule_current(prt::special_value_form(n));
+    } else if (n == "C1" || n == "C2") {
+        const char c = first_field_char();
+        if (c == '1') {
+            v = n == "C1" ? std::string(y_name) : std::string(f40.yssn);
+        } else if (c == '2') {
+            v = n == "C1" ? std::string(s_name) : std::string(f40.sssn);
+        } else {
+            v = "        ";
+        }
+    } else if (n == "OTH1") {
+        if (f40.box3 == 'X') v = amount(f40.line45b);
+    } else if (n == "OTH2") {
+        if (f40.box6 == 'X') v = amount(f40.line45c);
+    } else if (n == "CHKA") {
+        if (f40.nr30b == 500) v = "X";
+    } else if (n == "CHKB") {
+        if (f40.nr30b == 1000) v = "X";
+    } else if (n == "OTH3") {
+        if (f40.nr30b != 0 && f40.nr30b != 500 && f40.nr30b != 1000) v = amount(f40.nr30b);
+    } else if (n == "CHKC") {
+        if (f40.nr30c == 500) v = "X";
+    } else if (n == "CHKD") {
+        if (f40.nr30c == 1000) v = "X";
+    } else if (n == "OTH4") {
+        if (f40.nr30c != 0 && f40.nr30c != 500 && f40.nr30c != 1000) v = amount(f40.nr30c);
+    } else if (n == "P1") {
+        if (self_empl == 'X') v = "X";
+    } else if (n == "P2") {
+        v = prep_ssn;
+    } else if (n == "P3") {
+        v = self_empl == 'Y' ? prep_name : prep_firm;
+    } else if (n == "P4") {
+        v = prep_addr;
+    } else if (n == "P5") {
+        v = prep_city;
+    } else if (n == "P6") {
+        v = prep_zip;
+    } else if (n == "P7") {
+        v = prep_eid;
+    } else if (n == "P8") {
+        v = prep_st;
+    } else if (n == "PT2") {
+        v = f40.nr45 != 0 ? "See Schedule B" : "        ";
+    } else if (n == "PT3") {
+        v = f40.nr49 != 0 ? "See Schedule C" : "        ";
+    } else {
+        v = "        ";
+    }
+    put_text(taxval, sizeof taxval, v);
+}
+
+int list_entry_field(int entry) {
+    if (entry < 15) return 3 + 2 * entry;
+    if (entry < 30) return 36 + 2 * (entry - 15);
+    return 69 + 2 * (entry - 30);
+}
+
+void stmt_separator() {
+    clearline();
+    send_columns(statement_columns);
+    std::memset(line, '=', statement_columns);
+    send_columns(statement_columns);
+}
+
+void stmt_headings(int oflowj) {
+    (void)oflowj;  // the detail list's own headings
+    newline();
+    writeout(u.fLIST.ldesc);
+    writeout(u.fLIST.lsupp);
+}
+
+void build_stmt_hdr(int oflowj) {
+    (void)oflowj;
+    if (pr_opt11 == 'Y') {
+        newline();
+        writeout("\\\\N91STMT1");
+        for (int k = 0; k < 4; ++k) newline();
+        clearline();
+        put_at(70, "1991");
+        writeout(line);
+        newline();
+        clearline();
+        pr_row = 6;
+    } else {
+        if (pr_row != 99) write_out(form_feed);
+        newline();
+        writeout("(1991)  Other Supporting Detail");
+        pr_row = 2;
+    }
+    newline();
+    clearline();
+    put_at(taba, j_name);
+    put_at(64, std::string(f40.yssn).substr(0, 11));
+    send_columns(statement_columns);
+    stmt_separator();
+}
+
+int build_statement(int tbl5i, int oflowj) {
+    // A list whose values cannot be brought in is left out rather than printed with another
+    // list's values.
+    load_forms(FT_LIST);
+    if (!load_data(FT_LIST, tbl5i)) return 0;
+    if (pr_row > 55) build_stmt_hdr(oflowj);
+    newline();
+    stmt_headings(oflowj);
+    return 1;
+}
+
+void write_stmt_data(int tbl5i, int oflowj) {
+    (void)tbl5i;
+    for (int e = 0; e < 45; ++e) {
+        if (pr_row > 57) {
+            build_stmt_hdr(oflowj);
+            stmt_headings(oflowj);
+        }
+        const int df = list_entry_field(e);
+        const table1a& d = dsupp[df];
+        const table1a& a = dsupp[df + 1];
+        const char* desc = fld_text(d);
+        bool blank = true;
+        for (int k = 0; desc && k < d.len; ++k) {
+            if (desc[k] != ' ') blank = false;
+        }
+        if (blank && fld_long(a) == 0) continue;
+        clearline();
+        getmovtocol(df, taba);
+        getmovtocol(df + 1, tabb);
+        send_columns(statement_columns);
+    }
+    clearline();
+    send_columns(statement_columns);
+    put_at(taba, "TOTAL");
+    getmovtocol(1, tabb);
+    send_columns(statement_columns);
+    stmt_separator();
+}
+
+int statements() {
+    scr_attr = c_clear;
+    scr_scrup(0, 11, 1, 11, 79);
+    scr_attr = c_message;
+    scr_puts(11, 26, "Printing Attaching Statements");
+    if (printer == PrintOutput::none) return 1;
+    pr_row = 99;
+    bool any = false;
+    for (int k = 0; k <= ctr5 && k < max_actforms; ++k) {
+        if (actforms[k].aform != FT_LIST || copy_wanted[k] != '+' || copy_printed[k] != ' ') {
+            continue;
+        }
+        if (!build_statement(k, list_headings)) continue;
+        write_stmt_data(k, list_headings);
+        any = true;
+    }
+    if (any && pr_opt11 != 'Y') write_out(form_feed);
+    return 1;
+}
+
+}  // namespace nj

@@ -1,0 +1,180 @@
+// The output of printing: bytes to the printer port or the disk output file, print lines, code
+// insertion, paging and the laser forms software's files.
+#include "print/output.h"
+
+#include <cstring>
+#include <string>
+
+#include "forms/catalog.h"
+#include "platform/dos.h"
+#include "platform/printport.h"
+#include "print/interp.h"
+#include "print/printer.h"
+#include "screen/dict.h"
+#include "screen/fname.h"
+#include "screen/messages.h"
+#include "screen/video.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+
+namespace nj {
+
+PrintOutput printer = PrintOutput::none;
+plat::Stream printer_disk;
+char print_file[41];
+int16_t pr_row = 0;
+
+namespace {
+
+constexpr int16_t msg_printer_not_ready = 14;
+constexpr int16_t msg_no_laser_software = 41;
+
+constexpr unsigned char carriage_return = 0x0D;
+constexpr unsigned char line_feed = 0x0A;
+constexpr unsigned char esc = 0x1B;
+
+// The BIOS printer number of the chosen port (LPT1 = 0).
+int port() {
+    return pr_connect1 - '1';
+}
+
+// Status bits that mean the printer cannot take the run.
+constexpr uint8_t not_ready_bits =
+    plat::kPrnTimeout | plat::kPrnIoError | plat::kPrnOutOfPaper | plat::kPrnAcknowledge;
+
+}  // namespace
+
+void ready_prt() {
+    if (pr_opt10 == 'Y') {
+        printer = PrintOutput::none;
+        if (!build_fname(print_file, d_returns, cfile, ".LDT")) return;
+        if (printer_disk.open(print_file, "wb")) printer = PrintOutput::disk;
+        return;
+    }
+    std::strcpy(print_file, "PRN");
+    plat::printer_set_spool_dir(d_returns);
+    printer = PrintOutput::port;
+}
+
+bool end_output() {
+    bool ok = true;
+    if (printer == PrintOutput::disk) ok = printer_disk.close();
+    printer = PrintOutput::none;
+    return ok;
+}
+
+bool end_print_job() {
+    return plat::printer_end(port());
+}
+
+bool plain_text_output() {
+    return printer == PrintOutput::port && plat::printer_is_text(port());
+}
+
+void write_out(unsigned char c) {
+    switch (printer) {
+        case PrintOutput::disk:
+            printer_disk.putc(c);
+            break;
+        case PrintOutput::port:
+            plat::printer_write(port(), c);
+            break;
+        case PrintOutput::none:
+            break;
+    }
+}
+
+void newline() {
+    write_out(carriage_return);
+    if (pr_row < INT16_MAX) ++pr_row;
+    if (hp_printer() && file_format == '4' && !plain_text_output()) {
+        write_out(esc);
+        for (const char* s = "&a+60V"; *s; ++s) write_out(static_cast<unsigned char>(*s));
+    } else {
+        write_out(line_feed);
+    }
+}
+
+void writeout(const char* s) {
+    for (; *s; ++s) write_out(static_cast<unsigned char>(*s));
+    newline();
+}
+
+void clearline() {
+    std::memset(line, ' ', prt::line_positions);
+    line[prt::line_positions] = '\0';
+}
+
+void move_tocol(int col) {
+    for (const char* s = taxval; *s && col >= 0 && col < prt::line_positions; ++s) line[col++] = *s;
+}
+
+void getmovtocol(int fld, int col) {
+    get_taxval(fld);
+    move_tocol(col);
+}
+
+void put_printcode(int n) {
+    if (n < 0 || n >= printer_codes || plain_text_output()) return;
+    for (const unsigned char* c = printer_command[n]; *c; ++c) {
+        if (line_mode()) {
+            putinline(*c);
+        } else {
+            write_out(*c);
+        }
+    }
+}
+
+void putinline(unsigned char c) {
+    if (pcol < 0 || pcol >= prt::line_positions) return;
+    std::memmove(line + pcol + 1, line + pcol,
+                 static_cast<std::size_t>(prt::line_positions - pcol - 1));
+    line[pcol] = static_cast<char>(c);
+    ++pcol;
+    ++escchar_adj;
+}
+
+int printer_online() {
+    if (pr_opt10 != 'N' || pr_opt11 != 'N') return 1;
+    if ((plat::printer_status(port()) & not_ready_bits) == 0) return 1;
+    message(msg_printer_not_ready);
+    return read_key() == K_ESC ? 0 : 1;
+}
+
+void change_paper(int form_type, char page) {
+    if (printer == PrintOutput::disk) printer_disk.flush();
+    scr_attr = c_message;
+    scr_puts(11, 26, "Ready to print PAGE ");
+    const char p[2] = {page, '\0'};
+    scr_puts(11, 46, p);
+    scr_puts(11, 48, "of ");
+    if (form_type >= 0 && form_type < form_types && form[form_type].longdesc) {
+        scr_puts(11, 51, form[form_type].longdesc);
+    }
+    scr_puts(13, 26, "Strike any when when ready...");
+    read_key();
+    scr_attr = c_clear;
+    scr_scrup(0, 11, 1, 13, 80);
+}
+
+void laser_hdr(const char* formname) {
+    write_out('\\');
+    write_out('\\');
+    writeout(formname);
+}
+
+void write_laserform(const char* formname) {
+    char path[plat::kMaxDosPath + 1];
+    char on_b[plat::kMaxDosPath + 1];
+    build_fname(path, d_laser, formname, "");
+    build_fname(on_b, "B:", formname, "");
+    plat::Stream in;
+    if ((path[0] == '\0' || !in.open(path, "rb")) && (on_b[0] == '\0' || !in.open(on_b, "rb"))) {
+        message(msg_no_laser_software);
+        return;
+    }
+    for (int c = in.getc(); c >= 0; c = in.getc()) write_out(static_cast<unsigned char>(c));
+    in.close();
+}
+
+}  // namespace nj

@@ -1,0 +1,274 @@
+#pragma once
+// Fixture of the printing tests: temporary drives with the program's own data files (screens,
+// form screens, print files, printer drivers) in C:\NJ91, the state of a started program with a
+// temporary work file, a printer port that writes into a file of the test's own, and helpers that
+// build a return in memory the way the form handler does and read back what was printed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "forms/catalog.h"
+#include "forms/fieldmap.h"
+#include "forms/model.h"
+#include "forms/support.h"
+#include "forms/tempstore.h"
+#include "platform/arena.h"
+#include "platform/datafiles.h"
+#include "platform/dos.h"
+#include "platform/dos_testing.h"
+#include "platform/embedded.h"
+#include "platform/headless.h"
+#include "platform/printport.h"
+#include "platform/screenbuf.h"
+#include "print/interp.h"
+#include "print/output.h"
+#include "print/printer.h"
+#include "print/prtrun.h"
+#include "screen/ctools.h"
+#include "screen/fname.h"
+#include "screen/loader.h"
+#include "screen/menu.h"
+#include "screen/messages.h"
+#include "screen/paint.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/begin1.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/taxmenu.h"
+#include "tax/njrecalc.h"
+
+namespace nj::testing {
+
+class PrintTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        plat::console_start_headless();
+        plat::headless_on_dry(nullptr);
+        plat::arena_reset();
+        reset_screens();
+        temp_reset();
+        for (int k = 0; k < form_types; ++k) std::memset(&form[k], 0, sizeof form[k]);
+        std::memset(actforms, 0, sizeof actforms);
+        std::memset(duser, 0, sizeof duser);
+        std::memset(dsupp, 0, sizeof dsupp);
+        std::memset(&f40, 0, sizeof f40);
+        std::memset(&u, 0, sizeof u);
+        ctr5 = 0;
+        frminmem = 0;
+        datainbuff = 0;
+        mem_start = 0;
+        mem_avail = 0;
+        tempfl = -1;
+        errflag = 0;
+        menufld = 0;
+        monitor = 'C';
+        default_colours();
+        const plat::InstallReport r = plat::install_data_files("C:\\NJ91", plat::embedded_files());
+        ASSERT_EQ(r.failed, 0) << r.error;
+        ASSERT_EQ(plat::dos_chdir("C:\\NJ91"), 0);
+        plat::dos_setdrive(2);
+        plat::set_critical_handler(errhdlr);
+        plat::drives().set_size_override('C', 100000000, 50000000);
+
+        curdrive = 2;
+        std::strcpy(curpath, "C:\\NJ91");
+        reset_printer_codes();
+        parm_defaults();
+        tempmethod = 2;
+        whole_dol = 'N';
+        auto_skip = 'N';
+        plat::dos_mkdir("C:\\NJ91\\RETURNS");
+        pad_text(d_returns, "C:\\NJ91\\RETURNS", 25);
+        pad_text(d_laser, "C:\\NJ91\\LASER", 25);
+        ASSERT_EQ(init_forms(), 1);
+        alloc_space();
+        std::strcpy(screen, menuscr);
+        ASSERT_EQ(load_forms(0), 1);
+        ASSERT_EQ(build_fname(tempname, d_work, "TEMP!", formext), 1);
+        ASSERT_EQ(opentempfl('2'), 1);
+        zap_values();
+        std::memcpy(cfile, "SMITH   ", 9);
+        std::memset(fSAVE, 0, sizeof(int32_t) * 5);
+
+        // The interpreter as a started program has it.
+        file_format = 0;
+        underline = 'N';
+        pr_row = 0;
+        printer = PrintOutput::none;
+        clearline();
+        setup_string();
+
+        // LPT1 writes into a file of the test's own.
+        plat::printer_ports().clear();
+        plat::printer_ports().set(0, {plat::PrinterPort::Kind::file, port_file()});
+    }
+
+    void TearDown() override {
+        end_output();
+        plat::printer_end(0);
+        temp_discard();
+        plat::set_fileops(nullptr);
+    }
+
+    static void pad_text(char* dest, const char* text, int width) {
+        const std::size_t n = std::strlen(text);
+        std::memcpy(dest, text, n);
+        std::memset(dest + n, ' ', static_cast<std::size_t>(width) - n);
+        dest[width] = '\0';
+    }
+
+    std::string port_file() const { return td.host("lpt1.out").string(); }
+
+    // ---- Building a return as the form handler does ----------------------------------------
+
+    // An empty return of main form `type` in entry 0.
+    static void new_main(int type) {
+        zap_values();
+        std::memcpy(cfile, "SMITH   ", 9);
+        ctr5 = 0;
+        frminmem = 0;
+        datainbuff = 0;
+        form[type].inuse = 0;
+        ASSERT_EQ(load_forms(static_cast<int16_t>(type)), 1);
+        init_input(static_cast<int16_t>(type));
+        table5& e = actforms[0];
+        std::memset(&e, 0, sizeof e);
+        e.aform = static_cast<unsigned char>(type);
+        e.copy = 1;
+        std::memcpy(e.suplabel, "   ", 4);
+        std::memset(e.formid, ' ', 20);
+        e.diskadr = -1;
+    }
+
+    // Makes copy `index` current (its screens and values).
+    static void open(int index) {
+        const int t = actforms[index].aform;
+        ASSERT_EQ(load_forms(static_cast<int16_t>(t)), 1);
+        ASSERT_EQ(load_data(t, index), 1);
+    }
+
+    // Adds a copy of `type` attached to field `line` of copy `parent`, current with empty values.
+    static int add_copy(int type, int parent, int line_field, const char* label) {
+        open(parent);
+        const int index = ++ctr5;
+        actp[line_field] = static_cast<unsigned char>(index);
+        table5& e = actforms[index];
+        std::memset(&e, 0, sizeof e);
+        table4& f = form[type];
+        e.aform = static_cast<unsigned char>(type);
+        e.copy = ++f.inuse;
+        e.supf = actforms[parent].aform;
+        e.supc = actforms[parent].copy;
+        e.supl = e.supl2 = static_cast<unsigned char>(line_field);
+        std::strncpy(e.suplabel, label, 3);
+        e.lvl = static_cast<unsigned char>(actforms[parent].lvl + 1);
+        std::memset(e.formid, ' ', 20);
+        e.diskadr = -1;
+        e.nextcpy = static_cast<unsigned char>(index);
+        if (f.firstcpy == 0) {
+            f.firstcpy = static_cast<unsigned char>(index);
+        } else {
+            actforms[f.lastcpy].nextcpy = static_cast<unsigned char>(index);
+        }
+        f.lastcpy = static_cast<unsigned char>(index);
+        EXPECT_EQ(load_forms(static_cast<int16_t>(type)), 1);
+        const bool first_use = f.copyinmem == 0;
+        EXPECT_EQ(load_data(type, index), 1);
+        if (first_use) init_input(static_cast<int16_t>(type));
+        return index;
+    }
+
+    // Values typed into the current copy of form `type`, by member name (and element).
+    static const table1a& desc(int type, const char* member, int element = -1) {
+        const int i = field_index(type, member, element);
+        EXPECT_GE(i, 0) << member;
+        return dsupp[i < 0 ? 0 : i];
+    }
+    static void text(int type, const char* member, const char* value, int element = -1) {
+        const table1a& d = desc(type, member, element);
+        char* s = fld_text(d);
+        ASSERT_NE(s, nullptr);
+        const std::size_t n = std::strlen(value);
+        ASSERT_LE(n, d.len) << member;
+        std::memset(s, ' ', d.len);
+        std::memcpy(s, value, n);
+        s[d.len] = 0;
+    }
+    static void box(int type, const char* member, char value) {
+        *fld_text(desc(type, member)) = value;
+    }
+    static void amount(int type, const char* member, int32_t cents, int element = -1) {
+        set_fld_long(desc(type, member, element), cents);
+    }
+    static void count(int type, const char* member, int16_t v) {
+        set_fld_int(desc(type, member), v);
+    }
+
+    // ---- Printing and reading back -----------------------------------------------------------
+
+    // Runs `body` until it waits for a key that is not queued; false when it ended by itself.
+    static bool runs_dry(const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const plat::HeadlessDry&) {
+            return true;
+        }
+        return false;
+    }
+    static void keys(std::initializer_list<int> k) { plat::headless_push_keys(k); }
+
+    // The bytes of the disk output file of return `name`.
+    std::string ldt(const std::string& name = "SMITH") const {
+        return td.read("C/NJ91/RETURNS/" + name + ".LDT");
+    }
+    // Prints the return in memory into its disk output file as a run of the form handler does,
+    // without the print menu; answers print_loop's answer.
+    static int print_to_disk() {
+        pr_opt10 = 'Y';
+        pr_opt4 = 'N';
+        printer = PrintOutput::none;
+        setup_string();
+        const RunSettings s = save_run_settings();
+        const int r = print_loop();
+        end_output();
+        restore_run_settings(s);
+        return r;
+    }
+
+    static std::string row(int r) { return plat::vscreen().row_text(r); }
+    static std::string status_text() {
+        std::string s = row(24).substr(0, 53);
+        const std::size_t a = s.find_first_not_of(' ');
+        if (a == std::string::npos) return "";
+        const std::size_t b = s.find_last_not_of(' ');
+        return s.substr(a, b - a + 1);
+    }
+
+    plat::TempDrives td;
+};
+
+// A print file given as its bytes, read as print() reads an open file.
+class BytesReader : public PrintReader {
+  public:
+    explicit BytesReader(std::string bytes) : b_(std::move(bytes)) {}
+    int next() override {
+        if (held_ >= 0) {
+            const int c = held_;
+            held_ = -1;
+            return c;
+        }
+        return i_ < b_.size() ? static_cast<unsigned char>(b_[i_++]) : -1;
+    }
+    void unread(int c) override { held_ = c; }
+
+  private:
+    std::string b_;
+    std::size_t i_ = 0;
+    int held_ = -1;
+};
+
+}  // namespace nj::testing
