@@ -1,0 +1,100 @@
+// Switching to the federal program.
+#include "federal/gofed.h"
+
+#include <cstring>
+
+#include "forms/catalog.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "screen/fname.h"
+#include "screen/loader.h"
+#include "screen/menu.h"
+#include "screen/messages.h"
+#include "screen/paint.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+
+namespace nj {
+
+program_starter start_program = plat::dos_exec;
+
+namespace {
+
+constexpr int16_t msg_no_memory = 4;
+constexpr int16_t msg_fed_not_found = 17;
+
+constexpr int16_t fed_page = 7;
+constexpr int label_return = 4;
+
+constexpr char fed_program[] = "ROR91.EXE";
+
+// Makes the menu-screen file `name` the screens of slot 0; false when it cannot be read.
+bool use_screens(const char* name) {
+    std::strcpy(screen, name);
+    form[0].inuse = 0;
+    return load_forms(0) == 1;
+}
+
+// Points the window's field at fed_path: a text field no wider than the setting.
+bool bind_directory() {
+    const int first = form[0].dpg[fed_page];
+    if (first >= form[0].dpg[fed_page + 1] || first >= field_count(0)) return false;
+    table1a& d = duser[first];
+    if (decode_type(d.dcode) != 'A' || d.len >= sizeof fed_path) return false;
+    d.uval = fed_path;
+    return true;
+}
+
+void fed_keys() {
+    clear_key();
+    ftbl[10] = label_return;
+    ekey[0] = K_ENTER;
+    ekey[1] = K_ESC;
+    eop_key = 0;
+    page_adv = 0;
+}
+
+}  // namespace
+
+void link_fed() {
+    save_parms();
+    set_cursor(0);
+    char path[plat::kMaxDosPath + 1];
+    int r = 2;  // a name that cannot be formed names no program
+    if (build_fname(path, fed_path, fed_program, "")) {
+        plat::console_restore();
+        r = start_program(path);
+        plat::console_resume();
+    }
+    if (r == 2 || r == 8) {
+        message(msg_fed_not_found);
+    } else if (r == 12) {
+        message(msg_no_memory);
+    }
+}
+
+void goto_fed() {
+    if (!use_screens(optscr) || !bind_directory()) {
+        use_screens(menuscr);
+        return;
+    }
+    fed_keys();
+    for (;;) {
+        fk_dsply();
+        set_addr(0);
+        scr_attr = c_windowtext;
+        scr_dsply(0, fed_page, 1);
+        const int key = scr_hdlr(0, fed_page);
+        if (key == K_ENTER) {
+            link_fed();
+            fed_keys();
+        } else if (key == K_ESC || key == K_F10) {
+            break;
+        }
+    }
+    use_screens(menuscr);
+}
+
+}  // namespace nj
