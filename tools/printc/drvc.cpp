@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tools/printc/drvsrc.h"
-#include "tools/printc/printio.h"
+#include "tools/toolio.h"
 
 int main(int argc, char** argv) {
     using namespace nj;
@@ -31,10 +31,10 @@ int main(int argc, char** argv) {
         std::fputs("usage: drvc SOURCE -o OUTPUT [-v]\n", stderr);
         return 2;
     }
-    auto text = printtool::read_file(source);
+    auto text = scntool::read_file(source);
     if (!text) {
         std::fprintf(stderr, "drvc: cannot read %s\n", source.c_str());
-        printtool::remove_file(output);
+        scntool::remove_file(output);
         return 1;
     }
     const auto res = printtool::compile_driver(source, std::string(text->begin(), text->end()));
@@ -42,18 +42,18 @@ int main(int argc, char** argv) {
     if (res.ok() && res.name != base) {
         std::fprintf(stderr, "%s: the source names %s, the build writes %s\n", source.c_str(),
                      res.name.c_str(), base.c_str());
-        printtool::remove_file(output);
+        scntool::remove_file(output);
         return 1;
     }
     if (!res.ok()) {
         for (const auto& d : res.errors) std::fprintf(stderr, "%s\n", d.str().c_str());
-        printtool::remove_file(output);
+        scntool::remove_file(output);
         return 1;
     }
     std::string why;
-    if (!printtool::write_file(output, res.bytes, why)) {
+    if (!scntool::write_file(output, res.bytes, why)) {
         std::fprintf(stderr, "drvc: %s\n", why.c_str());
-        printtool::remove_file(output);
+        scntool::remove_file(output);
         return 1;
     }
     if (verbose) std::printf("%s\n", res.summary.c_str());

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "screen/scnfile.h"
-#include "tools/printc/printio.h"
 #include "tools/printc/printsrc.h"
+#include "tools/toolio.h"
 
 namespace {
 
@@ -50,11 +50,11 @@ int main(int argc, char** argv) {
     }
     if (source.empty() || dir.empty() || outputs.empty()) return usage();
     auto remove_outputs = [&] {
-        for (const auto& o : outputs) printtool::remove_file(dir + "/" + o);
+        for (const auto& o : outputs) scntool::remove_file(dir + "/" + o);
     };
     printtool::CompileInput input;
     input.name = source;
-    auto text = printtool::read_file(source);
+    auto text = scntool::read_file(source);
     if (!text) {
         std::fprintf(stderr, "printc: cannot read %s\n", source.c_str());
         remove_outputs();
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     }
     input.text.assign(text->begin(), text->end());
     if (!catalogue.empty()) {
-        auto bytes = printtool::read_file(catalogue);
+        auto bytes = scntool::read_file(catalogue);
         scn::ParseError err;
         std::optional<scn::Catalogue> c;
         if (bytes) c = scn::parse_catalogue(std::span<const unsigned char>(*bytes), err);
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& f : res.files) {
         std::string why;
-        if (!printtool::write_file(dir + "/" + f.name, f.bytes, why)) {
+        if (!scntool::write_file(dir + "/" + f.name, f.bytes, why)) {
             std::fprintf(stderr, "printc: %s\n", why.c_str());
             remove_outputs();
             return 1;

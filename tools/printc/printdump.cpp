@@ -10,8 +10,8 @@
 #include <string>
 
 #include "tools/printc/drvsrc.h"
-#include "tools/printc/printio.h"
 #include "tools/printc/printsrc.h"
+#include "tools/toolio.h"
 
 int main(int argc, char** argv) {
     using namespace nj;
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: printdump FILE [--form N]\n", stderr);
         return 2;
     }
-    auto bytes = printtool::read_file(path);
+    auto bytes = scntool::read_file(path);
     if (!bytes) {
         std::fprintf(stderr, "printdump: cannot read %s\n", path.c_str());
         return 1;

@@ -11,8 +11,8 @@
 #include "print/printfile.h"
 #include "screen/scnfile.h"
 #include "tools/printc/drvsrc.h"
-#include "tools/printc/printio.h"
 #include "tools/printc/printsrc.h"
+#include "tools/toolio.h"
 
 #ifndef NJ91_PRINT_DATA_DIR
 #error "the build names the folder of the compiled print files"
@@ -37,7 +37,7 @@ std::map<std::string, std::string> manifest() {
 }
 
 std::vector<unsigned char> load(const std::string& path) {
-    auto b = read_file(path);
+    auto b = scntool::read_file(path);
     EXPECT_TRUE(b) << "cannot read " << path;
     return b.value_or(std::vector<unsigned char>{});
 }
