@@ -1,6 +1,7 @@
 // The parts of the program that are not in this build yet.
 #include "shell/unbuilt.h"
 
+#include "federal/gofed.h"
 #include "print/prtrun.h"
 #include "screen/messages.h"
 #include "screen/video.h"
@@ -37,7 +38,7 @@ void file_maint() {
 }
 
 void goto_fed() {
-    not_available();
+    nj::goto_fed();
 }
 
 }  // namespace nj::unbuilt
