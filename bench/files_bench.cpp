@@ -1,0 +1,308 @@
+// Return files as whole operations: saving and loading a return of 100 form copies (the most a
+// return holds), and listing a returns directory of 500 returns with their descriptions in each
+// of the four orders. Counters split a save's cost: the records written (formatting and the
+// buffered writes), the system calls made, and the flushes to stable storage, which the
+// "no flush" variant leaves out to show what they cost.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "files/change.h"
+#include "files/save.h"
+#include "forms/catalog.h"
+#include "forms/fieldmap.h"
+#include "forms/model.h"
+#include "forms/tempstore.h"
+#include "platform/arena.h"
+#include "platform/datafiles.h"
+#include "platform/dos.h"
+#include "platform/dos_testing.h"
+#include "platform/embedded.h"
+#include "platform/faultfs.h"
+#include "platform/headless.h"
+#include "screen/ctools.h"
+#include "screen/fname.h"
+#include "screen/loader.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/begin1.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/taxmenu.h"
+
+namespace {
+
+using namespace nj;
+
+plat::TempDrives* drives = nullptr;
+
+void pad(char* dest, const char* text, int width) {
+    const std::size_t n = std::strlen(text);
+    std::memcpy(dest, text, n);
+    std::memset(dest + n, ' ', static_cast<std::size_t>(width) - n);
+    dest[width] = '\0';
+}
+
+// A started program: its files in C:\NJ91, the memory block, the temporary work file.
+void start() {
+    if (drives) return;
+    drives = new plat::TempDrives();
+    plat::console_start_headless();
+    if (plat::install_data_files("C:\\NJ91", plat::embedded_files()).failed) std::abort();
+    plat::dos_chdir("C:\\NJ91");
+    plat::set_critical_handler(errhdlr);
+    curdrive = 2;
+    std::strcpy(curpath, "C:\\NJ91");
+    monitor = 'C';
+    parm_defaults();
+    tempmethod = 2;
+    plat::dos_mkdir("C:\\NJ91\\RETURNS");
+    pad(d_returns, "C:\\NJ91\\RETURNS", 25);
+    plat::arena_reset();
+    reset_screens();
+    init_forms();
+    alloc_space();
+    std::strcpy(screen, menuscr);
+    load_forms(0);
+    build_fname(tempname, d_work, "TEMP!", formext);
+    if (opentempfl('2') != 1) std::abort();
+    std::memcpy(date, "12/22/91", 9);
+    std::memcpy(timebuf, "10:30", 6);
+}
+
+void make_current(int index) {
+    const int t = actforms[index].aform;
+    set_addr(t);
+    load_forms(static_cast<int16_t>(t));
+    load_data(t, index);
+}
+
+// A copy of `type` on field `line` of copy `parent`, current and empty.
+int add_copy(int type, int parent, int line) {
+    make_current(parent);
+    const int index = ++ctr5;
+    actp[line] = static_cast<unsigned char>(index);
+    table5& e = actforms[index];
+    std::memset(&e, 0, sizeof e);
+    table4& f = form[type];
+    e.aform = static_cast<unsigned char>(type);
+    e.copy = ++f.inuse;
+    e.supf = actforms[parent].aform;
+    e.supc = actforms[parent].copy;
+    e.supl = e.supl2 = static_cast<unsigned char>(line);
+    std::memcpy(e.suplabel, "14\0", 4);
+    e.lvl = static_cast<unsigned char>(actforms[parent].lvl + 1);
+    std::memset(e.formid, ' ', 20);
+    e.diskadr = -1;
+    e.nextcpy = static_cast<unsigned char>(index);
+    if (f.firstcpy == 0) {
+        f.firstcpy = static_cast<unsigned char>(index);
+    } else {
+        actforms[f.lastcpy].nextcpy = static_cast<unsigned char>(index);
+    }
+    f.lastcpy = static_cast<unsigned char>(index);
+    set_addr(type);
+    load_forms(static_cast<int16_t>(type));
+    const bool first_use = f.copyinmem == 0;
+    load_data(type, index);
+    if (first_use) init_input(static_cast<int16_t>(type));
+    return index;
+}
+
+void set_text(int fld, const char* text) {
+    const table1a& d = dsupp[fld];
+    char* s = fld_text(d);
+    std::memset(s, ' ', d.len);
+    std::memcpy(s, text, std::min<std::size_t>(std::strlen(text), d.len));
+    s[d.len] = 0;
+}
+
+// The main form, two NJ-2450s and 97 full detail lists (45 described amounts each): 100 copies.
+void build_return() {
+    opentempfl('2');
+    zap_values();
+    ctr5 = 0;
+    frminmem = 0;
+    datainbuff = 0;
+    form[FT_1040].inuse = 0;
+    load_forms(FT_1040);
+    init_input(FT_1040);
+    table5& m = actforms[0];
+    std::memset(&m, 0, sizeof m);
+    m.aform = FT_1040;
+    m.copy = 1;
+    std::memcpy(m.suplabel, "   ", 4);
+    std::memset(m.formid, ' ', 20);
+    m.diskadr = -1;
+    set_addr(FT_1040);
+    set_text(0, "JOHN");
+    set_text(1, "SMITH");
+    for (int i = 32; i < 60; ++i) set_field_long(FT_1040, i, 100 * i);
+    for (int w = 0; w < 2; ++w) {
+        add_copy(FT_2450, 0, 64);
+        set_text(1, "EMPLOYER");
+        set_field_long(FT_2450, 5, 3000000);
+    }
+    for (int l = 0; l < 97; ++l) {
+        add_copy(FT_LIST, 0, 33);
+        set_text(2, "DETAIL");
+        for (int j = 0; j < 15; ++j) {
+            for (int k = 0; k < 3; ++k) {
+                set_text(33 * k + 3 + 2 * j, "ITEM OF THE LIST");
+                set_field_long(FT_LIST, 33 * k + 4 + 2 * j, 1000 + j);
+            }
+        }
+    }
+    pad(cfile, "BIG", 8);
+    pad(cdesc, "ONE HUNDRED COPIES", 25);
+    pad(save_dir, "C:\\NJ91\\RETURNS", 25);
+}
+
+// Counts the system calls of whatever runs while it is installed; with `flush` false, flushes to
+// stable storage succeed without reaching the disk.
+class Counting : public plat::FaultFs {
+  public:
+    explicit Counting(bool flush) : flush_(flush) {}
+    int sync(int fd) override {
+        if (flush_) return FaultFs::sync(fd);
+        ++skipped_;
+        return 0;
+    }
+    int sync_dir(const std::string& path) override {
+        if (flush_) return FaultFs::sync_dir(path);
+        ++skipped_;
+        return 0;
+    }
+    // Flushes asked for, of files and of directories, whether or not they reached the disk.
+    int flushes() const { return calls(plat::FsOp::Sync) + calls(plat::FsOp::SyncDir) + skipped_; }
+
+  private:
+    bool flush_;
+    int skipped_ = 0;
+};
+
+void save_bench(benchmark::State& state, bool flush) {
+    start();
+    build_return();
+    plat::dos_unlink("C:\\NJ91\\RETURNS\\BIG.NJ1");
+    save_cont();  // the file exists from here on: each save replaces it
+    Counting counting(flush);
+    plat::set_fileops(&counting);
+    int64_t saves = 0;
+    for (auto _ : state) {
+        plat::headless_push_key('2');  // the file exists: save over it
+        if (save_cont() != 1) std::abort();
+        ++saves;
+    }
+    plat::set_fileops(nullptr);
+    const auto per = [&](plat::FsOp op) {
+        return benchmark::Counter(static_cast<double>(counting.calls(op)) /
+                                  static_cast<double>(saves));
+    };
+    state.counters["syscalls"] = per(plat::FsOp::Any);
+    state.counters["writes"] = per(plat::FsOp::Write);
+    state.counters["reads"] = per(plat::FsOp::Read);
+    state.counters["flushes"] =
+        benchmark::Counter(static_cast<double>(counting.flushes()) / static_cast<double>(saves));
+    plat::DosFileInfo info;
+    plat::dos_stat("C:\\NJ91\\RETURNS\\BIG.NJ1", &info);
+    state.counters["file_bytes"] = info.size;
+}
+
+void BM_SaveReturn100(benchmark::State& state) {
+    save_bench(state, true);
+}
+BENCHMARK(BM_SaveReturn100)->Unit(benchmark::kMillisecond);
+
+void BM_SaveReturn100NoFlush(benchmark::State& state) {
+    save_bench(state, false);
+}
+BENCHMARK(BM_SaveReturn100NoFlush)->Unit(benchmark::kMillisecond);
+
+// The records alone, into an open file: formatting and buffered writes without naming, flushing
+// or replacing.
+void BM_WriteRecords100(benchmark::State& state) {
+    start();
+    build_return();
+    for (auto _ : state) {
+        plat::Stream out;
+        out.open("C:\\NJ91\\RECORDS.BIN", "wb");
+        write_hdr(out);
+        for (int i = 0; i <= ctr5; ++i) {
+            write_formid(out, i);
+            const int n = field_count(actforms[i].aform);
+            for (int j = 0; j < n; ++j) write_dtl(out, j);
+        }
+        write_save(out);
+        out.close();
+    }
+}
+BENCHMARK(BM_WriteRecords100)->Unit(benchmark::kMillisecond);
+
+void BM_LoadReturn100(benchmark::State& state) {
+    start();
+    build_return();
+    plat::dos_unlink("C:\\NJ91\\RETURNS\\BIG.NJ1");
+    save_cont();
+    for (auto _ : state) {
+        opentempfl('2');
+        zap_values();
+        pad(cfile, "BIG", 8);
+        if (recall() != 1) std::abort();
+    }
+}
+BENCHMARK(BM_LoadReturn100)->Unit(benchmark::kMillisecond);
+
+// A returns directory of 500 returns, each with its description.
+void make_500() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    for (int i = 0; i < 500; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "C/NJ91/LIST500/R%05d.NJ1", (i * 7919) % 500);
+        std::string head = std::string("\x29\x00H", 3) + "12/22/9110:30" + "DESCRIPTION";
+        head.resize(41, ' ');
+        drives->write(name, head);
+    }
+    pad(d_returns, "C:\\NJ91\\LIST500", 25);
+}
+
+// What the user waits for before the list shows: the directory read and sorted afresh in the
+// order of the argument (1 as found, 2 by name, 3 oldest first, 4 newest first), and the
+// descriptions of the first page read from their files.
+void BM_ListReturns500(benchmark::State& state) {
+    start();
+    make_500();
+    sort_yn = static_cast<char>('0' + state.range(0));
+    for (auto _ : state) {
+        sort_dir = 1;
+        const int n = get_dir(d_returns, cext);
+        for (int e = 0; e < list_rows && e < n; ++e) get_taxdesc(e, e, 'C');
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_ListReturns500)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+
+// Paging through the whole list: every one of the 500 descriptions read from its file.
+void BM_AllDescriptions500(benchmark::State& state) {
+    start();
+    make_500();
+    sort_yn = '2';
+    sort_dir = 1;
+    const int n = get_dir(d_returns, cext);
+    for (auto _ : state) {
+        for (int e = 0; e < n; ++e) get_taxdesc(e, e % list_rows, 'C');
+    }
+    state.counters["per_description_us"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AllDescriptions500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,93 @@
+// Arbitrary bytes as a return file, loaded by recall over the program's own form screens. A load
+// answers 1 with a consistent table, or 0 with its message shown and no return in memory; it
+// never writes beyond a table (the sanitizers watch every global).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "files/change.h"
+#include "forms/catalog.h"
+#include "forms/model.h"
+#include "forms/tempstore.h"
+#include "platform/arena.h"
+#include "platform/datafiles.h"
+#include "platform/dos.h"
+#include "platform/dos_testing.h"
+#include "platform/embedded.h"
+#include "platform/headless.h"
+#include "screen/ctools.h"
+#include "screen/fname.h"
+#include "screen/loader.h"
+#include "screen/video.h"
+#include "shell/begin1.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/taxmenu.h"
+
+namespace {
+
+nj::plat::TempDrives* g_drives = nullptr;
+
+void start() {
+    g_drives = new nj::plat::TempDrives();
+    nj::plat::console_start_headless();
+    if (nj::plat::install_data_files("C:\\NJ91", nj::plat::embedded_files()).failed) std::abort();
+    if (nj::plat::dos_chdir("C:\\NJ91") != 0) std::abort();
+    nj::plat::set_critical_handler(nj::errhdlr);
+    nj::plat::drives().set_size_override('C', 100000000, 50000000);
+    nj::curdrive = 2;
+    std::strcpy(nj::curpath, "C:\\NJ91");
+    nj::monitor = 'C';
+    nj::parm_defaults();
+    nj::tempmethod = 2;
+    nj::plat::arena_reset();
+    nj::reset_screens();
+    nj::init_forms();
+    nj::alloc_space();
+    std::strcpy(nj::screen, nj::menuscr);
+    if (nj::load_forms(0) != 1) std::abort();
+    nj::build_fname(nj::tempname, nj::d_work, "TEMP!", nj::formext);
+    std::memcpy(nj::d_returns, "C:\\NJ91                  ", 26);
+}
+
+// The active-form table of a loaded return: each type's copies chained in order to a last copy
+// that points at itself, and counts that agree with it.
+void check_table() {
+    if (nj::ctr5 < 0 || nj::ctr5 >= nj::max_actforms) std::abort();
+    if (!nj::return_in_memory()) std::abort();
+    for (int t = nj::FT_1040; t < nj::form_types; ++t) {
+        int copies = 0;
+        for (int i = 0; i <= nj::ctr5; ++i) {
+            const nj::table5& e = nj::actforms[i];
+            if (e.aform < nj::FT_1040 || e.aform >= nj::form_types) std::abort();
+            if (e.aform != t) continue;
+            ++copies;
+            if (e.copy != copies) std::abort();
+            if (e.nextcpy > nj::ctr5 || nj::actforms[e.nextcpy].aform != t) std::abort();
+        }
+        const bool main = t == nj::FT_1040 || t == nj::FT_1040NR;
+        if (!main && nj::form[t].inuse != copies) std::abort();
+        if (copies > 0 && nj::actforms[nj::form[t].lastcpy].aform != t) std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (g_drives == nullptr) start();
+    g_drives->write("C/NJ91/FUZZ.NJ1", std::string(reinterpret_cast<const char*>(data), size));
+    if (nj::opentempfl('2') != 1) std::abort();
+    nj::zap_values();
+    std::memcpy(nj::cfile, "FUZZ    ", 9);
+    nj::errflag = 0;
+    if (nj::recall() == 1) {
+        check_table();
+    } else {
+        // The failure was said, and nothing is left that could be saved over the file.
+        if (nj::errflag != 1 || nj::return_in_memory() || nj::ctr5 != 0) std::abort();
+        if (std::strcmp(nj::cfile, "        ") != 0) std::abort();
+    }
+    return 0;
+}
