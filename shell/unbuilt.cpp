@@ -2,6 +2,8 @@
 #include "shell/unbuilt.h"
 
 #include "federal/gofed.h"
+#include "files/change.h"
+#include "files/filemaint.h"
 #include "print/prtrun.h"
 #include "screen/messages.h"
 #include "screen/video.h"
@@ -25,8 +27,7 @@ int form_handler(int16_t) {
 }
 
 int change_return() {
-    not_available();
-    return 0;
+    return nj::change_return();
 }
 
 int print_return(char mode) {
@@ -34,7 +35,7 @@ int print_return(char mode) {
 }
 
 void file_maint() {
-    not_available();
+    nj::file_maint();
 }
 
 void goto_fed() {

@@ -9,11 +9,11 @@ namespace nj::unbuilt {
 
 // The form handler on active-form entry `index`; answers Esc (27).
 int form_handler(int16_t index);
-// Loading a saved return; answers 0 (nothing loaded, the submenu is shown again).
+// Loading a saved return: now the return files' own (files/change.h), answered as it answers.
 int change_return();
 // Printing saved returns: now the print run's own (print/prtrun.h), answered as it answers.
 int print_return(char mode);
-// File maintenance.
+// File maintenance: now the return files' own (files/filemaint.h).
 void file_maint();
 // Switching to the federal program.
 void goto_fed();
