@@ -28,6 +28,7 @@
 #include "print/printer.h"
 #include "print/prtrun.h"
 #include "screen/ctools.h"
+#include "screen/dict.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
 #include "screen/menu.h"
@@ -96,6 +97,7 @@ class PrintTest : public ::testing::Test {
 
         // The interpreter as a started program has it.
         file_format = 0;
+        pcol = escchar_adj = lines_skipped = 0;
         underline = 'N';
         pr_row = 0;
         printer = PrintOutput::none;
