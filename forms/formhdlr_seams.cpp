@@ -1,6 +1,7 @@
 // The form handler's commands that are not in this build yet.
 #include "forms/formhdlr_seams.h"
 
+#include "forms/support.h"
 #include "screen/messages.h"
 #include "screen/video.h"
 
@@ -23,22 +24,24 @@ bool prime_return() {
     return false;
 }
 
-int chg_display(int16_t, int16_t) {
-    message(msg_not_available);
-    return -2;
+int chg_display(int16_t index, int16_t field) {
+    return nj::chg_display(index, field);
 }
 
-void choice_F8_forms(int16_t) {
-    not_available();
+void choice_F8_forms(int16_t type) {
+    nj::choice_F8_forms(type);
 }
 
 int status() {
-    not_available();
-    return 0;
+    return nj::status();
 }
 
-int list_forms(int16_t) {
-    not_available();
+int list_forms(int16_t page) {
+    // The entry of the first row marked when the list ended with Enter.
+    if (nj::list_forms(page) != K_ENTER) return -1;
+    for (int r = 0; r <= fctr && r < max_actforms; ++r) {
+        if (dr[r] == '+') return formseq[r];
+    }
     return -1;
 }
 

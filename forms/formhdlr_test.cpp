@@ -363,8 +363,9 @@ TEST_F(FormHandler, CommandMenu) {
         {"print", {K_F5, '4'}, 4, "Print", 0},
         {"print with F7", {K_F7}, 4, "Print", 0},
         {"print menu left", {K_F7, K_F10}, 2, "Test form 1 page 1", 0},
-        {"list of forms", {K_F5, K_F8}, 6, "List of forms", 30},
-        {"delete", {K_F5, '2'}, 6, "List of forms", 30},
+        {"list of forms", {K_F5, K_F8}, 3, "Tax Forms", 0},
+        {"delete", {K_F5, '2'}, 4, "Mark the forms to delete", 0},
+        {"review", {K_F5, '9'}, 4, "Choose a form to review", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -378,8 +379,33 @@ TEST_F(FormHandler, CommandMenu) {
     }
 }
 
+TEST_F(FormHandler, SupportingFormCommandsOpenTheirLists) {
+    struct Case {
+        int key;
+        int row;
+        const char* shows;
+    };
+    const Case cases[] = {{K_F8, 3, "Tax Forms"},
+                          {K_ALT_D, 4, "Mark the forms to delete"},
+                          {K_ALT_R, 4, "Choose a form to review"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        start_return(FT_1040);
+        ASSERT_TRUE(handler_runs(0, {c.key}));
+        EXPECT_NE(row(c.row).find(c.shows), std::string::npos) << row(c.row);
+        EXPECT_EQ(ctr5, 0);
+    }
+    // F6 on a line that no form supports: message 15, and the next key is the handler's.
+    start_return(FT_1040);
+    ASSERT_TRUE(handler_runs(0, {K_F6}));
+    EXPECT_EQ(status_text(), message_text(15));
+    ASSERT_TRUE(handler_runs(0, {K_F6, K_TAB}));
+    EXPECT_EQ(cursor_field(FT_1040), 1);
+    EXPECT_EQ(ctr5, 0);
+}
+
 TEST_F(FormHandler, CommandsNotInThisBuildSaySoAndChangeNothing) {
-    const int keys_[] = {K_F3, K_F6, K_F8, K_ALT_D, K_ALT_R};
+    const int keys_[] = {K_F3};
     for (int key : keys_) {
         SCOPED_TRACE(key);
         start_return(FT_1040);
