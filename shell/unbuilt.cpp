@@ -1,29 +1,16 @@
-// The parts of the program that are not in this build yet.
+// The parts of the program the menus call, each now in its own subsystem.
 #include "shell/unbuilt.h"
 
 #include "federal/gofed.h"
 #include "files/change.h"
 #include "files/filemaint.h"
+#include "forms/formhdlr.h"
 #include "print/prtrun.h"
-#include "screen/messages.h"
-#include "screen/video.h"
 
 namespace nj::unbuilt {
 
-namespace {
-
-constexpr int16_t msg_not_available = 30;
-
-void not_available() {
-    message(msg_not_available);
-    wait_for_keyboardhit();
-}
-
-}  // namespace
-
-int form_handler(int16_t) {
-    not_available();
-    return K_ESC;
+int form_handler(int16_t index) {
+    return nj::form_handler(index);
 }
 
 int change_return() {

@@ -7,7 +7,7 @@
 
 namespace nj::unbuilt {
 
-// The form handler on active-form entry `index`; answers Esc (27).
+// The form handler on active-form entry `index`: now the form handler's own (forms/formhdlr.h).
 int form_handler(int16_t index);
 // Loading a saved return: now the return files' own (files/change.h), answered as it answers.
 int change_return();
