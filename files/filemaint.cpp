@@ -70,8 +70,10 @@ bool ask_target(char* target) {
     scr_dsply(0, target_page, 1);
     for (;;) {
         const int key = scr_hdlr(0, target_page);
-        if (key == K_ESC || key == K_F10) return false;
-        if (key == K_ENTER) return true;
+        if (key == K_ESC || key == K_F10 || key == K_ENTER) {
+            eop_key = 0;
+            return key == K_ENTER;
+        }
         bell();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "files/fileutil.h"
 #include "forms/catalog.h"
+#include "forms/formhdlr.h"
 #include "forms/tempstore.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
@@ -333,11 +334,13 @@ int save_cont() {
 int save_return() {
     char before[sizeof cfile];
     std::memcpy(before, cfile, sizeof cfile);
+    const int16_t eop_before = eop_key;
     pad_copy(save_dir, d_returns, 25);
     if (use_menu_screens() != 1 || !bind_dialog()) {
         message(msg_cant_write);
         return 0;
     }
+    int result = 0;
     for (;;) {
         save_keys();
         paint_dialog();
@@ -352,15 +355,21 @@ int save_return() {
                 bell();
             }
         }
-        if (key == K_ESC || key == K_F10) return 0;
+        if (key == K_ESC || key == K_F10) break;
         shrink(save_dir);
         const std::size_t n = std::strlen(save_dir);
         if (n == 1) std::strcat(save_dir, ":\\");
         if (n == 2) std::strcat(save_dir, "\\");
-        if (save_cont() == 1) break;
+        if (save_cont() == 1) {
+            result = 1;
+            break;
+        }
     }
-    if (std::memcmp(before, cfile, sizeof cfile) != 0) sort_dir = 1;
-    return 1;
+    // The form handler's keys and heading again.
+    eop_key = eop_before;
+    setup();
+    if (result == 1 && std::memcmp(before, cfile, sizeof cfile) != 0) sort_dir = 1;
+    return result;
 }
 
 }  // namespace nj
