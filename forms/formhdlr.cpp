@@ -8,8 +8,11 @@
 #include "files/filemaint.h"
 #include "files/save.h"
 #include "forms/catalog.h"
+#include "forms/chgdsply.h"
 #include "forms/formhdlr_seams.h"
 #include "forms/model.h"
+#include "forms/status.h"
+#include "forms/support.h"
 #include "forms/taxsum.h"
 #include "forms/tempstore.h"
 #include "forms/validate.h"
@@ -196,7 +199,9 @@ int form_handler(int16_t index) {
     }
     init_form(t, i);
 
-    const int c = actforms[i].copy;
+    // The registry of the copies being edited follows this one through deletions below it.
+    const CopyWatch watch(i);
+    int c = actforms[i].copy;
     int page = 1;
     int fld = first_field(static_cast<int16_t>(t), 1);
     bool rebuild = true;
@@ -209,8 +214,12 @@ int form_handler(int16_t index) {
         }
         if (rebuild) {
             rebuild = false;
-            // Deleting or adding copies in a nested handler can move this copy's entry.
-            if (!holds(i, t, c)) {
+            // Deleting copies in a nested command can move this copy's entry, and renumber it.
+            if (watch.tracked()) {
+                i = watch.index();
+                if (i == removed_entry || i > ctr5 || actforms[i].aform != t) return K_ESC;
+                c = actforms[i].copy;
+            } else if (!holds(i, t, c)) {
                 i = find_copy(t, c);
                 if (i < 0) return K_ESC;  // the copy is gone: nothing of it to edit
             }
@@ -308,7 +317,7 @@ int form_handler(int16_t index) {
             case K_F6: {
                 calc_return(static_cast<int16_t>(i));
                 set_formid(t, i);
-                const int r = seams::chg_display(static_cast<int16_t>(i), fd);
+                const int r = chg_display(static_cast<int16_t>(i), fd);
                 if (r > 0) {
                     form_handler(static_cast<int16_t>(r));
                     load_forms(ft);
@@ -322,7 +331,7 @@ int form_handler(int16_t index) {
                 break;
             case K_F8:
                 calc_return(static_cast<int16_t>(i));
-                seams::choice_F8_forms(ft);
+                choice_F8_forms(ft);
                 rebuild = true;
                 break;
             case K_F9:
@@ -405,7 +414,7 @@ int choice_F5_menu(int16_t type, int16_t copy, int16_t fld, int16_t index) {
         const int answer = menu_hdlr(command_menu_page);
         switch (answer) {
             case '1':
-                seams::choice_F8_forms(type);
+                choice_F8_forms(type);
                 return 0;
             case '2':
                 return choice_delete_forms(type, copy, index);
@@ -467,18 +476,24 @@ void choice_F7_print(int16_t type) {
 }
 
 void choice_review_forms(int16_t type) {
-    const int entry = seams::list_forms(review_heading_page);
-    // The first row is always the main form, whose handler is the one below.
-    if (entry > 0 && entry <= ctr5) {
-        form_handler(static_cast<int16_t>(entry));
-        load_forms(type);
+    if (list_forms(review_heading_page) != K_ENTER) return;
+    // The first row marked; the first row is always the main form, whose handler is below.
+    for (int r = 0; r <= fctr && r < max_actforms; ++r) {
+        if (dr[r] != '+') continue;
+        if (r > 0 && formseq[r] > 0 && formseq[r] <= ctr5) {
+            form_handler(formseq[r]);
+            load_forms(type);
+        }
+        return;
     }
 }
 
 int choice_delete_forms(int16_t type, int16_t copy, int16_t index) {
+    const CopyWatch watch(index);
     set_formid(type, index);
-    if (seams::status() == -1) calc_all();
-    if (!holds(index, type, copy)) return 1;
+    if (status() == -1) calc_all();
+    const bool gone = watch.tracked() ? watch.removed() : !holds(index, type, copy);
+    if (gone) return 1;
     load_forms(type);
     return 0;
 }

@@ -21,6 +21,7 @@ constexpr int K_ALT_1 = pk::kAlt1;
 constexpr int K_ALT_2 = pk::kAlt1 + 1;
 constexpr int K_ALT_9 = pk::kAlt1 + 8;
 constexpr int K_ALT_EQUALS = pk::kAltEquals;
+constexpr int line33_index = 60;  // Schedule A's line on the main form
 
 std::string page_shown() {
     return plat::vscreen().row_text(24).substr(68, 11);
@@ -301,7 +302,7 @@ TEST_F(FormHandler, SavedReturnLeavesWithoutAskingAndShowsItsOwnForm) {
         EXPECT_TRUE(td.exists("C/NJ91/TEST.NJ1"));
         // The form was painted again after the save, from its own screens.
         EXPECT_EQ(frminmem, FT_1040);
-        EXPECT_EQ(cells(2, 2, 18), "Test form 1 page 1");
+        EXPECT_EQ(cells(23, 2, 18), "Test form 1 page 1");
         EXPECT_EQ(shown(yname).substr(0, 5), "SMITH");
     }
 }
@@ -354,15 +355,15 @@ TEST_F(FormHandler, CommandMenu) {
     };
     const Case cases[] = {
         {"shown", {K_F5}, 6, "List of forms", 0},
-        {"Q goes back to the form", {K_F5, 'Q'}, 2, "Test form 1 page 1", 0},
-        {"Esc goes back to the form", {K_F5, K_ESC}, 2, "Test form 1 page 1", 0},
+        {"Q goes back to the form", {K_F5, 'Q'}, 23, "Test form 1 page 1", 0},
+        {"Esc goes back to the form", {K_F5, K_ESC}, 23, "Test form 1 page 1", 0},
         {"tax summary", {K_F5, '6'}, 4, "Tax Summary", 0},
         {"Alt-T there too", {K_F5, K_ALT_T}, 4, "Tax Summary", 0},
         {"calculator", {K_F5, '5'}, 8, "Calculator", 0},
         {"save", {K_F5, K_F2}, 8, "Save the Tax Return", 0},
         {"print", {K_F5, '4'}, 4, "Print", 0},
         {"print with F7", {K_F7}, 4, "Print", 0},
-        {"print menu left", {K_F7, K_F10}, 2, "Test form 1 page 1", 0},
+        {"print menu left", {K_F7, K_F10}, 23, "Test form 1 page 1", 0},
         {"list of forms", {K_F5, K_F8}, 3, "Tax Forms", 0},
         {"delete", {K_F5, '2'}, 4, "Mark the forms to delete", 0},
         {"review", {K_F5, '9'}, 4, "Choose a form to review", 0},
@@ -402,6 +403,66 @@ TEST_F(FormHandler, SupportingFormCommandsOpenTheirLists) {
     ASSERT_TRUE(handler_runs(0, {K_F6, K_TAB}));
     EXPECT_EQ(cursor_field(FT_1040), 1);
     EXPECT_EQ(ctr5, 0);
+}
+
+TEST_F(FormHandler, DeletingTheCopyOnScreenLeavesAndDeletingAnotherStays) {
+    struct Case {
+        const char* what;
+        bool on_schedule;  // the handler runs on the schedule itself, else on the main form
+        std::vector<int> keys;
+    };
+    // The form list: row 0 the main form, row 1 the schedule; Enter marks the cursor row, then
+    // the question.
+    const Case cases[] = {
+        {"the copy on screen", true, {K_ALT_D, K_DOWN, K_ENTER, 'Y'}},
+        {"through the command menu", true, {K_F5, '2', K_DOWN, K_ENTER, 'Y'}},
+        {"another copy", false, {K_ALT_D, K_DOWN, K_ENTER, 'Y'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_return(FT_1040);
+        const int scha = add_copy(FT_SCHA, line33_index);
+        int answer = 0;
+        push(c.keys);
+        const bool open = handler_runs(c.on_schedule ? scha : 0, {}, &answer);
+        EXPECT_EQ(ctr5, 0);
+        EXPECT_EQ(form[FT_SCHA].inuse, 0);
+        EXPECT_EQ(p1040[line33_index], 0);
+        if (c.on_schedule) {
+            EXPECT_FALSE(open);
+            EXPECT_EQ(answer, c.keys.front());
+        } else {
+            ASSERT_TRUE(open);  // still on the return's first page, recalculated
+            EXPECT_EQ(page_shown(), "PG  1 of  3");
+            EXPECT_EQ(cursor_field(FT_1040), 0);
+        }
+    }
+}
+
+TEST_F(FormHandler, CopyOnScreenIsFollowedWhenAnEarlierEntryIsDeleted) {
+    start_return(FT_1040);
+    ASSERT_EQ(opentempfl('1'), 1);
+    // Three detail lists, each with its own description; the later ones move down one entry when
+    // the first is deleted, so the list on screen then sits where its predecessor was.
+    const char* names[] = {"ALPHA", "BRAVO", "CHARLIE"};
+    int entry[3];
+    for (int k = 0; k < 3; ++k) {
+        entry[k] = add_copy(FT_LIST, line18 + k);
+        ASSERT_EQ(load_forms(FT_LIST), 1);
+        set_addr(FT_LIST);
+        if (k == 0) init_input(FT_LIST);
+        ASSERT_EQ(load_data(FT_LIST, entry[k]), 1);
+        std::memset(u.fLIST.ldesc, ' ', 40);
+        std::memcpy(u.fLIST.ldesc, names[k], std::strlen(names[k]));
+    }
+    // The form list shows the main form, then the lists in copy order: the first list is row 1.
+    keys({K_ALT_D, K_DOWN, K_ENTER, 'Y'});
+    ASSERT_TRUE(handler_runs(entry[1], {}));
+    ASSERT_EQ(ctr5, 2);
+    EXPECT_EQ(form[FT_LIST].inuse, 2);
+    EXPECT_EQ(form[FT_LIST].copyinmem, 1);  // the second list, now in entry 1
+    EXPECT_EQ(shown(2).substr(0, 6), "BRAVO_");
+    EXPECT_EQ(std::string(u.fLIST.ldesc, 5), "BRAVO");
 }
 
 TEST_F(FormHandler, CommandsNotInThisBuildSaySoAndChangeNothing) {

@@ -80,7 +80,7 @@ inline scn::Screen test_form(int type, int count, const std::vector<int>& page_s
         page.number = static_cast<unsigned char>(p + 1);
         std::vector<scn::Text> texts;
         texts.push_back(
-            scn::Text{2, 2, scn::kind_text,
+            scn::Text{23, 2, scn::kind_text,
                       "Test form " + std::to_string(type) + " page " + std::to_string(p + 1)});
         std::vector<FieldLook> fl;
         bool wide = false;
