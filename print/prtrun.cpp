@@ -78,6 +78,12 @@ int menu_screens() {
     return load_forms(0);
 }
 
+// A message that a run left standing (a print file missing, a file that could not be made) is
+// seen before the caller paints its screen again: the next key takes it away.
+void let_message_be_seen() {
+    if (errflag == 1) read_key();
+}
+
 bool unnamed_return() {
     for (int k = 0; k < 8; ++k) {
         if (cfile[k] != ' ') return false;
@@ -225,6 +231,7 @@ int print_return(char mode) {
     }
     restore_run_settings(saved_settings);
     finish_job();
+    let_message_be_seen();
     return 1;
 }
 
@@ -245,6 +252,7 @@ void print_in_memory(int16_t t) {
     finish_output();
     restore_run_settings(saved_settings);
     finish_job();
+    let_message_be_seen();
 
     for (int k = FT_SCHA; k < form_types; ++k) {
         if (k == FT_1040NR || current[k] == 0 || form[k].copyinmem == current[k]) continue;

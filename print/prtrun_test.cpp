@@ -127,8 +127,9 @@ TEST_F(RunTest, AMissingPrintFileEndsTheRunAndNoFurtherReturnIsPrinted) {
     saved_return("JONES", "MARY");
     std::filesystem::remove(td.host("C/NJ91/NJ-1040.P91"));
     pr_opt2 = '2';
+    // The message stands until the next key.
     keys({'+', '+', K_ENTER, '3'});
-    EXPECT_EQ(run_print_return(), 1);
+    EXPECT_TRUE(runs_dry([] { print_return('P'); }));
     EXPECT_EQ(row(13).substr(25, 27), "Error with    B:NJ-1040.P91");
     EXPECT_EQ(status_text(), "Print file for form not found");
     EXPECT_TRUE(td.exists("C/NJ91/RETURNS/JONES.LDT"));  // opened for the first return
@@ -166,10 +167,11 @@ TEST_F(RunTest, APrinterThatIsNotReadyAsksAndEscStops) {
     EXPECT_EQ(run_print_return(), 1);
     EXPECT_EQ(plat::printer_pending(0), 0u);
     EXPECT_FALSE(td.exists("lpt1.out"));
-    // Any other key goes on; a destination that then refuses the run says so.
+    // Any other key goes on; a destination that then refuses the run says so, until a key.
     keys({K_ENTER, '3', 'x'});
-    EXPECT_EQ(run_print_return(), 1);
+    EXPECT_TRUE(runs_dry([] { print_return('P'); }));
     EXPECT_EQ(status_text(), "Printer not ready. Correct and press any key.");
+    errflag = 0;
     EXPECT_EQ(plat::printer_pending(0), 0u);
     // A ready port gets the run as one job at its end.
     plat::printer_ports().set(0, {plat::PrinterPort::Kind::file, port_file()});
