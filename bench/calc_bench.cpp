@@ -1,0 +1,219 @@
+// Recalculating a whole return of 100 form copies (the most a return holds): the NJ-1040 with
+// both NJ-2450s, every schedule and worksheet, and 91 detail lists spread over lines of the main
+// form, of Schedules B and C and of the wage statements. The lists and the wage statements are
+// multi-copy forms, so each switch between two of their copies writes one copy to the temporary
+// work file and reads the other back; the counters give those transfers per recalculation.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "forms/catalog.h"
+#include "forms/fieldmap.h"
+#include "forms/model.h"
+#include "forms/support.h"
+#include "forms/tempstore.h"
+#include "platform/arena.h"
+#include "platform/datafiles.h"
+#include "platform/dos.h"
+#include "platform/dos_testing.h"
+#include "platform/embedded.h"
+#include "platform/faultfs.h"
+#include "platform/headless.h"
+#include "screen/ctools.h"
+#include "screen/fname.h"
+#include "screen/loader.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/begin1.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/taxmenu.h"
+#include "tax/njrecalc.h"
+
+namespace {
+
+using namespace nj;
+
+plat::TempDrives* drives = nullptr;
+
+// A started program: its files in C:\NJ91, the memory block, the temporary work file.
+void start() {
+    if (drives) return;
+    drives = new plat::TempDrives();
+    plat::console_start_headless();
+    if (plat::install_data_files("C:\\NJ91", plat::embedded_files()).failed) std::abort();
+    plat::dos_chdir("C:\\NJ91");
+    plat::set_critical_handler(errhdlr);
+    curdrive = 2;
+    std::strcpy(curpath, "C:\\NJ91");
+    monitor = 'C';
+    parm_defaults();
+    tempmethod = 2;
+    plat::arena_reset();
+    reset_screens();
+    init_forms();
+    alloc_space();
+    std::strcpy(screen, menuscr);
+    load_forms(0);
+    build_fname(tempname, d_work, "TEMP!", formext);
+}
+
+void make_current(int index) {
+    const int t = actforms[index].aform;
+    set_addr(t);
+    load_forms(static_cast<int16_t>(t));
+    load_data(t, index);
+}
+
+// The first copy of `type` through the support table, current afterwards.
+int attach(int type) {
+    make_current(0);
+    const int index = add_form(type);
+    if (index == 0) std::abort();
+    make_current(index);
+    return index;
+}
+
+// A detail list on field `line` of copy `parent`, current and empty; lists have no entry in the
+// support table, they attach to whatever line they are opened from.
+int add_list(int parent, int line) {
+    make_current(parent);
+    const int index = ++ctr5;
+    actp[line] = static_cast<unsigned char>(index);
+    table5& e = actforms[index];
+    std::memset(&e, 0, sizeof e);
+    table4& f = form[FT_LIST];
+    e.aform = FT_LIST;
+    e.copy = ++f.inuse;
+    e.supf = actforms[parent].aform;
+    e.supc = actforms[parent].copy;
+    e.supl = e.supl2 = static_cast<unsigned char>(line);
+    std::memcpy(e.suplabel, "14\0", 4);
+    e.lvl = static_cast<unsigned char>(actforms[parent].lvl + 1);
+    std::memset(e.formid, ' ', 20);
+    e.diskadr = -1;
+    e.nextcpy = static_cast<unsigned char>(index);
+    if (f.firstcpy == 0) {
+        f.firstcpy = static_cast<unsigned char>(index);
+    } else {
+        actforms[f.lastcpy].nextcpy = static_cast<unsigned char>(index);
+    }
+    f.lastcpy = static_cast<unsigned char>(index);
+    set_addr(FT_LIST);
+    load_forms(FT_LIST);
+    const bool first_use = f.copyinmem == 0;
+    load_data(FT_LIST, index);
+    if (first_use) init_input(FT_LIST);
+    return index;
+}
+
+void fill_list(int n) {
+    for (int j = 0; j < 45; ++j)
+        set_field_long(FT_LIST, 33 * (j / 15) + 4 + 2 * (j % 15), 100 * (n + j));
+}
+
+void build_return() {
+    opentempfl('2');
+    zap_values();
+    for (int k = FT_1040; k < form_types; ++k) {
+        form[k].inuse = form[k].firstcpy = form[k].lastcpy = form[k].copyinmem = 0;
+    }
+    ctr5 = 0;
+    frminmem = 0;
+    datainbuff = 0;
+    load_forms(FT_1040);
+    init_input(FT_1040);
+    table5& m = actforms[0];
+    std::memset(&m, 0, sizeof m);
+    m.aform = FT_1040;
+    m.copy = 1;
+    std::memcpy(m.suplabel, "   ", 4);
+    std::memset(m.formid, ' ', 20);
+    m.diskadr = -1;
+    set_addr(FT_1040);
+    f40.filstat = '2';
+    f40.exs = 'X';
+    f40.withheld = 250000;
+
+    attach(FT_SCHA);
+    set_field_long(FT_SCHA, 1, 4000000);
+    set_field_long(FT_SCHA, 2, 150000);
+    const int schb = attach(FT_SCHB);
+    const int schc = attach(FT_SCHC);
+    attach(FT_WS1);
+    attach(FT_WS2);
+    attach(FT_ES);
+    int w2[2];
+    for (int& w : w2) {
+        w = attach(FT_2450);
+        set_field_long(FT_2450, 5, 5000000);
+        set_field_long(FT_2450, 6, 30000);
+        set_field_long(FT_2450, 7, 20000);
+    }
+
+    // Lines of the main form that no other supporting form feeds.
+    static const int main_lines[] = {32, 33, 35, 36, 41, 43, 44, 45, 53,
+                                     56, 62, 65, 66, 67, 68, 69, 70};
+    int n = 0;
+    while (ctr5 < max_actforms - 1) {
+        int parent;
+        int line;
+        switch (n % 4) {
+            case 0:
+                parent = 0, line = main_lines[(n / 4) % 17];
+                break;
+            case 1:
+                parent = schb, line = 6 * ((n / 4) % 10) + 3;
+                break;
+            case 2:
+                parent = schc, line = 5 * ((n / 4) % 10) + 1;
+                break;
+            default:
+                parent = w2[(n / 4) % 2], line = (n / 8) % 2 == 0 ? 5 : 12;
+                break;
+        }
+        add_list(parent, line);
+        fill_list(n);
+        ++n;
+    }
+    make_current(0);
+}
+
+// Counts the file calls of whatever runs while it is installed.
+void calc_bench(benchmark::State& state) {
+    start();
+    tempmethod = static_cast<char>(state.range(0));
+    build_return();
+    if (ctr5 != max_actforms - 1) std::abort();
+    calc_all();
+    plat::FaultFs counting;
+    plat::set_fileops(&counting);
+    int64_t runs = 0;
+    for (auto _ : state) {
+        calc_all();
+        ++runs;
+    }
+    plat::set_fileops(nullptr);
+    // A transfer writes or reads a copy's values and then its status bytes: two calls.
+    const auto per_run = [&](plat::FsOp op, double calls_each) {
+        return benchmark::Counter(static_cast<double>(counting.calls(op)) / calls_each /
+                                  static_cast<double>(runs));
+    };
+    state.counters["temp_puts"] = per_run(plat::FsOp::Write, 2);
+    state.counters["temp_gets"] = per_run(plat::FsOp::Read, 2);
+    state.counters["file_calls"] = per_run(plat::FsOp::Any, 1);
+    state.counters["tax_cents"] = static_cast<double>(f40.tottax);
+    make_current(0);
+    temp_discard();
+}
+
+void BM_CalcAll100(benchmark::State& state) {
+    calc_bench(state);
+}
+BENCHMARK(BM_CalcAll100)->ArgName("tempmethod")->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
