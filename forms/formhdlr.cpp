@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "calculator/calc.h"
+#include "federal/njprime.h"
 #include "files/filemaint.h"
 #include "files/save.h"
 #include "forms/catalog.h"
 #include "forms/chgdsply.h"
-#include "forms/formhdlr_seams.h"
 #include "forms/model.h"
 #include "forms/status.h"
 #include "forms/support.h"
@@ -229,6 +229,9 @@ int form_handler(int16_t index) {
                 screens_missing(t);
                 return 0;
             }
+            // The tax line takes the status line: a message a command or the recalculation left
+            // standing is seen first, until the next key (which stays the handler's).
+            if (errflag == 1) wait_for_keyboardhit();
             if (clear == 1) {
                 scr_attr = c_clear;
                 scr_scrup(0, 1, 1, 25, 80);
@@ -301,7 +304,8 @@ int form_handler(int16_t index) {
                 rebuild = true;
                 break;
             case K_F3:
-                if (seams::prime_return()) saved = 0;
+                prime_return();
+                saved = 0;
                 rebuild = true;
                 break;
             case K_F4:
@@ -448,7 +452,8 @@ int choice_F5_menu(int16_t type, int16_t copy, int16_t fld, int16_t index) {
                 return 0;
             case 'P':
             case 'p':
-                if (seams::prime_return()) saved = 0;
+                prime_return();
+                saved = 0;
                 return 0;
             case K_ESC:
             case 'Q':

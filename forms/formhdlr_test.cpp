@@ -465,18 +465,26 @@ TEST_F(FormHandler, CopyOnScreenIsFollowedWhenAnEarlierEntryIsDeleted) {
     EXPECT_EQ(std::string(u.fLIST.ldesc, 5), "BRAVO");
 }
 
-TEST_F(FormHandler, CommandsNotInThisBuildSaySoAndChangeNothing) {
-    const int keys_[] = {K_F3};
-    for (int key : keys_) {
-        SCOPED_TRACE(key);
+TEST_F(FormHandler, PrimingMarksTheReturnUnsavedEvenWhenNothingWasTaken) {
+    struct Case {
+        const char* what;
+        std::vector<int> prime;
+    };
+    const Case cases[] = {
+        {"F3", {K_F3}},
+        {"the command menu's P", {K_F5, 'P'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         start_return(FT_1040);
-        ASSERT_TRUE(handler_runs(0, {key}));
-        EXPECT_EQ(status_text(), message_text(30));
-        EXPECT_EQ(saved, 1);
-        // The next key is the handler's: the form goes on.
-        ASSERT_TRUE(handler_runs(0, {key, K_TAB}));
-        EXPECT_EQ(cursor_field(FT_1040), 1);
-        EXPECT_EQ(ctr5, 0);
+        push(c.prime);
+        ASSERT_TRUE(handler_runs(0, {}));  // no federal return to prime from: its message stands
+        EXPECT_EQ(status_text(), message_text(13));
+        EXPECT_EQ(saved, 0);
+        push(c.prime);
+        keys({' ', K_F10});  // the key that takes the message away, then leaving
+        ASSERT_TRUE(handler_runs(0, {}));
+        EXPECT_NE(row(11).find(quit_question), std::string::npos);
     }
 }
 
