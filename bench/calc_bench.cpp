@@ -139,7 +139,7 @@ void build_return() {
 
     attach(FT_SCHA);
     set_field_long(FT_SCHA, 1, 4000000);
-    set_field_long(FT_SCHA, 2, 150000);
+    set_field_long(FT_SCHA, 5, 150000);
     const int schb = attach(FT_SCHB);
     const int schc = attach(FT_SCHC);
     attach(FT_WS1);
@@ -148,9 +148,12 @@ void build_return() {
     int w2[2];
     for (int& w : w2) {
         w = attach(FT_2450);
-        set_field_long(FT_2450, 5, 5000000);
-        set_field_long(FT_2450, 6, 30000);
-        set_field_long(FT_2450, 7, 20000);
+        // Two employers each, who together withheld more than the yearly maximums.
+        for (const int employer : {0, 7}) {
+            set_field_long(FT_2450, employer + 5, 2500000);
+            set_field_long(FT_2450, employer + 6, 20000);
+            set_field_long(FT_2450, employer + 7, 20000);
+        }
     }
 
     // Lines of the main form that no other supporting form feeds.
