@@ -1,0 +1,172 @@
+// Arbitrary bytes as a print file, interpreted over a return in memory (the NJ-1040 with a
+// Schedule B and a detail list, the program's own form screens). The first bytes choose the mode
+// and the options; the rest is the file. Whatever the file holds, the interpreter stays inside
+// `line`, the name buffer and taxval (the sanitizers watch every global), keeps its position
+// state in range, and the run ends.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "forms/catalog.h"
+#include "forms/fieldmap.h"
+#include "forms/model.h"
+#include "forms/tempstore.h"
+#include "platform/arena.h"
+#include "platform/datafiles.h"
+#include "platform/dos.h"
+#include "platform/dos_testing.h"
+#include "platform/embedded.h"
+#include "platform/headless.h"
+#include "platform/printport.h"
+#include "print/interp.h"
+#include "print/njprint.h"
+#include "print/output.h"
+#include "print/printer.h"
+#include "print/prtrun.h"
+#include "screen/ctools.h"
+#include "screen/dict.h"
+#include "screen/fname.h"
+#include "screen/loader.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/begin1.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/taxmenu.h"
+
+namespace {
+
+using namespace nj;
+
+plat::TempDrives* g_drives = nullptr;
+
+// Adds a copy of `type` attached to field `line_field` of the main form, with empty values.
+void attach(int type, int line_field) {
+    const int index = ++ctr5;
+    table5& e = actforms[index];
+    std::memset(&e, 0, sizeof e);
+    table4& f = form[type];
+    e.aform = static_cast<unsigned char>(type);
+    e.copy = ++f.inuse;
+    e.supf = FT_1040;
+    e.supc = 1;
+    e.supl = e.supl2 = static_cast<unsigned char>(line_field);
+    e.lvl = 1;
+    e.nextcpy = static_cast<unsigned char>(index);
+    e.diskadr = -1;
+    std::memset(e.formid, ' ', 20);
+    f.firstcpy = f.lastcpy = static_cast<unsigned char>(index);
+    p1040[line_field] = static_cast<unsigned char>(index);
+    load_forms(static_cast<int16_t>(type));
+    load_data(type, index);
+    init_input(static_cast<int16_t>(type));
+}
+
+void start() {
+    g_drives = new plat::TempDrives();
+    plat::console_start_headless();
+    if (plat::install_data_files("C:\\NJ91", plat::embedded_files()).failed) std::abort();
+    if (plat::dos_chdir("C:\\NJ91") != 0) std::abort();
+    plat::set_critical_handler(errhdlr);
+    plat::drives().set_size_override('C', 100000000, 50000000);
+    curdrive = 2;
+    std::strcpy(curpath, "C:\\NJ91");
+    monitor = 'C';
+    parm_defaults();
+    tempmethod = 2;
+    plat::arena_reset();
+    reset_screens();
+    if (init_forms() != 1) std::abort();
+    alloc_space();
+    std::strcpy(screen, menuscr);
+    if (load_forms(0) != 1) std::abort();
+    build_fname(tempname, d_work, "TEMP!", formext);
+    if (opentempfl('2') != 1) std::abort();
+    zap_values();
+    std::memcpy(cfile, "FUZZ    ", 9);
+
+    // The return: an NJ-1040 with names and amounts, a Schedule B and a detail list.
+    ctr5 = 0;
+    load_forms(FT_1040);
+    init_input(FT_1040);
+    table5& m = actforms[0];
+    std::memset(&m, 0, sizeof m);
+    m.aform = FT_1040;
+    m.copy = 1;
+    m.diskadr = -1;
+    std::memcpy(f40.yname, "JOHN Q                   ", 25);
+    std::memcpy(f40.lname, "SMITH               ", 20);
+    std::memcpy(f40.sname, "MARY R                   ", 25);
+    f40.line14 = 123456789;
+    f40.nr30b = 1200;
+    attach(FT_SCHB, field_index(FT_1040, "line18"));
+    u.fSCHB.schbtot = 4242;
+    attach(FT_LIST, field_index(FT_1040, "line14"));
+    u.fLIST.lamt[0] = -5;
+    set_pvalues();
+
+    // Nothing on the printer ports: a run collects its bytes and no job goes anywhere.
+    plat::printer_ports().clear();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!g_drives) start();
+    if (size < 4) return 0;
+    // The options of this run.
+    const uint8_t opt = data[0];
+    const char mode = static_cast<char>('1' + (opt & 3));
+    pr_opt11 = opt & 4 ? 'Y' : 'N';
+    pr_opt7 = opt & 8 ? 'Y' : 'N';
+    pr_type1 = opt & 16 ? '5' : '1';
+    horiz_adj = static_cast<int16_t>(static_cast<int8_t>(data[1]));
+    vert_adj = static_cast<int16_t>(static_cast<int8_t>(data[2]) / 8);
+    const int copy = data[3] % (ctr5 + 1);
+    pr_opt3 = 'N';
+
+    // The copy's form current, as print() makes it.
+    const int type = actforms[copy].aform;
+    load_forms(static_cast<int16_t>(type));
+    load_data(type, copy);
+    doiprint(type);
+    format_requested = mode;
+    format_tolookfor = mode == '3' ? '2' : mode;
+    file_format = static_cast<char>(opt & 32 ? format_tolookfor : 0);
+    pcol = escchar_adj = lines_skipped = 0;
+    underline = 'N';
+    clearline();
+    printer = PrintOutput::port;
+
+    class Reader : public PrintReader {
+      public:
+        Reader(const uint8_t* d, size_t n) : d_(d), n_(n) {}
+        int next() override {
+            if (held_ >= 0) {
+                const int b = held_;
+                held_ = -1;
+                return b;
+            }
+            return i_ < n_ ? d_[i_++] : -1;
+        }
+        void unread(int b) override { held_ = b; }
+
+      private:
+        const uint8_t* d_;
+        size_t n_;
+        size_t i_ = 0;
+        int held_ = -1;
+    } reader(data + 4, size - 4);
+    interpret_file(reader, type, static_cast<int16_t>(copy));
+
+    if (line[prt::line_positions] != '\0') std::abort();
+    if (pcol < 0 || pcol > prt::line_positions) std::abort();
+    if (std::strlen(pr_field) > prt::max_name) std::abort();
+    if (std::memchr(taxval, 0, sizeof taxval) == nullptr) std::abort();
+    if (plat::printer_pending(pr_connect1 - '1') > 400 * size + 4096) std::abort();
+    plat::printer_end(pr_connect1 - '1');
+    printer = PrintOutput::none;
+    return 0;
+}
