@@ -45,8 +45,8 @@ void check_code(const unsigned char* c) {
         }
         std::abort();
     }
-    for (const unsigned char* p = c; inside(p, printer_command_buffer, sizeof printer_command_buffer);
-         ++p) {
+    for (const unsigned char* p = c;
+         inside(p, printer_command_buffer, sizeof printer_command_buffer); ++p) {
         if (*p == 0) return;
     }
     std::abort();

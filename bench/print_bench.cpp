@@ -1,0 +1,199 @@
+// Printing into the disk output file: a resident return (the NJ-1040, Schedules A-C, both wage
+// statements, the estimated-tax worksheet, both worksheets and two detail lists) printed in 100
+// copies, in draft and in data-only mode. The copies setting is one character (its code less that
+// of '0'), so the 100 copies are two runs of 50 into the disk output file. Counters: the pages and
+// bytes of the 100 copies, and the time per page.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "forms/catalog.h"
+#include "forms/fieldmap.h"
+#include "forms/model.h"
+#include "forms/tempstore.h"
+#include "platform/arena.h"
+#include "platform/datafiles.h"
+#include "platform/dos.h"
+#include "platform/dos_testing.h"
+#include "platform/embedded.h"
+#include "platform/headless.h"
+#include "print/interp.h"
+#include "print/output.h"
+#include "print/printer.h"
+#include "print/prtrun.h"
+#include "screen/ctools.h"
+#include "screen/fname.h"
+#include "screen/loader.h"
+#include "screen/paint.h"
+#include "screen/screens.h"
+#include "screen/video.h"
+#include "shell/begin1.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/taxmenu.h"
+
+namespace {
+
+using namespace nj;
+
+plat::TempDrives* drives = nullptr;
+
+void pad(char* dest, const char* text, int width) {
+    const std::size_t n = std::strlen(text);
+    std::memcpy(dest, text, n);
+    std::memset(dest + n, ' ', static_cast<std::size_t>(width) - n);
+    dest[width] = '\0';
+}
+
+void fill_current(int type) {
+    const auto map = field_map(type);
+    for (int i = 0; i < field_count(type) && i < static_cast<int>(map.size()); ++i) {
+        if (map[i].rec == Rec::main && type != FT_1040) continue;
+        const table1a& d = dsupp[i];
+        switch (decode_type(d.dcode)) {
+            case 'A':
+                std::memset(fld_text(d), 'A' + i % 26, d.len);
+                fld_text(d)[d.len] = 0;
+                break;
+            case 'B':
+            case 'Y':
+                *fld_text(d) = 'Y';
+                break;
+            case 'I':
+                set_fld_int(d, static_cast<int16_t>(i));
+                break;
+            default:
+                set_fld_long(d, i * 123457);
+                break;
+        }
+    }
+}
+
+void attach(int type, const char* line_member) {
+    const int line_field = field_index(FT_1040, line_member);
+    const int index = ++ctr5;
+    table5& e = actforms[index];
+    std::memset(&e, 0, sizeof e);
+    table4& f = form[type];
+    e.aform = static_cast<unsigned char>(type);
+    e.copy = ++f.inuse;
+    e.supf = FT_1040;
+    e.supc = 1;
+    e.supl = e.supl2 = static_cast<unsigned char>(line_field);
+    e.lvl = 1;
+    e.nextcpy = static_cast<unsigned char>(index);
+    e.diskadr = -1;
+    std::memset(e.formid, ' ', 20);
+    if (f.firstcpy == 0) {
+        f.firstcpy = static_cast<unsigned char>(index);
+    } else {
+        actforms[f.lastcpy].nextcpy = static_cast<unsigned char>(index);
+    }
+    f.lastcpy = static_cast<unsigned char>(index);
+    p1040[line_field] = static_cast<unsigned char>(index);
+    const bool first_use = f.copyinmem == 0;
+    set_addr(type);
+    load_forms(static_cast<int16_t>(type));
+    load_data(type, index);
+    if (first_use) init_input(static_cast<int16_t>(type));
+    fill_current(type);
+}
+
+// A started program with the return in memory.
+void start() {
+    if (drives) return;
+    drives = new plat::TempDrives();
+    plat::console_start_headless();
+    if (plat::install_data_files("C:\\NJ91", plat::embedded_files()).failed) std::abort();
+    plat::dos_chdir("C:\\NJ91");
+    plat::set_critical_handler(errhdlr);
+    curdrive = 2;
+    std::strcpy(curpath, "C:\\NJ91");
+    monitor = 'C';
+    parm_defaults();
+    tempmethod = 2;
+    plat::dos_mkdir("C:\\NJ91\\RETURNS");
+    pad(d_returns, "C:\\NJ91\\RETURNS", 25);
+    plat::arena_reset();
+    reset_screens();
+    init_forms();
+    alloc_space();
+    std::strcpy(screen, menuscr);
+    load_forms(0);
+    build_fname(tempname, d_work, "TEMP!", formext);
+    if (opentempfl('2') != 1) std::abort();
+    zap_values();
+    std::memcpy(cfile, "BENCH   ", 9);
+
+    ctr5 = 0;
+    load_forms(FT_1040);
+    init_input(FT_1040);
+    table5& m = actforms[0];
+    std::memset(&m, 0, sizeof m);
+    m.aform = FT_1040;
+    m.copy = 1;
+    m.diskadr = -1;
+    fill_current(FT_1040);
+    attach(FT_SCHA, "line33");
+    attach(FT_SCHB, "line18");
+    attach(FT_SCHC, "line21");
+    attach(FT_2450, "line40");
+    attach(FT_2450, "line41");
+    attach(FT_ES, "esttax");
+    attach(FT_WS1, "line26b");
+    attach(FT_WS2, "line19b");
+    attach(FT_LIST, "line14");
+    attach(FT_LIST, "line16");
+    load_forms(FT_1040);
+}
+
+void print_copies(benchmark::State& state, char mode) {
+    start();
+    pr_type1 = '1';
+    printer_defaults();
+    pr_opt1 = '1';
+    pr_opt2 = pr_opt5 = mode;
+    pr_opt3 = pr_opt7 = pr_opt11 = 'N';
+    pr_opt10 = 'Y';
+    pr_opt12 = '0' + 50;
+    pr_opt13 = 'Y';
+    setup_string();
+    int pages = 0;
+    std::uintmax_t bytes = 0;
+    for (auto _ : state) {
+        pages = 0;
+        bytes = 0;
+        for (int run = 0; run < 2; ++run) {
+            printer = PrintOutput::none;
+            if (print_loop() != 1) state.SkipWithError("the run stopped");
+            end_output();
+            state.PauseTiming();
+            const std::string out = plat::drives().get('C').host + "/NJ91/RETURNS/BENCH.LDT";
+            bytes += std::filesystem::file_size(out);
+            std::FILE* f = std::fopen(out.c_str(), "rb");
+            for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) pages += c == 0x0C;
+            std::fclose(f);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["pages"] = pages;
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["time_per_page"] = benchmark::Counter(
+        pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Print100CopiesDraft(benchmark::State& state) {
+    print_copies(state, '1');
+}
+void BM_Print100CopiesDataOnly(benchmark::State& state) {
+    print_copies(state, '2');
+}
+BENCHMARK(BM_Print100CopiesDraft)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Print100CopiesDataOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
