@@ -186,7 +186,8 @@ void page_start(int form_type, char page) {
     if (file_format == '2' && vert_adj < 0) {
         for (int k = 0; k < -vert_adj; ++k) newline();
     }
-    if (hp_printer() && format_requested != '3') {
+    // A laser data file is data for other software and gets no printer codes of its own.
+    if (hp_printer() && format_requested != '3' && pr_opt11 != 'Y') {
         put_printcode(0);
         put_printcode(10);
     }

@@ -312,8 +312,7 @@ TEST_F(InterpTest, ThePageStartSendsTheSetUpStringAndOnHPPrintersCodesAAndK) {
     EXPECT_EQ(laser.substr(0, 4),
               "\x1b"
               "E\rv");
-    // A laser data file gets no set-up string.
-    pr_type1 = '1';
+    // A laser data file gets neither the set-up string nor the HP codes.
     pr_opt11 = 'Y';
     EXPECT_EQ(run(page_line('2', "v"), '2').substr(0, 1), "v");
     // The screen shows the page being built.
