@@ -81,7 +81,7 @@ class Figures(Return):
             return {n: self.shown(n).strip(" _") for n, c in figures.items()
                     if self.shown(n).strip(" _") != wanted(c)}
         try:
-            self.pane.wait_for(lambda s: not differing(), deadline=20)
+            self.pane.wait_for(lambda s: not differing())
         except AssertionError:
             self.fail(f"page {page}: shown {differing()}, wanted "
                       f"{ {n: wanted(figures[n]) for n in differing()} }")
@@ -90,7 +90,7 @@ class Figures(Return):
         expected = status_row(tax, overpaid, balance)
         self.pane.send("F4")
         try:
-            self.pane.wait_for(lambda s: s.split("\n")[23][:53] == expected, deadline=20)
+            self.pane.wait_for(lambda s: s.split("\n")[23][:53] == expected)
         except AssertionError:
             self.assertEqual(self.screen()[23][:53], expected)
 
