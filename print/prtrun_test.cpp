@@ -182,6 +182,26 @@ TEST_F(RunTest, APrinterThatIsNotReadyAsksAndEscStops) {
     EXPECT_EQ(count(job, "Other Supporting Detail"), 1);
 }
 
+TEST_F(RunTest, SelectedFormsAloneArePrinted) {
+    new_main(FT_1040);
+    text(FT_1040, "lname", "DOE");
+    add_copy(FT_WS2, 0, field_index(FT_1040, "line19b"), "19b");
+    open(0);
+    pr_opt1 = '2';
+    printer = PrintOutput::none;
+    setup_string();
+    // The list of the return's forms: the NJ-1040, then Worksheet 2; mark the worksheet alone.
+    keys({K_DOWN, '+', K_ENTER});
+    EXPECT_EQ(print_loop(), 1);
+    end_output();
+    const std::string out = ldt();
+    EXPECT_NE(out.find("WORKSHEET 2"), std::string::npos);
+    EXPECT_EQ(out.find("RESIDENT RETURN"), std::string::npos);
+    // Leaving the list with Esc stops the run.
+    keys({K_ESC});
+    EXPECT_EQ(print_loop(), K_ESC);
+}
+
 TEST_F(RunTest, WithoutFormsChosenTheOutputIsStillMade) {
     saved_return("SMITH", "JOHN");
     pr_opt1 = '0';  // neither all forms nor a selection
