@@ -2,6 +2,7 @@
 // values fetched by field index.
 #include "print/interp.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
