@@ -69,7 +69,7 @@ class PortTable {
 };
 
 // The table the printer service uses. On first use it is configured from the defaults, the
-// configuration file and NJ91_PRINTERS (a malformed entry leaves its port with nothing on it).
+// configuration file and NJ91_PRINTERS (an entry that cannot be read is passed over).
 PortTable& printer_ports();
 // Builds a table from the defaults, the configuration file and the variable, reading the
 // environment through `getenv_fn` (tests pass their own); a leading "~/" of a path is the home
