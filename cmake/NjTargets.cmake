@@ -3,6 +3,11 @@
 # Amount arithmetic must follow the float/double rule to the bit: no fused multiply-add, no
 # machine-specific code generation (never -march=native), SSE arithmetic on x86-64.
 set(NJ_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+# GCC 12 at -O3 reports overlapping copies inside std::string concatenation that cannot happen
+# (a known false positive of its -Wrestrict); it stays a warning there instead of an error.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND NJ_WARNINGS -Wno-error=restrict)
+endif()
 set(NJ_FP_FLAGS -ffp-contract=off -fno-fast-math)
 
 function(nj_apply_flags target)
