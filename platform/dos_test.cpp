@@ -2,7 +2,9 @@
 #include "platform/dos.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -600,6 +602,32 @@ TEST_F(DosTest, ExecFailures) {
     fs::permissions(td.host("C/NJ91/ROR91.EXE"), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(dos_exec("C:\\NJ91\\ROR91.EXE"), 8);
     EXPECT_EQ(dos_exec("C:\\NJ91"), 8);
+}
+
+// The started program runs in the DOS current directory, with no signal left ignored by this one.
+TEST_F(DosTest, ExecStartsInTheCurrentDirectoryWithFreshSignals) {
+    td.write("C/NJ91/ROR91.EXE",
+             "#!/bin/sh\npwd > ../STARTED.TXT\ngrep SigIgn /proc/self/status >> ../STARTED.TXT\n");
+    fs::permissions(td.host("C/NJ91/ROR91.EXE"), fs::perms::owner_all);
+    ASSERT_EQ(dos_chdir("C:\\NJ91"), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGTTOU, SIG_IGN);
+        ::signal(SIGTTIN, SIG_IGN);
+        dos_exec("C:\\NJ91\\ROR91.EXE");
+        ::_exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string out = td.read("C/STARTED.TXT");
+    EXPECT_EQ(out.substr(0, out.find('\n')), fs::canonical(td.host("C/NJ91")).string());
+    // SigIgn is a hexadecimal mask: bit n - 1 for signal n.
+    const std::string mask = out.substr(out.find("SigIgn:") + 7);
+    const unsigned long long ignored = std::stoull(mask, nullptr, 16);
+    EXPECT_EQ(ignored & (1ULL << (SIGTTOU - 1)), 0u);
+    EXPECT_EQ(ignored & (1ULL << (SIGTTIN - 1)), 0u);
 }
 
 }  // namespace
