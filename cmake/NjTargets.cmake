@@ -28,6 +28,9 @@ function(nj_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   nj_apply_flags(${name})
+  # The libraries call each other in a ring; repeating the ring on the link line lets every
+  # build type (a debug build pulls in more objects than an optimised one) resolve it.
+  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
   endif()

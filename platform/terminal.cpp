@@ -351,7 +351,9 @@ bool term_open(TermInfo* info, std::string* why) {
     // xterm: Alt sends an Esc prefix (the old setting is saved and put back); no autowrap, so
     // the last cell of the screen can be written without scrolling.
     t.setup.clear();
-    t.restore = "\033[0m\033[?7h";
+    // The keypad goes back to normal mode too: the calculator switches it to application mode
+    // while it is open, and a crash there must not leave the shell's keypad changed.
+    t.restore = "\033[0m\033[?7h\033>";
     if (!t.linux_console) {
         t.setup += "\033[?1036s\033[?1036h";
         t.restore += "\033[?1036r";
