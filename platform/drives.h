@@ -2,7 +2,8 @@
 // The drive table: which host directory stands for each DOS drive letter, in the manner of DOS
 // emulators. Drive C: is by default a per-user directory ($XDG_DATA_HOME/nj91, normally
 // ~/.local/share/nj91) and the program lives in C:\NJ91. Further drives and any remapping come from
-// a small configuration file and the environment variable NJ91_DRIVES (see docs/drives.md):
+// a small configuration file and the environment variable NJ91_DRIVES (see README.md, "Drives and
+// files"):
 //
 //   C=/srv/tax            map drive C: to /srv/tax
 //   B=/media/floppy       map drive B:

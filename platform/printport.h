@@ -1,6 +1,6 @@
 #pragma once
 // The printer ports LPT1-LPT4, the way the drive table stands for the drives: each port goes to a
-// destination the user configures (see docs/printers.md):
+// destination the user configures (see README.md, "Printers"):
 //
 //   LPT1=command lp -d Office -o raw   a print command that gets the raw bytes of a run on its
 //                                      standard input
