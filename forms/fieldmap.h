@@ -59,8 +59,8 @@ constexpr Store store_of() {
     }
 }
 
-constexpr FieldSpec spec(Rec rec, Store store, std::size_t offset, std::size_t size,
-                         const char* member, int element = -1) {
+constexpr FieldSpec field_spec(Rec rec, Store store, std::size_t offset, std::size_t size,
+                               const char* member, int element = -1) {
     return FieldSpec{rec,
                      store,
                      static_cast<uint16_t>(offset),
@@ -72,9 +72,9 @@ constexpr FieldSpec spec(Rec rec, Store store, std::size_t offset, std::size_t s
 }  // namespace fieldmap_detail
 
 // One whole member of a record.
-#define NJ_FIELD(REC, R, m)                                                             \
-    ::nj::fieldmap_detail::spec(REC, ::nj::fieldmap_detail::store_of<decltype(R::m)>(), \
-                                offsetof(R, m), sizeof(R::m), #m)
+#define NJ_FIELD(REC, R, m)                                                                   \
+    ::nj::fieldmap_detail::field_spec(REC, ::nj::fieldmap_detail::store_of<decltype(R::m)>(), \
+                                      offsetof(R, m), sizeof(R::m), #m)
 #define NJ_F40(m) NJ_FIELD(::nj::Rec::main, ::nj::x40, m)
 
 // NJ-1040 (resident return): 114 fields.
@@ -144,8 +144,8 @@ template <class R>
 constexpr FieldSpec element(std::size_t member_offset, std::size_t member_size, std::size_t count,
                             Store store, const char* name, int k) {
     const std::size_t width = member_size / count;
-    return spec(Rec::work, store, member_offset + width * static_cast<std::size_t>(k), width, name,
-                k);
+    return field_spec(Rec::work, store, member_offset + width * static_cast<std::size_t>(k), width,
+                      name, k);
 }
 #define NJ_ELEM(R, m, count, store, k) \
     ::nj::fieldmap_detail::element<R>(offsetof(R, m), sizeof(R::m), count, store, #m, k)
