@@ -44,38 +44,6 @@ void forget_return() {
     pad_copy(cdesc, "", desc_bytes);
 }
 
-// Every field of form type t gets its empty value and every status byte 0. Unlike a new form, a
-// loaded one gets no defaults: what the file leaves empty stays empty.
-void blank_fields(int t) {
-    const table1a* fields = slot_fields(t);
-    unsigned char* status = status_array(t);
-    const int n = field_count(t);
-    for (int i = 0; i < n; ++i) {
-        const table1a& d = fields[i];
-        if (status) status[i] = 0;
-        switch (decode_type(d.dcode)) {
-            case 'A':
-                if (char* s = fld_text(d)) {
-                    std::memset(s, ' ', d.len);
-                    s[d.len] = 0;
-                }
-                break;
-            case 'B':
-                if (char* s = fld_text(d)) *s = ' ';
-                break;
-            case 'Y':
-                if (char* s = fld_text(d)) *s = '_';
-                break;
-            case 'I':
-                set_fld_int(d, 0);
-                break;
-            default:
-                set_fld_long(d, 0);
-                break;
-        }
-    }
-}
-
 // Bytes a value of data type `letter` needs in a data record (a text may come without its value).
 int value_needs(char letter) {
     switch (letter) {
@@ -213,7 +181,7 @@ int Loader::form_record(int len) {
     } else if (temp_put(f.lastcpy) != 1) {
         return msg_temp_error;
     }
-    blank_fields(t);
+    clear_fields(static_cast<int16_t>(t));  // a loaded form gets no new-return defaults
     f.lastcpy = static_cast<unsigned char>(index);
     f.copyinmem = static_cast<unsigned char>(index);
     ++ctr5;

@@ -425,6 +425,12 @@ void swap_in(int16_t k) {
 
 void init_input(int16_t k) {
     if (k < 0 || k >= form_types) return;
+    clear_fields(k);
+    if (k == FT_1040 || k == FT_1040NR) init_1040();
+}
+
+void clear_fields(int16_t k) {
+    if (k < 0 || k >= form_types) return;
     const table1a* fields = slot_fields(k);
     unsigned char* status = status_array(k);
     const int n = field_count(k);
@@ -452,7 +458,6 @@ void init_input(int16_t k) {
                 break;
         }
     }
-    if (k == FT_1040 || k == FT_1040NR) init_1040();
 }
 
 }  // namespace nj

@@ -44,6 +44,9 @@ void swap_in(int16_t k);
 // Resets every field value and status byte of the loaded form `k` (and, for the main forms, the
 // main form's defaults).
 void init_input(int16_t k);
+// The same without the new main form's defaults: every bound field of form `k` empty, every status
+// byte 0 (what a loaded return starts from).
+void clear_fields(int16_t k);
 
 // The bytes one parked field descriptor and one parked text item take in the memory block.
 constexpr int parked_field_bytes = 10;
