@@ -32,6 +32,11 @@ constexpr int max_repeat = 256;            // a repeat command emits count + 1 c
 constexpr int min_gap_for_move = 3;        // blanks that a column command (two bytes) replaces
 constexpr int min_run_for_repeat = 4;      // equal characters that a repeat (three bytes) replaces
 constexpr std::size_t max_laser_name = 8;  // a DOS base name; ".HP" is appended
+// The columns an amount prints in: the interpreter prints an amount one column wider than its
+// field on the screen (the thousands separator), and the widest amount fields are 11 positions, so
+// every amount slot holds 12 (Schedule C's amounts, 10 positions, print in its first 11). A
+// million dollars and more take one column more again, the blank a slot leaves before the next.
+constexpr int amount_columns = 12;
 
 // ---------------------------------------------------------------------------------------------
 // The dictionary, read from the program's own table.
@@ -1254,6 +1259,12 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
                                  std::to_string(spec->size - 1) + " characters; its slot holds " +
                                  std::to_string(slot->width));
                 }
+                if (spec && spec->store == Store::i32 && slot->width < amount_columns) {
+                    cx.error(line, col,
+                             std::string(spec->member) + " prints an amount in " +
+                                 std::to_string(amount_columns) + " columns; its slot holds " +
+                                 std::to_string(slot->width));
+                }
                 slot->item = *it;
                 slot->spec = spec;
             }
@@ -1766,7 +1777,7 @@ std::string sample_of(const FieldSpec& f) {
         case Store::i16:
             return "99";
         case Store::i32:
-            return " 999,999.99";  // a million dollars and more take a column more
+            return "  999,999.99";  // a million dollars and more take a column more
     }
     return "";
 }

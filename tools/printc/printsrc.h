@@ -62,7 +62,7 @@ struct DumpResult {
 DumpResult dump(std::span<const unsigned char> data, const DumpOptions& options);
 
 // A preview of a line-mode section ('1' draft or '2' data only) as it prints, each value shown by
-// a sample of the widest text its field can print (amounts as 999,999.99 in 11 columns, texts as
+// a sample of the widest text its field can print (amounts as 999,999.99 in 12 columns, texts as
 // their full width of W, boxes as X, special values at the width they commonly take), no printer
 // codes sent and no adjustments. `clashes` names every place where a value and a text (or two
 // values) would print over each other.

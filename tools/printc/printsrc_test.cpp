@@ -72,8 +72,10 @@ TEST(PrintCompiler, RefusesBadSources) {
          "1-8 characters"},
         {"data section without laser name", "file T.P91\nform 1\nsections 1 2\npage 1\n|x\nend\n",
          "laser form"},
-        {"amount printing over a caption", header + "|~~~~~ Wages\n> line14\nend\n",
+        {"name printing over a caption", header + "|~~~~~ Wages\n> !NAME\nend\n",
          "draft page 1 line 1 column 7: a text prints over what is there"},
+        {"amount in a short slot", header + "|~~~~~~~~~~~\n> line14\nend\n",
+         "line14 prints an amount in 12 columns; its slot holds 11"},
         {"more items than slots", header + "|~~~~~~~~~~~\n> line14 line15a\nend\n",
          "more items than the row has"},
         {"slot left unbound", header + "|~~~~~~~~~~~  ~~~~~~~~~~~\n> line14\nend\n",
@@ -138,7 +140,7 @@ TEST(PrintCompiler, NamesFilesAsTheProgramOpensThem) {
 // section places every value with a column move and names the page's laser form.
 TEST(PrintCompiler, LaysOutARowInBothSections) {
     const auto r = compile_text(header +
-                                "|Wages ........ 14 ~~~~~~~~~~~\n"
+                                "|Wages ........ 14 ~~~~~~~~~~~~\n"
                                 "> line14\n"
                                 "|\n"
                                 "|    {bold}Total{/bold}      ~  ~~~~~~~~~~~~~~~~~~~~~~~~~\n"
@@ -192,8 +194,8 @@ TEST(PrintCompiler, LaysOutARowInBothSections) {
 TEST(PrintCompiler, MapLinesSwitchTheFieldMap) {
     const auto r = compile_text(
         "file NJA.P91\nform 2\nsections 1\npage 1\n"
-        "map SCHA\n|~~~~~~~~~~~\n> scha1\n"
-        "map SCHB\n|~~~~~~~~~~~ ~~~~~~~~~~~\n> schbsale.0 schbtot\n"
+        "map SCHA\n|~~~~~~~~~~~~\n> scha1\n"
+        "map SCHB\n|~~~~~~~~~~~~ ~~~~~~~~~~~~\n> schbsale.0 schbtot\n"
         "end\n");
     ASSERT_TRUE(r.ok()) << errors_of(r);
     const std::string s = as_string(r.files[0].bytes);
@@ -206,7 +208,7 @@ TEST(PrintCompiler, MapLinesSwitchTheFieldMap) {
                              "\xE3"
                              "SCHB*" +
                              "\xE1\x03" +
-                             "\xDF\x0D"
+                             "\xDF\x0E"
                              "\xE1\x3E" +
                              "\xF0";
     EXPECT_EQ(s, want);
@@ -218,7 +220,7 @@ TEST(PrintCompiler, GraphicPagesDrawTheRules) {
     const auto r = compile_text(
         "file T.P91\nform 1\nsections 1\ngraphic DOTT.P91\npage 1\n"
         "|+---+\n"
-        "|| A ~~~~~~~~~~~\n"
+        "|| A ~~~~~~~~~~~~\n"
         "> line14\n"
         "|+---+ NJ-1040 __\n"
         "end\n");
