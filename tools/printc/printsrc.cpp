@@ -207,8 +207,8 @@ struct MapState {
 
 // Resolves a field written as a member name (name or name.k) or as #n.
 std::optional<int> resolve_field(std::string_view tok, const MapState& map, const Context& cx,
-                                 int line, int col, const FieldSpec** spec_out = nullptr) {
-    if (spec_out) *spec_out = nullptr;
+                                 int line, int col, const FieldSpec** member_out = nullptr) {
+    if (member_out) *member_out = nullptr;
     if (map.unknown) {
         cx.error(line, col,
                  "the field map is not known here: an earlier page switched it; name the "
@@ -228,7 +228,7 @@ std::optional<int> resolve_field(std::string_view tok, const MapState& map, cons
                          " (its fields are 0-" + std::to_string(fmap.size() - 1) + ")");
             return std::nullopt;
         }
-        if (spec_out && map.form != 0) *spec_out = &fmap[static_cast<std::size_t>(*n)];
+        if (member_out && map.form != 0) *member_out = &fmap[static_cast<std::size_t>(*n)];
         return *n;
     }
     if (map.form == 0) {
@@ -254,7 +254,7 @@ std::optional<int> resolve_field(std::string_view tok, const MapState& map, cons
                      std::string(tok) + "\"");
         return std::nullopt;
     }
-    if (spec_out) *spec_out = &fmap[static_cast<std::size_t>(idx)];
+    if (member_out) *member_out = &fmap[static_cast<std::size_t>(idx)];
     return idx;
 }
 
@@ -280,9 +280,9 @@ std::optional<unsigned char> code_command(std::string_view letter) {
 
 // Value items: the things a slot of a page row (or a stream line) places.
 std::optional<Item> parse_value_item(std::string_view tok, MapState& map, const Context& cx,
-                                     int line, int col, const FieldSpec** spec_out = nullptr) {
+                                     int line, int col, const FieldSpec** member_out = nullptr) {
     Item it;
-    if (spec_out) *spec_out = nullptr;
+    if (member_out) *member_out = nullptr;
     if (tok.empty()) {
         cx.error(line, col, "empty item");
         return std::nullopt;
@@ -328,13 +328,13 @@ std::optional<Item> parse_value_item(std::string_view tok, MapState& map, const 
             return std::nullopt;
         }
         it.ch = *ch;
-        const FieldSpec* spec = nullptr;
-        auto f = resolve_field(body.substr(0, eq), map, cx, line, col, &spec);
+        const FieldSpec* member_spec = nullptr;
+        auto f = resolve_field(body.substr(0, eq), map, cx, line, col, &member_spec);
         if (!f) return std::nullopt;
-        if (spec && spec->store != Store::text && spec->store != Store::box) {
-            cx.error(
-                line, col,
-                "a check box tests a character: " + std::string(spec->member) + " is a number");
+        if (member_spec && member_spec->store != Store::text && member_spec->store != Store::box) {
+            cx.error(line, col,
+                     "a check box tests a character: " + std::string(member_spec->member) +
+                         " is a number");
             return std::nullopt;
         }
         it.number = *f;
@@ -345,7 +345,7 @@ std::optional<Item> parse_value_item(std::string_view tok, MapState& map, const 
         it.alt = true;
         tok.remove_prefix(1);
     }
-    auto f = resolve_field(tok, map, cx, line, col, spec_out);
+    auto f = resolve_field(tok, map, cx, line, col, member_out);
     if (!f) return std::nullopt;
     it.number = *f;
     return it;
@@ -576,7 +576,7 @@ struct Seg {
     std::string chars;  // text: the characters (one byte each)
     Item item;          // slot: the value it places; code: the command
     int src_col = 0;    // column in the source line, for messages
-    const FieldSpec* spec = nullptr;
+    const FieldSpec* member_spec = nullptr;
 };
 
 struct Row {
@@ -1243,8 +1243,8 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
                     cx.error(line, col, "more items than the row has '~' slots");
                     break;
                 }
-                const FieldSpec* spec = nullptr;
-                auto it = parse_value_item(tok, map, cx, line, col, &spec);
+                const FieldSpec* member_spec = nullptr;
+                auto it = parse_value_item(tok, map, cx, line, col, &member_spec);
                 ++row.bound;
                 if (!it) continue;
                 if (it->kind == Item::special && prt::special_value_form(it->text) != 0) {
@@ -1252,21 +1252,22 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
                              "a schedule's map is switched by a map line, not in a slot");
                     continue;
                 }
-                if (spec && spec->store == Store::text &&
-                    slot->width < static_cast<int>(spec->size) - 1) {
+                if (member_spec && member_spec->store == Store::text &&
+                    slot->width < static_cast<int>(member_spec->size) - 1) {
                     cx.error(line, col,
-                             std::string(spec->member) + " prints up to " +
-                                 std::to_string(spec->size - 1) + " characters; its slot holds " +
-                                 std::to_string(slot->width));
+                             std::string(member_spec->member) + " prints up to " +
+                                 std::to_string(member_spec->size - 1) +
+                                 " characters; its slot holds " + std::to_string(slot->width));
                 }
-                if (spec && spec->store == Store::i32 && slot->width < amount_columns) {
+                if (member_spec && member_spec->store == Store::i32 &&
+                    slot->width < amount_columns) {
                     cx.error(line, col,
-                             std::string(spec->member) + " prints an amount in " +
+                             std::string(member_spec->member) + " prints an amount in " +
                                  std::to_string(amount_columns) + " columns; its slot holds " +
                                  std::to_string(slot->width));
                 }
                 slot->item = *it;
-                slot->spec = spec;
+                slot->member_spec = member_spec;
             }
             continue;
         }
