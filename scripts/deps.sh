@@ -3,7 +3,9 @@
 # root; otherwise prints the one apt-get line to run and fails.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux python3
-      clang libclang-rt-14-dev clang-format)
+      clang libclang-rt-14-dev clang-format
+      libcairo2-dev libfontconfig-dev fonts-dejavu-core libcli11-dev nlohmann-json3-dev
+      poppler-utils groff man-db strace dpkg-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
