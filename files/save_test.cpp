@@ -290,8 +290,7 @@ class ExistingTest : public SaveTest {
     void expect_files(const std::string& ret, const std::string& backup) const {
         EXPECT_EQ(contents(nj1), ret);
         EXPECT_EQ(contents(bkj), backup);
-        EXPECT_FALSE(td.exists("C/NJ91/RETURNS/SMITH.$$$"));
-        EXPECT_FALSE(td.exists("C/NJ91/RETURNS/SMITH.$$B"));
+        EXPECT_EQ(names("C/NJ91/RETURNS"), "SMITH.BKJ SMITH.NJ1");  // no temporary file
     }
     const char* nj1 = "C/NJ91/RETURNS/SMITH.NJ1";
     const char* bkj = "C/NJ91/RETURNS/SMITH.BKJ";
@@ -372,8 +371,9 @@ TEST_F(ExistingTest, FailuresKeepTheOldFiles) {
          "Diskette error (probably full)"},
         {"no space left", '1', [](plat::FaultFs& f) { f.fail_from(plat::FsOp::Write, 1, ENOSPC); },
          "Diskette error (probably full)"},
+        // The first open is the directory's, for its lock; the second creates the new file.
         {"directory not writable", '2',
-         [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Open, 1, EACCES); }, "Invalid filename"},
+         [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Open, 2, EACCES); }, "Invalid filename"},
         {"read-only file system", '1',
          [](plat::FaultFs& f) { f.fail_from(plat::FsOp::Open, 1, EROFS); }, "Disk drive error"},
         {"flush to disk fails", '2', [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Sync, 1, EIO); },
@@ -385,10 +385,22 @@ TEST_F(ExistingTest, FailuresKeepTheOldFiles) {
          [](plat::FaultFs& f) { f.fail_from(plat::FsOp::Rename, 1, EACCES); },
          "Can't write tax return to disk"},
         {"replacing fails after the backup", '1',
-         [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Rename, 3, EIO); },
+         [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Rename, 2, EIO); },
          "Can't write tax return to disk"},
-        {"backup cannot be made", '1',
-         [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Rename, 2, EACCES); },
+        {"backup cannot be put in place", '1',
+         [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Rename, 1, EACCES); },
+         "Can't write tax return to disk"},
+        {"old return can be neither linked nor copied", '1',
+         [](plat::FaultFs& f) {
+             f.fail_from(plat::FsOp::Link, 1, EMLINK);
+             f.fail_nth(plat::FsOp::Sync, 2, EIO);  // the copy's flush; the new file's is the 1st
+         },
+         "Can't write tax return to disk"},
+        {"previous backup can be neither linked nor copied", '1',
+         [](plat::FaultFs& f) {
+             f.fail_nth(plat::FsOp::Link, 2, EMLINK);
+             f.fail_nth(plat::FsOp::Sync, 2, EIO);
+         },
          "Can't write tax return to disk"},
     };
     for (const Case& c : cases) {

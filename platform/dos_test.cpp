@@ -300,7 +300,7 @@ TEST_F(DosTest, ReplaceKeepsSpellingPermissionsAndSavesThroughLinks) {
 
 TEST_F(DosTest, ReplaceThatFailsLeavesTheOldFile) {
     td.write("C/Returns/SMITH.$$$", "NEWER");
-    for (FsOp op : {FsOp::Sync, FsOp::Rename, FsOp::Chmod}) {
+    for (FsOp op : {FsOp::Rename, FsOp::Chmod}) {
         FaultFs faults;
         set_fileops(&faults);
         faults.fail_nth(op, 1, EIO);
@@ -310,16 +310,17 @@ TEST_F(DosTest, ReplaceThatFailsLeavesTheOldFile) {
         EXPECT_EQ(td.read("C/Returns/smith.nj1"), "SMITH");
         EXPECT_EQ(td.read("C/Returns/SMITH.$$$"), "NEWER");
     }
-    // Every step of a successful replace reaches the disk: the data, then the directory.
+    // A successful replace flushes the directory after the rename, and only that: the new file
+    // was flushed by its writer.
     FaultFs watch;
     set_fileops(&watch);
     ASSERT_EQ(dos_replace("C:\\RETURNS\\SMITH.$$$", "C:\\RETURNS\\SMITH.NJ1"), 0);
     set_fileops(nullptr);
     const auto& log = watch.log();
     auto at = [&](FsOp op) { return std::find(log.begin(), log.end(), op) - log.begin(); };
-    EXPECT_LT(at(FsOp::Sync), at(FsOp::Rename));
     EXPECT_LT(at(FsOp::Rename), at(FsOp::SyncDir));
-    EXPECT_LT(at(FsOp::SyncDir), static_cast<std::ptrdiff_t>(log.size()));
+    EXPECT_EQ(watch.calls(FsOp::SyncDir), 1);
+    EXPECT_EQ(watch.calls(FsOp::Sync), 0);
 }
 
 TEST_F(DosTest, NotReadyDrivesAndUnmappedLetters) {

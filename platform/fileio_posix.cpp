@@ -165,6 +165,10 @@ class PosixFileOps final : public FileOps {
         return r;
     }
 
+    int link(const std::string& from, const std::string& to) override {
+        return ::link(from.c_str(), to.c_str()) == 0 ? 0 : neg_errno();
+    }
+
   private:
     static int do_stat(const std::string& path, HostStat* st, bool follow) {
         *st = HostStat{};

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/dos_testing.h"
@@ -320,10 +321,11 @@ TEST_F(Settings, AFailingDiskLeavesThePreviousFile) {
         EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), golden_file()) << room;
         EXPECT_FALSE(td.exists("C/NJ91/RO91.$$$")) << room;
     }
-    for (plat::FsOp op :
-         {plat::FsOp::Open, plat::FsOp::Sync, plat::FsOp::Close, plat::FsOp::Rename}) {
+    // The first open is the directory's, for its lock; the second creates the new file.
+    for (auto [op, n] : {std::pair{plat::FsOp::Open, 2}, std::pair{plat::FsOp::Sync, 1},
+                         std::pair{plat::FsOp::Close, 1}, std::pair{plat::FsOp::Rename, 1}}) {
         faults.clear();
-        faults.fail_nth(op, 1, kHostIoError);
+        faults.fail_nth(op, n, kHostIoError);
         EXPECT_FALSE(save_parms()) << static_cast<int>(op);
         EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), golden_file()) << static_cast<int>(op);
         EXPECT_FALSE(td.exists("C/NJ91/RO91.$$$")) << static_cast<int>(op);
