@@ -697,6 +697,15 @@ int replace(const char* from, const char* to, bool plain) {
     if (b.is_dir) return fail(kErrAccessDenied);
     if (b.host == a.host) return 0;
     FileOps& fs = fileops();
+    if (b.exists && plain) {
+        // Two names of one file: a rename would leave both (POSIX), so the old name goes.
+        HostStat as, bs;
+        if (fs.lstat(a.host, &as) == 0 && fs.lstat(b.host, &bs) == 0 && as.dev == bs.dev &&
+            as.ino == bs.ino) {
+            const int e = fs.unlink(a.host);
+            return e < 0 ? host_fail(e, a.drive, true) : 0;
+        }
+    }
     std::string target = b.host;
     if (b.exists && !plain) {
         HostStat ls;
