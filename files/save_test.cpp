@@ -620,6 +620,44 @@ TEST_F(RivalTest, KilledAtEveryStep) {
     }
 }
 
+// A hangup at any step of a save ends the program only once the save is done: the files are as
+// they were or as the whole save leaves them, never anything in between, and nothing is left.
+TEST_F(RivalTest, HangupNeverPartsTheSteps) {
+    for (const Start& st : starts) {
+        SCOPED_TRACE(st.what);
+        const int steps = calls_of_a_save(st);
+        int untouched = 0, saved = 0;
+        for (int n = 1; n <= steps; ++n) {
+            SCOPED_TRACE(n);
+            lay_out(st);
+            EXPECT_DEATH(
+                {
+                    plat::FaultFs faults;
+                    plat::set_fileops(&faults);
+                    faults.hangup_nth(plat::FsOp::Any, n);
+                    if (st.key != 0) keys({st.key});
+                    save_cont();
+                },
+                "");
+            const std::string ret = td.read(nj1), b = td.read(bkj);
+            const std::string old_ret = st.key == 0 ? "" : "OLD RETURN";
+            const std::string old_bak = st.key == 0 ? "" : "OLD BACKUP";
+            const std::string new_bak = st.key == '1' ? "OLD RETURN" : old_bak;
+            if (ret == old_ret && b == old_bak) {
+                ++untouched;
+            } else {
+                EXPECT_EQ(ret, first);
+                EXPECT_EQ(b, new_bak);
+                ++saved;
+            }
+            EXPECT_EQ(files(),
+                      st.key == 0 ? (ret.empty() ? "" : "SMITH.NJ1") : "SMITH.BKJ SMITH.NJ1");
+        }
+        EXPECT_GT(untouched, 0);  // a hangup before the save began ends the program there
+        EXPECT_GT(saved, 0);
+    }
+}
+
 // A save flushes the new file once and its directory once, whatever the choice.
 TEST_F(RivalTest, OneFlushOfTheFileAndOneOfItsDirectory) {
     for (const Start& st : starts) {

@@ -32,6 +32,10 @@ void FaultFs::kill_nth(FsOp op, int n) {
     on_nth(op, n, [] { ::raise(SIGKILL); });
 }
 
+void FaultFs::hangup_nth(FsOp op, int n) {
+    on_nth(op, n, [] { ::raise(SIGHUP); });
+}
+
 void FaultFs::clear() {
     rules_.clear();
 }

@@ -42,6 +42,9 @@ class FaultFs : public FileOps {
     // `op` from now begins, before it reaches the disk: what is on disk then is what a user finds
     // after a kill, a crash or a power cut at that step.
     void kill_nth(FsOp op, int n);
+    // The terminal hangs up (SIGHUP, which a program may hold off) when the n-th call of `op`
+    // from now begins.
+    void hangup_nth(FsOp op, int n);
     // Removes every armed rule (the counters keep running).
     void clear();
 
