@@ -9,9 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "forms/model.h"
+#include "forms/recalc.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -27,9 +26,11 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 #include "tax/njrecalc.h"
 
 namespace {

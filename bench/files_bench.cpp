@@ -12,8 +12,6 @@
 
 #include "files/change.h"
 #include "files/save.h"
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -29,9 +27,11 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 
 namespace {
 

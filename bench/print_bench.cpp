@@ -10,8 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -31,9 +29,11 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 
 namespace {
 
