@@ -1515,6 +1515,29 @@ CompileResult compile(const CompileInput& in) {
             }
         }
     }
+    if (in.lines && src.form > 0) {
+        std::vector<captool::PlacedField> placed;
+        for (const auto& p : src.pages) {
+            for (const auto& r : p.rows) {
+                std::string drawn = r.grid;
+                for (const auto& sg : r.segs) {
+                    if (sg.kind != Seg::slot) continue;
+                    const auto end = static_cast<std::size_t>(sg.col - 1 + sg.width);
+                    if (drawn.size() < end) drawn.resize(end, ' ');
+                    for (int c = 0; c < sg.width; ++c)
+                        drawn[static_cast<std::size_t>(sg.col - 1 + c)] = '~';
+                }
+                for (const auto& sg : r.segs) {
+                    if (sg.kind != Seg::slot || !sg.member_spec || r.map.unknown) continue;
+                    if (sg.item.kind != Item::field && sg.item.kind != Item::check) continue;
+                    placed.push_back({r.map.form, sg.item.number, drawn, sg.col,
+                                      "line " + std::to_string(r.line)});
+                }
+            }
+        }
+        for (auto& m : captool::check_lines(*in.lines, placed, captool::Placement::print))
+            cx.error(0, 0, m);
+    }
     if (!res.errors.empty()) return res;
 
     PrintFile main;
