@@ -22,7 +22,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = s.find(sep, start);
-        out.push_back(s.substr(start, at == std::string_view::npos ? s.size() - start : at - start));
+        out.push_back(
+            s.substr(start, at == std::string_view::npos ? s.size() - start : at - start));
         if (at == std::string_view::npos) return out;
         start = at + 1;
     }
@@ -64,7 +65,8 @@ std::string first_word(const std::string& caption) {
 
 std::string member_name(int form, int field) {
     const auto map = field_map(form);
-    if (field < 0 || static_cast<std::size_t>(field) >= map.size()) return "#" + std::to_string(field);
+    if (field < 0 || static_cast<std::size_t>(field) >= map.size())
+        return "#" + std::to_string(field);
     std::string s = map[static_cast<std::size_t>(field)].member;
     if (map[static_cast<std::size_t>(field)].element >= 0)
         s += "." + std::to_string(map[static_cast<std::size_t>(field)].element);
@@ -159,8 +161,7 @@ std::optional<LineTable> parse_line_table(std::string_view text, const std::stri
             if (dot != std::string_view::npos) {
                 base = m.substr(0, dot);
                 const std::string k(m.substr(dot + 1));
-                if (k.empty() || k.size() > 2 ||
-                    !std::all_of(k.begin(), k.end(), [](char c) {
+                if (k.empty() || k.size() > 2 || !std::all_of(k.begin(), k.end(), [](char c) {
                         return std::isdigit(static_cast<unsigned char>(c));
                     })) {
                     error(line, "bad element in \"" + std::string(m) + "\"");
@@ -170,8 +171,8 @@ std::optional<LineTable> parse_line_table(std::string_view text, const std::stri
             }
             const int idx = field_index(form, base, element);
             if (idx < 0) {
-                error(line, "form " + std::to_string(form) + " has no field \"" + std::string(m) +
-                                "\"");
+                error(line,
+                      "form " + std::to_string(form) + " has no field \"" + std::string(m) + "\"");
                 continue;
             }
             if (const LineEntry* e = table.find(form, idx)) {
@@ -218,8 +219,8 @@ std::vector<std::string> check_lines(const LineTable& table, std::span<const Pla
         const LineEntry* e = table.find(p.form, p.field);
         if (!e) {
             if (is_number(p.form, p.field) && line_number(first_word(caption))) {
-                out.push_back(p.where + ": " + member + " stands on the numbered row \"" +
-                              caption + "\", which " + table.name + " does not list");
+                out.push_back(p.where + ": " + member + " stands on the numbered row \"" + caption +
+                              "\", which " + table.name + " does not list");
             }
             continue;
         }

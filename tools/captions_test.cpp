@@ -58,8 +58,8 @@ TEST(LineTable, RefusesWhatItCannotBind) {
     for (const Case& c : cases) {
         std::vector<std::string> errors;
         EXPECT_FALSE(parse_line_table(c.text, "lines.txt", errors).has_value()) << c.text;
-        EXPECT_TRUE(any_has(errors, c.says)) << c.text << " gave "
-                                             << (errors.empty() ? "nothing" : errors.front());
+        EXPECT_TRUE(any_has(errors, c.says))
+            << c.text << " gave " << (errors.empty() ? "nothing" : errors.front());
     }
 }
 
@@ -104,8 +104,9 @@ TEST(CheckLines, AScreenAndAPrintFileMustCaptionAFieldAlike) {
 }
 
 TEST(CheckLines, NamesUnlistedNumberedAmountsWrongMarksAndMissingScreenFields) {
-    const LineTable t = table_of("form 1\nline22 | 22 | Net gambling winnings\n"
-                                 "line23 | 23 | Alimony\n");
+    const LineTable t = table_of(
+        "form 1\nline22 | 22 | Net gambling winnings\n"
+        "line23 | 23 | Alimony\n");
     const std::vector<PlacedField> fields = {
         placed(1, "line22", " 22  Net gambling winnings .....  23 ~~~~~~~~~~~~", "a"),
         placed(1, "line24", " 24 Other (state nature) ....   ~~~~~~~~~~~", "b"),
