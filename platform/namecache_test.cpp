@@ -69,13 +69,22 @@ TEST_F(NameCacheTest, SeesChangesOfAnotherProcessAtTheNextLookup) {
         const char* gone;     // a name that must no longer exist
     };
     const Case cases[] = {
-        {"created", "echo x > brown.nj1", {"BROWN.NJ1", "JONES.NJ1", "SMITH.NJ1"}, "BROWN.NJ1",
+        {"created",
+         "echo x > brown.nj1",
+         {"BROWN.NJ1", "JONES.NJ1", "SMITH.NJ1"},
+         "BROWN.NJ1",
          nullptr},
-        {"renamed", "mv brown.nj1 green.nj1", {"GREEN.NJ1", "JONES.NJ1", "SMITH.NJ1"},
-         "GREEN.NJ1", "BROWN.NJ1"},
+        {"renamed",
+         "mv brown.nj1 green.nj1",
+         {"GREEN.NJ1", "JONES.NJ1", "SMITH.NJ1"},
+         "GREEN.NJ1",
+         "BROWN.NJ1"},
         {"deleted", "rm Jones.NJ1", {"GREEN.NJ1", "SMITH.NJ1"}, nullptr, "JONES.NJ1"},
-        {"renamed in case only", "mv smith.nj1 SMITH.nj1", {"GREEN.NJ1", "SMITH.NJ1"},
-         "SMITH.NJ1", nullptr},
+        {"renamed in case only",
+         "mv smith.nj1 SMITH.nj1",
+         {"GREEN.NJ1", "SMITH.NJ1"},
+         "SMITH.NJ1",
+         nullptr},
     };
     ASSERT_EQ(listed(), (std::vector<std::string>{"JONES.NJ1", "SMITH.NJ1"}));
     for (const Case& c : cases) {
