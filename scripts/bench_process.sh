@@ -75,6 +75,10 @@ try:
     if "Main Menu" not in screen.decode("utf-8", "replace"):
         sys.exit("bench_process: the headless run did not reach the main menu:\n" + screen.decode())
 
+    # A program directory is not changed in the seconds before the program starts: the name
+    # cache's settling window (two seconds) has passed, as it has for a user.
+    time.sleep(2.5)
+
     def timed(argv):
         times = [run_once(argv)[0] for _ in range(runs)]
         return statistics.median(times), min(times)
