@@ -58,19 +58,6 @@ char* const kColourNumbers[] = {str_bkgd,       str_normtext,  str_hightext,   s
 int16_t* const kPrinterCodes[] = {printer_codea, printer_codeb, printer_codec, printer_coded,
                                   printer_codee};
 
-// Copies at most `width` characters into a text setting and pads it with blanks to its width.
-void set_text(char* text, std::size_t width, const char* value) {
-    std::size_t n = 0;
-    for (; n < width && value[n]; ++n) text[n] = value[n];
-    for (; n < width; ++n) text[n] = ' ';
-    text[width] = '\0';
-}
-
-template <std::size_t N>
-void set_text(char (&text)[N], const char* value) {
-    set_text(text, N - 1, value);
-}
-
 // The value of a short number text as atoi reads it: leading blanks skipped, an optional sign,
 // then digits up to the first other character. At most `n` characters are looked at.
 int number_of(const char* s, std::size_t n) {
@@ -287,35 +274,7 @@ void load_parms() {
 }
 
 void parm_defaults() {
-    char* const options[] = {&pr_opt1,  &pr_opt2,  &pr_opt3, &pr_opt4, &pr_opt5,
-                             &pr_opt6,  &pr_opt7,  &pr_opt8, &pr_opt9, &pr_opt10,
-                             &pr_opt11, &pr_opt12, &pr_opt13};
-    const char* option_defaults = "11NN1YNYYNN1Y";
-    for (std::size_t i = 0; i < 13; ++i) *options[i] = option_defaults[i];
-    whole_dol = 'N';
-    sort_yn = '2';
-    display_desc = 'Y';
-    auto_skip = 'Y';
-
-    set_text(pr_setup1, "");
-    set_text(horiz_in, "");
-    set_text(vert_in, "");
-    horiz_adj = 0;
-    vert_adj = 0;
-    self_empl = ' ';
-    for (char* t : {prep_name, prep_firm, prep_addr}) set_text(t, 30, "");
-    set_text(prep_city, "");
-    set_text(prep_st, "");
-    set_text(prep_zip, "");
-    set_text(prep_ssn, "");
-    set_text(prep_eid, "");
-    set_text(prep_efid, "");
-    set_text(prep_phone, "");
-
-    pr_type1 = '1';
-    pr_connect1 = '1';
-    printer_code_override = 'D';
-    for (int16_t* codes : kPrinterCodes) std::memset(codes, 0, 11 * sizeof(int16_t));
+    settings_defaults();
 
     // Colour numbers: monochrome, colour.
     const char* const numbers[10][2] = {
