@@ -4,7 +4,7 @@
 #include <cctype>
 #include <set>
 
-#include "forms/fieldmap.h"
+#include "state/fieldmap.h"
 
 namespace nj::captool {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/fieldmap.h"
+#include "state/fieldmap.h"
 #include "tools/mapcheck.h"
 #include "tools/scnsrc.h"
 

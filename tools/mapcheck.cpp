@@ -1,6 +1,6 @@
 #include "tools/mapcheck.h"
 
-#include "forms/fieldmap.h"
+#include "state/fieldmap.h"
 #include "tools/scnsrc.h"
 
 namespace nj::scntool {

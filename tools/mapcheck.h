@@ -1,6 +1,6 @@
 #pragma once
 // The field-map check of the form screens: a tax form's screens must define exactly the fields of
-// the form's field map (forms/fieldmap.h), in the map's order, each with a data letter and width
+// the form's field map (state/fieldmap.h), in the map's order, each with a data letter and width
 // that can show its record member. The field index is how the program, the return files, priming
 // and printing address a value, so a screen that does not match is refused when it is built.
 #include <cstddef>

@@ -7,8 +7,8 @@
 #include <map>
 #include <utility>
 
-#include "forms/fieldmap.h"
 #include "screen/dict.h"
+#include "state/fieldmap.h"
 
 namespace nj::printtool {
 
