@@ -580,6 +580,10 @@ int dos_commit(int handle) {
     return r < 0 ? host_fail(r, f->drive, true) : 0;
 }
 
+void dos_keep_in_memory(int handle) {
+    if (OpenFile* f = get_file(handle)) fileops().keep_in_memory(f->fd);
+}
+
 int dos_fstat(int handle, DosFileInfo* info) {
     OpenFile* f = get_file(handle);
     if (f == nullptr) return -1;

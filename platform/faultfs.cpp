@@ -145,4 +145,8 @@ int FaultFs::sync_dir(const std::string& path) {
     return inner_.sync_dir(path);
 }
 
+int FaultFs::keep_in_memory(int fd) {
+    return inner_.keep_in_memory(fd);
+}
+
 }  // namespace nj::plat

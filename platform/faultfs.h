@@ -60,6 +60,8 @@ class FaultFs : public FileOps {
     int statfs(const std::string& path, HostSpace* space) override;
     int realpath(const std::string& path, std::string* out) override;
     int sync_dir(const std::string& path) override;
+    // Passed on, neither counted nor failed: it changes what a call costs, not what it does.
+    int keep_in_memory(int fd) override;
 
   private:
     struct Rule {
