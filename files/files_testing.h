@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -35,10 +33,10 @@
 #include "screen/scnfile.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/begin1.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
-#include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
+#include "state/settings.h"
 #include "tax/njrecalc.h"
 
 namespace nj::testing {
@@ -181,7 +179,10 @@ class FilesTest : public ::testing::Test {
 
         curdrive = 2;
         std::strcpy(curpath, "C:\\NJ91");
-        parm_defaults();
+        // The settings of a first run in C:\NJ91, with no federal program's settings to take over.
+        settings_defaults();
+        for (char* dir : {d_federal, d_returns, d_work, d_laser, fed_path})
+            pad_text(dir, curpath, 25);
         tempmethod = 2;
         sort_yn = '2';
         display_desc = 'Y';

@@ -153,6 +153,11 @@ int32_t dos_lseek(int handle, int32_t offset, int whence);
 int dos_close(int handle);
 // Flushes the file to stable storage (DOS commit). 0 or -1.
 int dos_commit(int handle);
+// Makes reading, positioning and rewriting an open read-write file cost no system call where the
+// host allows it (FileOps::keep_in_memory), until the handle is closed; every call behaves as
+// before and the file stays current on the disk. For a file rewritten often that only this
+// program changes. Nothing happens when the host cannot do it.
+void dos_keep_in_memory(int handle);
 
 struct DosFileInfo {
     int32_t size = 0;    // bytes (capped at INT32_MAX)

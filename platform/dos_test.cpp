@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 
 #include "platform/arena.h"
@@ -423,6 +425,83 @@ TEST_F(DosTest, FullDiskGivesShortWrites) {
     EXPECT_EQ(dos_close(h), 0);
     EXPECT_EQ(td.read("C/FULL.BIN"), "ABCDEFG");
     EXPECT_EQ(Critical::calls, 0);
+}
+
+// A file kept in memory answers every call as the same file on disk does, and the host file is
+// current after each one: the same steps on two files, one of them kept in memory, give the same
+// answers and the same bytes on disk. The steps cross the end of the file, rewrite in place, seek
+// from each origin, read past the end and grow the file beyond what was first mapped.
+TEST_F(DosTest, AFileKeptInMemoryBehavesAsTheFileOnDisk) {
+    td.write("C/PLAIN.BIN", "0123456789");
+    td.write("C/KEPT.BIN", "0123456789");
+    const int plain = dos_open("C:\\PLAIN.BIN", kOpenReadWrite);
+    const int kept = dos_open("C:\\KEPT.BIN", kOpenReadWrite);
+    ASSERT_GE(plain, 5);
+    ASSERT_GE(kept, 5);
+    ASSERT_EQ(dos_lseek(plain, 4, 0), 4);
+    ASSERT_EQ(dos_lseek(kept, 4, 0), 4);
+    dos_keep_in_memory(kept);  // the position is carried over
+
+    std::minstd_rand rng(1991);
+    std::string chunk;
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        const int op = static_cast<int>(rng() % 4);
+        // Mostly small transfers, now and then one of up to 600 KB, so the file outgrows 1 MB.
+        const auto n = static_cast<uint32_t>(rng() % 8 == 0 ? rng() % 600000 : rng() % 2000);
+        if (op == 0) {
+            chunk.assign(n, static_cast<char>('a' + step % 26));
+            ASSERT_EQ(dos_write(kept, chunk.data(), n), dos_write(plain, chunk.data(), n));
+        } else if (op == 1) {
+            std::string a(n, '\0'), b(n, '\0');
+            const int32_t got = dos_read(kept, a.data(), n);
+            ASSERT_EQ(got, dos_read(plain, b.data(), n));
+            ASSERT_EQ(a, b);
+        } else {
+            const int whence = static_cast<int>(rng() % 3);
+            const auto offset = whence == 0 ? static_cast<int32_t>(rng() % 700000)
+                                            : static_cast<int32_t>(rng() % 4000) - 2000;
+            ASSERT_EQ(dos_lseek(kept, offset, whence), dos_lseek(plain, offset, whence));
+        }
+        if (op == 0 || step % 50 == 0) {
+            ASSERT_EQ(td.read("C/KEPT.BIN"), td.read("C/PLAIN.BIN"));
+        }
+    }
+    DosFileInfo a, b;
+    ASSERT_EQ(dos_fstat(kept, &a), 0);
+    ASSERT_EQ(dos_fstat(plain, &b), 0);
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_GT(a.size, 1 << 20);
+    EXPECT_EQ(dos_close(kept), 0);
+    EXPECT_EQ(dos_close(plain), 0);
+    EXPECT_EQ(td.read("C/KEPT.BIN"), td.read("C/PLAIN.BIN"));
+}
+
+// Making a file kept in memory longer is still a write of the host: a full disk shortens it.
+TEST_F(DosTest, AFileKeptInMemoryStillMeetsAFullDisk) {
+    td.write("C/KEPT.BIN", "0123456789");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // A file size limit of 16 bytes stands for a disk with 6 bytes to spare.
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {
+            16, 16
+        };
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+        const int h = dos_open("C:\\KEPT.BIN", kOpenReadWrite);
+        dos_keep_in_memory(h);
+        if (dos_write(h, "ABCD", 4) != 4) _exit(11);  // rewritten in place
+        if (dos_lseek(h, 0, 2) != 10) _exit(12);
+        if (dos_write(h, "EFGHIJKL", 8) != 6) _exit(13);  // the disk fills up
+        if (dos_write(h, "MN", 2) != 0) _exit(14);        // and is full
+        _exit(dos_close(h) == 0 ? 0 : 15);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(td.read("C/KEPT.BIN"), "ABCD456789EFGHIJ");
 }
 
 TEST_F(DosTest, FindFirstAndNext) {

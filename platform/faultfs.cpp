@@ -171,4 +171,8 @@ int FaultFs::link(const std::string& from, const std::string& to) {
     return inner_.link(from, to);
 }
 
+int FaultFs::keep_in_memory(int fd) {
+    return inner_.keep_in_memory(fd);
+}
+
 }  // namespace nj::plat

@@ -75,6 +75,8 @@ class FaultFs : public FileOps {
     int realpath(const std::string& path, std::string* out) override;
     int sync_dir(const std::string& path) override;
     int link(const std::string& from, const std::string& to) override;
+    // Passed on, neither counted nor failed: it changes what a call costs, not what it does.
+    int keep_in_memory(int fd) override;
 
   private:
     struct Rule {

@@ -22,9 +22,11 @@ struct HostStat {
     bool is_symlink = false;  // only from lstat()
     bool writable = true;     // owner write permission bit
     int64_t size = 0;
-    int64_t mtime = 0;  // seconds since the epoch
-    unsigned mode = 0;  // permission bits (07777)
-    uint64_t dev = 0;   // device number (mount point detection)
+    int64_t mtime = 0;     // seconds since the epoch
+    int64_t mtime_ns = 0;  // the same instant in nanoseconds, as finely as the file system keeps it
+    int64_t ctime_ns = 0;  // last change of the entry itself (contents, names, permissions)
+    unsigned mode = 0;     // permission bits (07777)
+    uint64_t dev = 0;      // device number (mount point detection)
     uint64_t ino = 0;
 };
 
@@ -109,6 +111,16 @@ class FileOps {
         (void)to;
         return -EOPNOTSUPP;
     }
+
+    // Asks that reads, writes and positioning of an open read-write file cost no system call
+    // where they can avoid one, from now until it is closed: the file is mapped into memory, so
+    // that reading it and rewriting bytes it already has are copies in memory, while a write
+    // that makes the file longer still goes to the host as a write (and fails as one when the
+    // disk is full). The file on the host stays current after every call: another reader sees
+    // every byte written, and its size. Nothing else changes for the caller; when the host
+    // cannot map the file, it is used as before. For a file that is rewritten often and that
+    // only this program changes (the temporary work file). 0, or -errno (the file as before).
+    virtual int keep_in_memory(int fd) = 0;
 };
 
 // The real file services of this host.
