@@ -8,6 +8,8 @@
 
 namespace nj::plat {
 
+static_assert(FaultFs::kKillSignal == SIGKILL && FaultFs::kHangupSignal == SIGHUP);
+
 FaultFs::FaultFs(FileOps& inner) : inner_(inner) {}
 
 void FaultFs::fail_nth(FsOp op, int n, int err) {

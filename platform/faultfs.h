@@ -45,6 +45,9 @@ class FaultFs : public FileOps {
     // The terminal hangs up (SIGHUP, which a program may hold off) when the n-th call of `op`
     // from now begins.
     void hangup_nth(FsOp op, int n);
+    // The signals of kill_nth and hangup_nth (SIGKILL, SIGHUP), for ::testing::KilledBySignal.
+    static constexpr int kKillSignal = 9;
+    static constexpr int kHangupSignal = 1;
     // Removes every armed rule (the counters keep running).
     void clear();
 
