@@ -7,6 +7,7 @@
 //
 // Convention: every function returns a non-negative result on success and -errno on failure
 // (e.g. -ENOENT). Paths are host paths (absolute in practice).
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -64,6 +65,7 @@ enum class FsOp {
     Chmod,
     RealPath,
     SyncDir,
+    Link,
 };
 
 class FileOps {
@@ -111,6 +113,14 @@ class FileOps {
     // cannot map the file, it is used as before. For a file that is rewritten often and that
     // only this program changes (the temporary work file). 0, or -errno (the file as before).
     virtual int keep_in_memory(int fd) = 0;
+    // A second name `to` for the existing file `from` (a hard link; a symbolic link at `from` is
+    // linked as it is, not followed); -EEXIST when `to` exists. File services without hard links
+    // answer -EOPNOTSUPP, and callers then copy instead.
+    virtual int link(const std::string& from, const std::string& to) {
+        (void)from;
+        (void)to;
+        return -EOPNOTSUPP;
+    }
 };
 
 // The real file services of this host.
