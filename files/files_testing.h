@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -348,6 +349,16 @@ class FilesTest : public ::testing::Test {
         for (char c : text) plat::headless_push_key(static_cast<unsigned char>(c));
     }
     static std::string row(int r) { return plat::vscreen().row_text(r); }
+    // The host names in a folder below the drives' root, sorted, joined by blanks.
+    std::string names(const std::string& rel) const {
+        std::set<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(td.host(rel))) {
+            found.insert(e.path().filename().string());
+        }
+        std::string out;
+        for (const std::string& n : found) out += (out.empty() ? "" : " ") + n;
+        return out;
+    }
     // The message area of the status line without the blanks around its text.
     static std::string status_text() {
         std::string s = row(24).substr(0, 53);

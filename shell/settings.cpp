@@ -19,8 +19,7 @@ plat::Stream parmfl;
 namespace {
 
 constexpr int kRecordSize = 400;
-constexpr int32_t kSmallDisk = 2000000;          // below this a disk counts as a diskette
-constexpr const char* kNewOptFile = "RO91.$$$";  // the settings being written
+constexpr int32_t kSmallDisk = 2000000;  // below this a disk counts as a diskette
 
 // A text setting: its array and its width (the array's size less the NUL).
 struct TextSetting {
@@ -318,13 +317,24 @@ bool write_parm(const char* text) {
 }
 
 bool save_parms() {
-    // The new file is written under another name and put in place of the old one only once it
-    // is complete, so that a full or failing disk never leaves a cut-off settings file.
-    if (!parmfl.open(kNewOptFile, "w")) return false;
+    // The new file is written under a temporary name of its own and put in place of the old one
+    // only once it is complete, so that a full or failing disk never leaves a cut-off settings
+    // file; the directory is locked meanwhile, so that two copies of the program ending at once
+    // leave one of them's settings, whole.
+    plat::DirLock lock;
+    if (lock.take(opt_file) != 0) return false;
+    char work[plat::kMaxDosPath + 1];
+    const int h = plat::dos_create_temp(opt_file, plat::kOpenWrite, work);
+    if (h < 0) return false;
+    if (!parmfl.attach(h, "w")) {
+        plat::dos_close(h);
+        plat::dos_unlink(work);
+        return false;
+    }
     bool ok = write_all_records() && parmfl.flush() && plat::dos_commit(parmfl.handle()) == 0;
     ok = parmfl.close() && ok;
-    ok = ok && plat::dos_replace(kNewOptFile, opt_file) == 0;
-    if (!ok) plat::dos_unlink(kNewOptFile);
+    ok = ok && plat::dos_replace(work, opt_file) == 0;
+    if (!ok) plat::dos_unlink(work);
     return ok;
 }
 
