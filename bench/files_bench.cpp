@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "files/change.h"
+#include "files/recall.h"
 #include "files/save.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"

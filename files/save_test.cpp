@@ -12,6 +12,7 @@
 
 #include "files/change.h"
 #include "files/files_testing.h"
+#include "files/recall.h"
 #include "platform/faultfs.h"
 #include "platform/namecache.h"
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "formats/dict.h"
 #include "platform/dos.h"
 #include "platform/printport.h"
 #include "print/interp.h"
 #include "print/printer.h"
-#include "screen/dict.h"
 #include "screen/fname.h"
 #include "screen/messages.h"
 #include "screen/video.h"
