@@ -181,7 +181,7 @@ int save_file(const char* path, const char* bak, bool backup) {
     err_code = 255;
     plat::DirLock lock;
     if (lock.take(path) != 0) {
-        // Another copy of the program is saving into the directory.
+        // Message 11 while another copy of the program holds the directory.
         message(plat::dos_error() == plat::kErrLocked ? msg_cant_write
                 : err_code != 255                     ? msg_disk_error
                                                       : msg_bad_name);

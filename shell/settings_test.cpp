@@ -348,15 +348,9 @@ TEST_F(Settings, TwoCopiesEndingAtOnce) {
     std::strcpy(prep_name, pad("FIRST COPY", 30).c_str());
     const std::string first = saved();
     ASSERT_NE(first, second);
-    plat::FaultFs watch;
-    plat::set_fileops(&watch);
-    ASSERT_TRUE(save_parms());
-    plat::set_fileops(nullptr);
-    const int steps = watch.calls(plat::FsOp::Any);
-
     plat::dos_lock_wait_ms = 0;
     int wrote = 0, refused = 0;
-    for (int n = 1; n <= steps; ++n) {
+    for (int n = 1;; ++n) {  // until the write has fewer calls
         SCOPED_TRACE(n);
         td.write("C/NJ91/RO91.OPT", "OLD SETTINGS");
         int outcome = 0;
@@ -381,6 +375,7 @@ TEST_F(Settings, TwoCopiesEndingAtOnce) {
         plat::set_fileops(&faults);
         EXPECT_TRUE(save_parms());
         plat::set_fileops(nullptr);
+        if (faults.fired() == 0) break;
         wrote += outcome == 10;
         refused += outcome == 11;
         EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), first);
