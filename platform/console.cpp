@@ -321,6 +321,10 @@ bool console_monochrome() {
 
 LocalTime local_time() {
     if (con().kind == ConsoleKind::headless) return headless_time();
+    return host_local_time();
+}
+
+LocalTime host_local_time() {
     const time_t t = ::time(nullptr);
     struct tm tm {};
     ::localtime_r(&t, &tm);

@@ -218,6 +218,11 @@ int16_t opentempfl(char kind) {
 }
 
 int new_return(int16_t type) {
+    empty_return(type);
+    return unbuilt::form_handler(0);
+}
+
+void empty_return(int16_t type) {
     zap_table4();
     ctr5 = 0;
     frminmem = 0;
@@ -236,8 +241,6 @@ int new_return(int16_t type) {
     fill(e.formid, ' ', 20);
     e.formid[20] = '\0';
     e.diskadr = -1;
-
-    return unbuilt::form_handler(0);
 }
 
 void zap_table4() {

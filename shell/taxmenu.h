@@ -28,6 +28,9 @@ constexpr int32_t load_return_space = 12000;
 // Builds an empty return of main form type `type` (1 NJ-1040, 8 NJ-1040NR) and opens it in the
 // form handler; answers the form handler's answer.
 int new_return(int16_t type);
+// The empty return of main form `type` in entry 0, with a new return's defaults, as new_return
+// makes it before the form handler opens it.
+void empty_return(int16_t type);
 
 // Clears the copy bookkeeping (inuse, firstcpy, lastcpy, copyinmem) of form types 1-10 and
 // errflag. Type 0 keeps its inuse, which marks the loaded menu screens. A loaded return starts
