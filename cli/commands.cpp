@@ -62,7 +62,8 @@ int run(int argc, char** argv, Interactive* out) {
 
     std::vector<std::string> choice;
     std::string esc_delay;
-    app.add_flag("--keytest", out->keytest, "show the code of every key pressed (Esc twice to leave)");
+    app.add_flag("--keytest", out->keytest,
+                 "show the code of every key pressed (Esc twice to leave)");
     app.add_option("--esc-delay", esc_delay,
                    "how long a lone Esc waits for a key sequence, in ms (default 50)")
         ->option_text("MS");

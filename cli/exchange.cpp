@@ -53,6 +53,17 @@ bool read_input(const std::string& path, std::string* text, std::string* why) {
     return ok;
 }
 
+// A return file name in a scratch directory of its own.
+bool scratch_return(std::string* dir, DosFile* f) {
+    std::string why;
+    if (!plat::make_scratch_dir(dir, &why)) {
+        report("scratch directory", why);
+        dir->clear();
+        return false;
+    }
+    return map_host_file(*dir + "/IMPORT.NJ1", Slot::scratch, cext, f);
+}
+
 int import_return(const ImportOptions& o, const std::string& argv0) {
     std::string text, why;
     if (!read_input(o.file, &text, &why)) {
@@ -65,17 +76,23 @@ int import_return(const ImportOptions& o, const std::string& argv0) {
         return exit_failed;
     }
     if (!start_program(argv0.c_str())) return exit_failed;
-    DosFile out;
+    DosFile out, built;
+    std::string scratch;
     int status = exit_failed;
-    if (map_host_file(o.out, Slot::output, cext, &out)) {
+    if (map_host_file(o.out, Slot::output, cext, &out) && scratch_return(&scratch, &built)) {
+        // The return is built, saved in the scratch directory, and loaded from there as any
+        // saved return is before it is saved under its name: the file is the one loading and
+        // saving the same values gives.
         if (!opentempfl('1')) {
             report(o.out, message_text());
         } else if (!return_from_json(j, &why)) {
             report(o.file, why);
-        } else if (save_return_as(out, o.backup)) {
+        } else if (save_return_as(built, false) && load_return(built) &&
+                   save_return_as(out, o.backup)) {
             status = exit_ok;
         }
     }
+    if (!scratch.empty()) plat::remove_scratch_dir(scratch);
     end_program();
     return status;
 }

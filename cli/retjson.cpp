@@ -164,18 +164,20 @@ struct Refusal {
 }
 
 std::string copy_where(int t, int copy) {
-    return (t >= 0 && t < form_types ? form_name(t) : "form type " + std::to_string(t)) +
-           " copy " + std::to_string(copy);
+    return (t >= 0 && t < form_types ? form_name(t) : "form type " + std::to_string(t)) + " copy " +
+           std::to_string(copy);
 }
 
 const json& member(const json& obj, const char* key, const std::string& where) {
-    if (!obj.is_object() || !obj.contains(key)) refuse(where, std::string("\"") + key + "\" is missing");
+    if (!obj.is_object() || !obj.contains(key))
+        refuse(where, std::string("\"") + key + "\" is missing");
     return obj.at(key);
 }
 
 int number_member(const json& obj, const char* key, const std::string& where) {
     const json& v = member(obj, key, where);
-    if (!v.is_number_integer()) refuse(where, std::string("\"") + key + "\" must be a whole number");
+    if (!v.is_number_integer())
+        refuse(where, std::string("\"") + key + "\" must be a whole number");
     const auto n = v.get<int64_t>();
     if (n < 0 || n > 255) refuse(where, std::string("\"") + key + "\" is out of range");
     return static_cast<int>(n);
@@ -185,7 +187,8 @@ int number_member(const json& obj, const char* key, const std::string& where) {
 void set_text_value(char* dest, const json& v, int width, const std::string& where) {
     if (!v.is_string()) refuse(where, "must be a text");
     std::string text;
-    if (!from_utf8(v.get<std::string>(), &text)) refuse(where, "holds a character the program cannot show");
+    if (!from_utf8(v.get<std::string>(), &text))
+        refuse(where, "holds a character the program cannot show");
     if (text.size() > static_cast<std::size_t>(width)) {
         refuse(where, "is longer than its " + std::to_string(width) + " characters");
     }
@@ -200,7 +203,8 @@ void set_value(int t, int f, const json& v, const std::string& where) {
     const char letter = decode_type(d.dcode);
     if (!v.is_string()) refuse(where, "must be a text, as the field is typed");
     std::string text;
-    if (!from_utf8(v.get<std::string>(), &text)) refuse(where, "holds a character the program cannot show");
+    if (!from_utf8(v.get<std::string>(), &text))
+        refuse(where, "holds a character the program cannot show");
     if (d.uval == nullptr) refuse(where, "holds no value");
     if (text.size() > d.len) {
         refuse(where, "is wider than the field's " + std::to_string(d.len) + " characters");
@@ -209,8 +213,9 @@ void set_value(int t, int f, const json& v, const std::string& where) {
         if (text.size() != 1) refuse(where, "takes one character");
     } else if (letter != 'A') {
         if (!number_text(text, letter)) {
-            refuse(where, hundredths(letter) ? "must be an amount (digits, a point and two decimals)"
-                                             : "must be a whole number");
+            refuse(where, hundredths(letter)
+                              ? "must be an amount (digits, a point and two decimals)"
+                              : "must be a whole number");
         }
     }
     if (!store_typed(d, text.c_str())) refuse(where, "does not fit the field");
@@ -222,12 +227,18 @@ void set_values(int t, int index, const json& jf, const std::string& where) {
     if (jf.contains("fields")) {
         const json& fields = jf.at("fields");
         if (!fields.is_object()) refuse(where, "\"fields\" must be an object");
+        // In the order of the form's fields, as the user fills a form in: a check may set a
+        // later field (a joint return's spouse exemption), which the later value then replaces.
+        std::vector<std::pair<int, std::string>> order;
         for (const auto& [name, v] : fields.items()) {
             const int f = find_field(t, name);
-            const std::string at = where + ", field " + name;
-            if (f < 0 || f >= field_count(t)) refuse(at, "no such field on this form");
-            set_value(t, f, v, at);
+            if (f < 0 || f >= field_count(t))
+                refuse(where + ", field " + name, "no such field on this form");
+            order.emplace_back(f, name);
         }
+        std::sort(order.begin(), order.end());
+        for (const auto& [f, name] : order)
+            set_value(t, f, fields.at(name), where + ", field " + name);
     }
     if (jf.contains("overrides")) {
         const json& marks = jf.at("overrides");
@@ -272,7 +283,8 @@ void add_copy(const json& jf, std::size_t k) {
     const int pt = number_member(parent, "type", where + ", parent");
     const int pc = number_member(parent, "copy", where + ", parent");
     const int pi = entry_of(pt, pc);
-    if (pi < 0) refuse(where, "its parent " + copy_where(pt, pc) + " comes before it in the return");
+    if (pi < 0)
+        refuse(where, "its parent " + copy_where(pt, pc) + " comes before it in the return");
     if (!make_current(pt, pi)) refuse(where, message_text());
     const json& line = member(parent, "line", where + ", parent");
     if (!line.is_string()) refuse(where + ", parent", "\"line\" must be a field name");
@@ -309,7 +321,8 @@ void import_return(const json& j) {
     set_values(t, 0, first, copy_where(t, 1));
     for (std::size_t k = 1; k < forms.size(); ++k) add_copy(forms.at(k), k);
 
-    if (j.contains("description")) set_text_value(cdesc, j.at("description"), desc_bytes, "description");
+    if (j.contains("description"))
+        set_text_value(cdesc, j.at("description"), desc_bytes, "description");
     std::memset(fSAVE, 0, sizeof(int32_t) * 5);
     if (j.contains("results")) {
         const json& r = j.at("results");

@@ -57,7 +57,7 @@ bool choose_letters() {
 
 void set_padded(char* dest, const std::string& text, int width) {
     std::size_t n = text.size() < static_cast<std::size_t>(width) ? text.size()
-                                                                   : static_cast<std::size_t>(width);
+                                                                  : static_cast<std::size_t>(width);
     std::memcpy(dest, text.data(), n);
     std::memset(dest + n, ' ', static_cast<std::size_t>(width) - n);
     dest[width] = '\0';
@@ -96,8 +96,8 @@ void end_program() {
 bool map_host_dir(const std::string& dir, Slot slot, std::string* dos) {
     plat::HostName hn;
     std::string why;
-    // The directory itself, named as the last component of its path.
-    if (!plat::split_host_path(dir + "/.", &hn, &why) && !plat::split_host_path(dir, &hn, &why)) {
+    // Any name inside the directory resolves the directory itself.
+    if (!plat::split_host_path(dir + "/-", &hn, &why)) {
         report(dir, why);
         return false;
     }
@@ -119,7 +119,8 @@ bool map_host_file(const std::string& path, Slot slot, const char* ext, DosFile*
     std::string have_ext = dot == std::string::npos ? "" : hn.name.substr(dot);
     for (char& c : have_ext) c = upper(c);
     if (!plat::valid_dos_name(hn.name.c_str()) || have_ext != want_ext || dot == 0) {
-        report(path, "a return file has a DOS name NAME" + want_ext + " (eight characters at most)");
+        report(path,
+               "a return file has a DOS name NAME" + want_ext + " (eight characters at most)");
         return false;
     }
     const char letter = slot_letter[static_cast<int>(slot)];
@@ -183,8 +184,8 @@ std::string amount_text(int32_t cents) {
     const int64_t v = cents;
     const int64_t a = v < 0 ? -v : v;
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", v < 0 ? "-" : "", static_cast<long long>(a / 100),
-                  static_cast<long long>(a % 100));
+    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", v < 0 ? "-" : "",
+                  static_cast<long long>(a / 100), static_cast<long long>(a % 100));
     return buf;
 }
 

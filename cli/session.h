@@ -21,8 +21,8 @@ enum class Slot { input, output, scratch };
 
 // A host file as the program sees it: its directory as a drive ("Z:\") and its DOS name.
 struct DosFile {
-    std::string host;  // the path as given on the command line
-    std::string dir;   // "Z:\"
+    std::string host;   // the path as given on the command line
+    std::string dir;    // "Z:\"
     char name[9] = {};  // the name without extension, blank-padded to 8 (as cfile holds it)
 };
 // Maps the directory of host path `path` to the drive of `slot`. The last component must be a
