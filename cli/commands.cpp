@@ -35,7 +35,7 @@ constexpr const char* footer_text =
     "  NO_COLOR            the monochrome colours, unless colours were chosen in the options\n"
     "  XDG_DATA_HOME       drive C: is $XDG_DATA_HOME/nj91 (~/.local/share/nj91)\n"
     "  XDG_CONFIG_HOME     the configuration files are in $XDG_CONFIG_HOME/nj91 (~/.config/nj91)\n"
-    "  TMPDIR              where print commands keep their scratch files (/tmp)\n"
+    "  TMPDIR              where print and import keep their scratch files (/tmp)\n"
     "\n"
     "Files:\n"
     "  ~/.config/nj91/drives    the drive table, one entry a line\n"
