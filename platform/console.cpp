@@ -56,6 +56,8 @@ Console& con() {
 
 bool g_atexit = false;
 
+constexpr int kCtrlL = 12;
+
 int64_t now_ns() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -99,6 +101,12 @@ void decode_held(bool final) {
         }
         if (d.key <= 0) continue;
         int key = d.key;
+        // Ctrl-L, as in every full-screen program of this system, repaints the whole screen;
+        // the program itself has no use for the key and never sees it.
+        if (key == kCtrlL && bytes == "\x0c") {
+            check_size(true);
+            continue;
+        }
         if (c.info.linux_console) key = apply_console_modifiers(key, term_console_mods());
         if (c.keys.size() >= kMaxQueued) {
             c.bell = true;
