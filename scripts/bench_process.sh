@@ -5,7 +5,9 @@
 #     (`nj91 --headless` with no keys ends as soon as the menu waits), against a process that does
 #     nothing (bench/nj91_noop: the same runtime and libraries loaded). The goal is a ratio
 #     below 3.
-#  2. The bytes the terminal backend writes per keystroke while typing into a field, with the
+#  2. `nj91 compute` of one saved return as a whole process, against the same process that does
+#     nothing (budget: 1.5 times it), and of 500 returns in one process (time per return).
+#  3. The bytes the terminal backend writes per keystroke while typing into a field, with the
 #     program in a pseudo-terminal of 80 x 25 (TERM=xterm-256color).
 #
 # Usage: scripts/bench_process.sh [build folder] [runs]
@@ -69,6 +71,42 @@ try:
     print(f"process that does nothing, median of {3 * runs} runs:   {b_med * 1e3:.2f} ms")
     ratio = p_med / b_med
     print(f"ratio: {ratio:.2f} (goal: below 3) {'ok' if ratio < 3 else 'ABOVE THE GOAL'}")
+
+    # nj91 compute: one return a process, and 500 in one process.
+    import json
+    ret = {"description": "Joint return", "forms": [
+        {"type": 1, "fields": {"yname": "JOHN", "lname": "SMITH", "filstat": "2",
+                               "line14": "30000.00", "line15a": "1500.00",
+                               "line28a": "1000.00", "withheld": "1000.00"}},
+        {"type": 3, "copy": 1, "parent": {"type": 1, "copy": 1, "line": "line18"},
+         "fields": {"schbsale[0]": "5000.00", "schbcost[0]": "3000.00"}}]}
+    os.makedirs(f"{root}/ret")
+    with open(f"{root}/ret.json", "w") as f:
+        json.dump(ret, f)
+    run_once([bin_, "import", f"{root}/ret.json", "-o", f"{root}/ret/SMITH.NJ1"])
+    with open(f"{root}/ret/SMITH.NJ1", "rb") as f:
+        data = f.read()
+    many = []
+    for k in range(500):
+        name = f"{root}/ret/R{k:04d}.NJ1"
+        with open(name, "wb") as f:
+            f.write(data)
+        many.append(name)
+    one = [bin_, "compute", f"{root}/ret/SMITH.NJ1"]
+    prog, base = [], []
+    for _ in range(3):
+        prog.append(timed(one))
+        base.append(timed([noop]))
+    p_med = statistics.median(t[0] for t in prog)
+    b_med = statistics.median(t[0] for t in base)
+    print(f"nj91 compute of one return, median of {3 * runs} runs: {p_med * 1e3:.2f} ms")
+    print(f"process that does nothing, median of {3 * runs} runs: {b_med * 1e3:.2f} ms")
+    ratio = p_med / b_med
+    print(f"ratio: {ratio:.2f} (budget: 1.5) {'ok' if ratio <= 1.5 else 'OVER THE BUDGET'}")
+    batch = [run_once([bin_, "compute", *many])[0] for _ in range(5)]
+    print(f"nj91 compute of 500 returns in one process, median of 5 runs: "
+          f"{statistics.median(batch) * 1e3:.1f} ms, "
+          f"{statistics.median(batch) / 500 * 1e6:.0f} us per return")
 
     # Bytes per keystroke in the terminal backend.
     pid, fd = pty.fork()
