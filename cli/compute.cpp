@@ -5,8 +5,9 @@
 
 #include "cli/commands.h"
 #include "cli/session.h"
-#include "forms/catalog.h"
-#include "shell/globals.h"
+#include "forms/recalc.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 #include "tax/njrecalc.h"
 
 namespace nj::cli {

@@ -5,9 +5,10 @@
 #include "cli/commands.h"
 #include "cli/retjson.h"
 #include "cli/session.h"
+#include "forms/tempstore.h"
 #include "platform/hostfile.h"
-#include "shell/globals.h"
 #include "shell/taxmenu.h"
+#include "state/globals.h"
 
 namespace nj::cli {
 

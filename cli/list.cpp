@@ -6,10 +6,10 @@
 #include "cli/commands.h"
 #include "cli/session.h"
 #include "files/change.h"
-#include "forms/catalog.h"
 #include "screen/messages.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj::cli {
 

@@ -13,8 +13,8 @@
 #include "screen/messages.h"
 #include "screen/msgtext.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj::cli {
 

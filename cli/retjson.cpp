@@ -8,9 +8,7 @@
 
 #include "cli/session.h"
 #include "files/save.h"
-#include "forms/catalog.h"
 #include "forms/chgdsply.h"
-#include "forms/fieldmap.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "forms/validate.h"
@@ -20,8 +18,10 @@
 #include "screen/loader.h"
 #include "screen/paint.h"
 #include "screen/screens.h"
-#include "shell/globals.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 #include "tax/njrecalc.h"
 
 namespace nj::cli {

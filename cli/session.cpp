@@ -18,9 +18,9 @@
 #include "screen/msgtext.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj::cli {
 

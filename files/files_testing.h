@@ -14,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -35,9 +33,11 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 #include "tax/njrecalc.h"
 
 namespace nj::testing {

@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "files/fileutil.h"
-#include "forms/catalog.h"
-#include "forms/formhdlr.h"
+#include "forms/callbacks.h"
 #include "forms/tempstore.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
@@ -17,8 +16,9 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 #include "tax/njrecalc.h"
 
 namespace nj {
@@ -415,7 +415,7 @@ int save_return() {
     }
     // The form handler's keys and heading again.
     eop_key = eop_before;
-    setup();
+    restore_handler();
     if (result == 1 && std::memcmp(before, cfile, sizeof cfile) != 0) sort_dir = 1;
     return result;
 }

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "cli/retjson.h"
-#include "forms/catalog.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -26,9 +25,10 @@
 #include "screen/loader.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace {
 
