@@ -3,6 +3,7 @@
 // answers what to do once the whole command line is read.
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,16 @@ constexpr int exit_usage = 2;
 using Action = std::function<std::optional<int>()>;
 // Adds a command to `app`; `argv0` is how the program was started (for its directory).
 using AddCommand = Action (*)(CLI::App& app, const std::string& argv0);
+
+// The action of subcommand `c`: run(options, argv0) once the command line chose it.
+template <class Options>
+Action when_chosen(CLI::App* c, std::shared_ptr<Options> o, const std::string& argv0,
+                   int (*run)(const Options&, const std::string&)) {
+    return [c, o, argv0, run]() -> std::optional<int> {
+        if (!c->parsed()) return std::nullopt;
+        return run(*o, argv0);
+    };
+}
 
 Action add_compute(CLI::App& app, const std::string& argv0);
 Action add_print(CLI::App& app, const std::string& argv0);

@@ -83,10 +83,7 @@ Action add_compute(CLI::App& app, const std::string& argv0) {
     c->add_flag("--backup", o->backup, "with --write, keep the previous return as NAME.BKJ")
         ->needs("--write");
     c->add_flag("--json", o->json, "show the figures as JSON");
-    return [c, o, argv0]() -> std::optional<int> {
-        if (!c->parsed()) return std::nullopt;
-        return compute(*o, argv0);
-    };
+    return when_chosen(c, o, argv0, compute);
 }
 
 }  // namespace nj::cli

@@ -107,10 +107,7 @@ Action add_export(CLI::App& app, const std::string& argv0) {
     c->add_option("file", o->file, "the return file (NAME.NJ1)")->required()->option_text("FILE");
     c->add_option("--format", o->format, "json (the default) or csv")
         ->check(CLI::IsMember({"json", "csv"}));
-    return [c, o, argv0]() -> std::optional<int> {
-        if (!c->parsed()) return std::nullopt;
-        return export_return(*o, argv0);
-    };
+    return when_chosen(c, o, argv0, export_return);
 }
 
 Action add_import(CLI::App& app, const std::string& argv0) {
@@ -124,10 +121,7 @@ Action add_import(CLI::App& app, const std::string& argv0) {
         ->required()
         ->option_text("FILE.NJ1");
     c->add_flag("--backup", o->backup, "keep a return already there as NAME.BKJ");
-    return [c, o, argv0]() -> std::optional<int> {
-        if (!c->parsed()) return std::nullopt;
-        return import_return(*o, argv0);
-    };
+    return when_chosen(c, o, argv0, import_return);
 }
 
 }  // namespace nj::cli

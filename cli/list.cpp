@@ -27,16 +27,6 @@ struct Row {
     std::string file, description, type, date, time, tax, balance_due, overpaid;
 };
 
-std::string csv_cell(const std::string& s) {
-    if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
-    std::string q = "\"";
-    for (char c : s) {
-        if (c == '"') q.push_back('"');
-        q.push_back(c);
-    }
-    return q + "\"";
-}
-
 int list(const ListOptions& o, const std::string& argv0) {
     if (!start_program(argv0.c_str())) return exit_failed;
     std::string dos;
@@ -120,10 +110,7 @@ Action add_list(CLI::App& app, const std::string& argv0) {
     c->add_option("dir", o->dir, "the directory (default: the current one)")->option_text("DIR");
     auto* csv = c->add_flag("--csv", o->csv, "as CSV");
     c->add_flag("--json", o->json, "as JSON")->excludes(csv);
-    return [c, o, argv0]() -> std::optional<int> {
-        if (!c->parsed()) return std::nullopt;
-        return list(*o, argv0);
-    };
+    return when_chosen(c, o, argv0, list);
 }
 
 }  // namespace nj::cli

@@ -86,6 +86,10 @@ bool take_output(std::string* run) {
 }
 
 int print_run(const PrintOptions& o, const std::string& argv0) {
+    if (o.out.empty() && o.port.empty()) {
+        std::fputs("nj91 print: -o OUT or --port LPTn is required\n", stderr);
+        return exit_usage;
+    }
     if (!start_program(argv0.c_str())) return exit_failed;
     std::string scratch_host, scratch_dos, why;
     const bool to_file = !o.out.empty();
@@ -196,14 +200,7 @@ Action add_print(CLI::App& app, const std::string& argv0) {
                      ->check(CLI::IsMember({"LPT1", "LPT2", "LPT3", "LPT4"}))
                      ->option_text("LPTn");
     out->excludes(port);
-    return [c, o, argv0]() -> std::optional<int> {
-        if (!c->parsed()) return std::nullopt;
-        if (o->out.empty() && o->port.empty()) {
-            std::fputs("nj91 print: -o OUT or --port LPTn is required\n", stderr);
-            return exit_usage;
-        }
-        return print_run(*o, argv0);
-    };
+    return when_chosen(c, o, argv0, print_run);
 }
 
 }  // namespace nj::cli

@@ -341,17 +341,6 @@ void import_return(const json& j) {
     if (!make_current(t, 0)) refuse(copy_where(t, 1), message_text());
 }
 
-// Rows of the CSV, quoted where needed.
-std::string csv_cell(const std::string& s) {
-    if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
-    std::string q = "\"";
-    for (char c : s) {
-        if (c == '"') q.push_back('"');
-        q.push_back(c);
-    }
-    return q + "\"";
-}
-
 }  // namespace
 
 std::string field_name(int t, int f) {

@@ -180,6 +180,16 @@ std::string trimmed(const char* text, int width) {
     return s;
 }
 
+std::string csv_cell(const std::string& s) {
+    if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"') q.push_back('"');
+        q.push_back(c);
+    }
+    return q + "\"";
+}
+
 std::string amount_text(int32_t cents) {
     const int64_t v = cents;
     const int64_t a = v < 0 ? -v : v;

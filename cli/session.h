@@ -50,6 +50,8 @@ void clear_message();
 
 // A fixed-width text of the program (blank-padded, NUL-terminated) without its trailing blanks.
 std::string trimmed(const char* text, int width);
+// A cell of a CSV row: quoted when it holds a comma, a quote or a line end.
+std::string csv_cell(const std::string& s);
 // Cents as the user types them: "-1234.56".
 std::string amount_text(int32_t cents);
 

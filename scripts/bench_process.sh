@@ -26,6 +26,7 @@ done
 
 exec python3 - "$bin" "$noop" "$runs" "$files_bench" "$peak_rss" <<'PY'
 import fcntl, os, pty, select, shutil, statistics, struct, subprocess, sys, tempfile, termios, time
+sys.stdout.reconfigure(line_buffering=True)  # the pseudo-terminal child must not inherit output
 
 bin_, noop, runs, files_bench, peak_rss = sys.argv[1:6]
 runs = int(runs)
@@ -85,13 +86,16 @@ try:
         times = [run_once(argv)[0] for _ in range(runs)]
         return statistics.median(times), min(times)
 
-    # Interleaved rounds, so that a busy moment of the machine hits both alike.
-    prog, base = [], []
-    for _ in range(3):
-        prog.append(timed([bin_, "--headless"]))
-        base.append(timed([noop]))
-    p_med = statistics.median(t[0] for t in prog)
-    b_med = statistics.median(t[0] for t in base)
+    def against_noop(argv):
+        """Medians of `argv` and of the process that does nothing, timed in interleaved rounds
+        so that a busy moment of the machine hits both alike."""
+        prog, base = [], []
+        for _ in range(3):
+            prog.append(timed(argv))
+            base.append(timed([noop]))
+        return (statistics.median(t[0] for t in prog), statistics.median(t[0] for t in base))
+
+    p_med, b_med = against_noop([bin_, "--headless"])
     print(f"start to main menu (headless), median of {3 * runs} runs: {p_med * 1e3:.2f} ms")
     print(f"process that does nothing, median of {3 * runs} runs:   {b_med * 1e3:.2f} ms")
     ratio = p_med / b_med
@@ -134,12 +138,7 @@ try:
             f.write(data)
         many.append(name)
     one = [bin_, "compute", f"{root}/ret/SMITH.NJ1"]
-    prog, base = [], []
-    for _ in range(3):
-        prog.append(timed(one))
-        base.append(timed([noop]))
-    p_med = statistics.median(t[0] for t in prog)
-    b_med = statistics.median(t[0] for t in base)
+    p_med, b_med = against_noop(one)
     print(f"nj91 compute of one return, median of {3 * runs} runs: {p_med * 1e3:.2f} ms")
     print(f"process that does nothing, median of {3 * runs} runs: {b_med * 1e3:.2f} ms")
     ratio = p_med / b_med
