@@ -12,7 +12,9 @@
 
 #include "files/change.h"
 #include "files/files_testing.h"
+#include "files/recall.h"
 #include "platform/faultfs.h"
+#include "platform/namecache.h"
 
 namespace nj {
 namespace {
@@ -440,6 +442,9 @@ class RivalTest : public SaveTest {
     void SetUp() override {
         SaveTest::SetUp();
         plat::dos_lock_wait_ms = 0;  // a copy that finds the directory locked gives up at once
+        // Every lookup reads its directory again, so that a save makes the same calls however
+        // long the test has run (a directory that has settled is looked up without a reading).
+        plat::dir_cache_set_settle(3'600'000'000'000);
         new_main(FT_1040);
         set_text(FT_1040, 0, "JOHN");
         set_long(32, 5000000);
@@ -456,6 +461,7 @@ class RivalTest : public SaveTest {
     }
     void TearDown() override {
         plat::dos_lock_wait_ms = 3000;
+        plat::dir_cache_set_settle(0);
         SaveTest::TearDown();
     }
     // The file the return in memory makes with the description `desc`.

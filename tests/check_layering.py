@@ -21,16 +21,19 @@ import sys
 # The folders each folder may include, besides itself: every folder of a lower layer.
 LAYERS = {
     "platform": set(),
+    "formats": set(),
     "state": {"platform"},
-    "screen": {"state", "platform"},
-    "tax": {"screen", "state", "platform"},
-    "forms": {"tax", "screen", "state", "platform"},
-    "files": {"forms", "tax", "screen", "state", "platform"},
-    "calculator": {"forms", "tax", "screen", "state", "platform"},
-    "print": {"files", "forms", "tax", "screen", "state", "platform"},
-    "federal": {"files", "forms", "tax", "screen", "state", "platform"},
-    "shell": {"print", "federal", "calculator", "files", "forms", "tax", "screen", "state",
+    "screen": {"formats", "state", "platform"},
+    "tax": {"formats", "screen", "state", "platform"},
+    "forms": {"formats", "tax", "screen", "state", "platform"},
+    "files": {"formats", "forms", "tax", "screen", "state", "platform"},
+    "calculator": {"formats", "forms", "tax", "screen", "state", "platform"},
+    "print": {"formats", "files", "forms", "tax", "screen", "state", "platform"},
+    "federal": {"formats", "files", "forms", "tax", "screen", "state", "platform"},
+    "shell": {"formats", "print", "federal", "calculator", "files", "forms", "tax", "screen", "state",
               "platform"},
+    "cli": {"shell", "formats", "print", "federal", "calculator", "files", "forms", "tax", "screen",
+            "state", "platform"},
 }
 
 SYSTEM = re.compile(
