@@ -22,6 +22,7 @@
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
+#include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
 #include "shell/settings.h"

@@ -18,6 +18,7 @@
 #include "screen/video.h"
 #include "shell/begin1.h"
 #include "state/globals.h"
+#include "shell/settings.h"
 #include "state/settings.h"
 
 namespace nj::fuzzing {
