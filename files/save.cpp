@@ -314,61 +314,61 @@ bool save_names(SaveNames* n) {
     return true;
 }
 
+// Whether the return `path` may be written, and whether it exists. Whether it exists is asked
+// apart from whether it can be written: a file that cannot be replaced is never taken for a new
+// one. False after message 11 (read-only, or a directory) or 10 (a disk error).
+bool may_write(const char* path, bool* exists) {
+    err_code = 255;
+    plat::DosFileInfo info;
+    *exists = plat::dos_stat(path, &info) == 0;
+    if (*exists && (info.attrib & (plat::kAttrReadOnly | plat::kAttrDirectory))) {
+        message(msg_cant_write);
+        return false;
+    }
+    if (!*exists && err_code != 255) {
+        message(msg_disk_error);
+        return false;
+    }
+    return true;
+}
+
+// Writes the return under the work name and puts it in place; the work name is gone afterwards.
+int write_in_place(const SaveNames& n, bool backup) {
+    int result = 0;
+    if (todisk(n.work)) result = put_in_place(n.work, n.path, n.bak, n.park, backup);
+    plat::dos_unlink(n.work);
+    return result;
+}
+
 }  // namespace
 
 int save_quiet(bool backup) {
     SaveNames n;
-    if (!save_names(&n)) return 0;
-    err_code = 255;
-    plat::DosFileInfo info;
-    const bool exists = plat::dos_stat(n.path, &info) == 0;
-    if (exists && (info.attrib & (plat::kAttrReadOnly | plat::kAttrDirectory))) {
-        message(msg_cant_write);
-        return 0;
-    }
-    if (!exists && err_code != 255) {
-        message(msg_disk_error);
-        return 0;
-    }
-    int result = 0;
-    if (todisk(n.work)) result = put_in_place(n.work, n.path, n.bak, n.park, backup && exists);
-    plat::dos_unlink(n.work);
-    return result;
+    bool exists = false;
+    if (!save_names(&n) || !may_write(n.path, &exists)) return 0;
+    return write_in_place(n, backup && exists);
 }
 
 int save_cont() {
     SaveNames names;
     if (!save_names(&names)) return 0;
-    const char* const path = names.path;
-    const char* const work = names.work;
-    const char* const bak = names.bak;
-    const char* const park = names.park;
 
     const unsigned char form_before = frminmem;
     const unsigned char copy_before = form_before ? form[form_before].copyinmem : 0;
 
-    // Whether the return exists is asked apart from whether it can be written: a file that cannot
-    // be replaced is never taken for a new one.
     int choice = 0;
-    bool go = false;
-    err_code = 255;
-    plat::DosFileInfo info;
-    if (plat::dos_stat(path, &info) == 0) {
-        if (info.attrib & (plat::kAttrReadOnly | plat::kAttrDirectory)) {
-            message(msg_cant_write);
-        } else {
-            choice = what_next();
-            go = choice == '1' || choice == '2';
-        }
-    } else if (err_code != 255) {
-        message(msg_disk_error);
-    } else {
-        go = true;
+    bool exists = false;
+    bool go = may_write(names.path, &exists);
+    if (go && exists) {
+        choice = what_next();
+        go = choice == '1' || choice == '2';
     }
-
     int result = 0;
-    if (go && todisk(work)) result = put_in_place(work, path, bak, park, choice == '1');
-    plat::dos_unlink(work);
+    if (go) {
+        result = write_in_place(names, choice == '1');
+    } else {
+        plat::dos_unlink(names.work);  // a work file of an earlier, interrupted save goes too
+    }
 
     if (form_before != 0) {
         set_addr(form_before);

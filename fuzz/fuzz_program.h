@@ -17,8 +17,8 @@
 #include "screen/loader.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "state/globals.h"
 #include "shell/settings.h"
+#include "state/globals.h"
 #include "state/settings.h"
 
 namespace nj::fuzzing {
