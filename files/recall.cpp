@@ -252,7 +252,8 @@ int recall() {
     plat::Stream in;
     int err = 0;
     bool recalc = false;
-    if (!build_fname(path, d_returns, cfile, cext) || !in.open(path, "rb")) {
+    if (!build_fname(path, d_returns, cfile, cext) ||
+        !in.open(path, "rb", plat::Stream::kWholeFileBuffer)) {
         err = msg_disk_error;
     } else {
         Loader loader(in);

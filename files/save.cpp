@@ -233,7 +233,7 @@ int todisk(const char* path) {
         return 0;
     }
     plat::Stream file;
-    if (!file.attach(h, "wb")) {
+    if (!file.attach(h, "wb", plat::Stream::kWholeFileBuffer)) {
         plat::dos_close(h);
         message(msg_bad_name);
         return 0;
