@@ -15,9 +15,8 @@
 #include <utility>
 
 #include "files/change.h"
+#include "files/recall.h"
 #include "files/save.h"
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -33,9 +32,11 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 
 namespace {
 

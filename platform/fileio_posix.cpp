@@ -230,6 +230,10 @@ class PosixFileOps final : public FileOps {
         return r;
     }
 
+    int link(const std::string& from, const std::string& to) override {
+        return ::link(from.c_str(), to.c_str()) == 0 ? 0 : neg_errno();
+    }
+
   private:
     Mapped* mapped(int fd) {
         if (fd < 0 || mapped_count_ == 0) return nullptr;

@@ -5,17 +5,17 @@
 #include <cstring>
 #include <string>
 
-#include "forms/catalog.h"
+#include "formats/dict.h"
 #include "platform/dos.h"
 #include "platform/printport.h"
 #include "print/interp.h"
 #include "print/printer.h"
-#include "screen/dict.h"
 #include "screen/fname.h"
 #include "screen/messages.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 
