@@ -144,7 +144,7 @@ int put_in_place(const char* work, const char* path, const char* bak, bool backu
 // storage. 1 on success; 0 after showing the failure's message.
 int write_return(int h) {
     plat::Stream file;
-    if (!file.attach(h, "wb")) {
+    if (!file.attach(h, "wb", plat::Stream::kWholeFileBuffer)) {
         plat::dos_close(h);
         message(msg_bad_name);
         return 0;
