@@ -17,6 +17,7 @@
 #include "screen/loader.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
+#include "shell/settings.h"
 #include "state/globals.h"
 #include "state/settings.h"
 
