@@ -58,6 +58,8 @@ Console& con() {
 
 bool g_atexit = false;
 
+constexpr int kCtrlL = 12;
+
 int64_t now_ns() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -101,6 +103,12 @@ void decode_held(bool final) {
         }
         if (d.key <= 0) continue;
         int key = d.key;
+        // Ctrl-L, as in every full-screen program of this system, repaints the whole screen;
+        // the program itself has no use for the key and never sees it.
+        if (key == kCtrlL && bytes == "\x0c") {
+            check_size(true);
+            continue;
+        }
         if (c.info.linux_console) key = apply_console_modifiers(key, term_console_mods());
         if (c.keys.size() >= kMaxQueued) {
             c.bell = true;
@@ -331,6 +339,10 @@ bool console_monochrome() {
 
 LocalTime local_time() {
     if (con().kind == ConsoleKind::headless) return headless_time();
+    return host_local_time();
+}
+
+LocalTime host_local_time() {
     const time_t t = ::time(nullptr);
     struct tm tm {};
     ::localtime_r(&t, &tm);
