@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int strings = data[0] % 4; strings > 0 && at < size; --strings) {
         const std::size_t len = data[at++] % 20;
         if (at + len + 1 > size) break;
-        nj::plat::add_key_string(
-            table, std::string_view(reinterpret_cast<const char*>(data + at), len),
-            1 + data[at + len]);
+        nj::plat::add_key_string(table,
+                                 std::string_view(reinterpret_cast<const char*>(data + at), len),
+                                 1 + data[at + len]);
         at += len + 1;
     }
     const uint8_t* p = data + at;

@@ -1,7 +1,7 @@
 #include "platform/memfs.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace nj::plat {
@@ -93,7 +93,8 @@ bool MemFs::get(const std::string& path, std::string* bytes) const {
 
 void MemFs::clear_below(const std::string& path) {
     const std::string prefix = normal(path) == "/" ? "/" : normal(path) + "/";
-    for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && it->first.rfind(prefix, 0) == 0;)
+    for (auto it = nodes_.lower_bound(prefix);
+         it != nodes_.end() && it->first.rfind(prefix, 0) == 0;)
         it = nodes_.erase(it);
     if (auto d = find(path)) touch(*d);
 }
@@ -138,7 +139,8 @@ int64_t MemFs::read(int fd, void* buf, std::size_t n) {
     if (!(f->flags & kHostRead) && (f->flags & kHostWrite)) return -EBADF;
     const auto size = static_cast<int64_t>(f->node->data.size());
     if (f->pos >= size) return 0;
-    const auto k = static_cast<std::size_t>(std::min<int64_t>(size - f->pos, static_cast<int64_t>(n)));
+    const auto k =
+        static_cast<std::size_t>(std::min<int64_t>(size - f->pos, static_cast<int64_t>(n)));
     std::memcpy(buf, f->node->data.data() + f->pos, k);
     f->pos += static_cast<int64_t>(k);
     return static_cast<int64_t>(k);
