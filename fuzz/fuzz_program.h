@@ -22,6 +22,7 @@
 #include "shell/taxmenu.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj::fuzz {
 

@@ -309,4 +309,21 @@ int MemFs::sync_dir(const std::string& path) {
     return n->dir ? 0 : -ENOTDIR;
 }
 
+int MemFs::link(const std::string& from, const std::string& to) {
+    const auto n = find(from);
+    if (!n) return -ENOENT;
+    if (n->dir) return -EPERM;
+    if (find(to)) return -EEXIST;
+    const auto parent = find(parent_of(normal(to)));
+    if (!parent || !parent->dir) return -ENOENT;
+    nodes_[normal(to)] = n;
+    n->ctime_ns = ++clock_;
+    touch(*parent);
+    return 0;
+}
+
+int MemFs::keep_in_memory(int fd) {
+    return file(fd) ? 0 : -EBADF;
+}
+
 }  // namespace nj::plat

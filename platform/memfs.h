@@ -60,6 +60,10 @@ class MemFs : public FileOps {
     int statfs(const std::string& path, HostSpace* space) override;
     int realpath(const std::string& path, std::string* out) override;
     int sync_dir(const std::string& path) override;
+    // A second name for the file: both names then reach the same bytes.
+    int link(const std::string& from, const std::string& to) override;
+    // The file is in memory already.
+    int keep_in_memory(int fd) override;
 
   private:
     struct Node {

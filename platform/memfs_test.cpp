@@ -74,6 +74,13 @@ TEST(MemFsTest, RenameReplacesAndMovesFolders) {
     EXPECT_EQ(m.rename("/mem/C/E", "/mem/C/E/F"), -EINVAL);
     EXPECT_EQ(m.rename("/mem/C/Q", "/mem/C/R"), -ENOENT);
     EXPECT_EQ(m.mkdir("/mem/C/E", 0755), -EEXIST);
+    // A hard link: a second name for the same bytes, which outlives the first.
+    EXPECT_EQ(m.link("/mem/C/Y", "/mem/C/E/Y2"), 0);
+    EXPECT_EQ(m.link("/mem/C/Y", "/mem/C/E/Y2"), -EEXIST);
+    EXPECT_EQ(m.unlink("/mem/C/Y"), 0);
+    ASSERT_TRUE(m.get("/mem/C/E/Y2", &bytes));
+    EXPECT_EQ(bytes, "x");
+    m.put("/mem/C/Y", "y");
     EXPECT_EQ(m.rename("/mem/C/Y", "/mem/C/E"), -EISDIR);
 
     std::vector<std::string> names;

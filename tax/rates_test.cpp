@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "state/settings.h"
 #include "tax/amount.h"
 #include "tax/njrecalc.h"
 #include "tax/tax_testing.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "state/settings.h"
 #include "tax/njrecalc.h"
 #include "tax/tax_testing.h"
 
