@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_memdrives.h"
 #include "platform/arena.h"
-#include "platform/dos_testing.h"
 #include "platform/headless.h"
 #include "screen/loader.h"
 #include "screen/menu.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-nj::plat::TempDrives* g_drives = nullptr;
+nj::fuzz::MemDrives* g_drives = nullptr;
 
 // Eleven catalogue lines, so that init_forms reads the form-screen file under test.
 const char kCatalogue[] =
@@ -77,7 +77,7 @@ void check_slot(int16_t k) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_drives == nullptr) {
-        g_drives = new nj::plat::TempDrives();
+        g_drives = &nj::fuzz::mem_drives();
         nj::plat::console_start_headless();
         nj::monitor = 'C';
         nj::default_colours();
