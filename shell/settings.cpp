@@ -128,6 +128,23 @@ int number_of(const char* s) {
     return number_of(s, std::strlen(s));
 }
 
+// Whether atoi would find digits in a colour code (after blanks and a sign), not just stop.
+bool is_number(const char* s) {
+    while (*s == ' ' || *s == '\t') ++s;
+    if (*s == '-' || *s == '+') ++s;
+    return *s >= '0' && *s <= '9';
+}
+
+// Colour code i of record E's order as it is by default on this monitor.
+const char* colour_default(std::size_t i) {
+    // Monochrome, colour.
+    static const char* const numbers[10][2] = {
+        {"00", "01"}, {"07", "07"}, {"15", "15"}, {"07", "07"}, {"07", "11"},
+        {"15", "11"}, {"00", "03"}, {"07", "00"}, {"15", "15"}, {"15", "15"},
+    };
+    return numbers[i][monitor == 'M' ? 0 : 1];
+}
+
 unsigned char attr(int v) {
     return static_cast<unsigned char>(v & 0xFF);
 }
@@ -284,6 +301,11 @@ char drive_letter(const char* dir) {
 }  // namespace
 
 void derive_colours() {
+    // A code that is not a number (left blank, or edited by hand) would be black: it takes its
+    // default instead.
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (!is_number(kColourNumbers[i])) std::memcpy(kColourNumbers[i], colour_default(i), 3);
+    }
     int b = number_of(str_bkgd);
     if (b > 7) b -= 8;
     c_bkgd = attr(b * 16);
@@ -358,13 +380,7 @@ void parm_defaults() {
     printer_code_override = 'D';
     for (int16_t* codes : kPrinterCodes) std::memset(codes, 0, 11 * sizeof(int16_t));
 
-    // Colour numbers: monochrome, colour.
-    const char* const numbers[10][2] = {
-        {"00", "01"}, {"07", "07"}, {"15", "15"}, {"07", "07"}, {"07", "11"},
-        {"15", "11"}, {"00", "03"}, {"07", "00"}, {"15", "15"}, {"15", "15"},
-    };
-    const int mono = monitor == 'M' ? 0 : 1;
-    for (std::size_t i = 0; i < 10; ++i) std::memcpy(kColourNumbers[i], numbers[i][mono], 3);
+    for (std::size_t i = 0; i < 10; ++i) std::memcpy(kColourNumbers[i], colour_default(i), 3);
     default_colours();
 
     printer_defaults();

@@ -83,7 +83,8 @@ bool save_parms();
 // Writes one record to parmfl with its line end (CR LF); false on a write failure.
 bool write_parm(const char* text);
 
-// Derives the screen attributes (c_bkgd ... c_windowreverse) from the ten colour numbers.
+// Derives the screen attributes (c_bkgd ... c_windowreverse) from the ten colour numbers; a number
+// that is not one (no digits) is first set to its default.
 void derive_colours();
 // tempmethod = 1 when d_work and d_returns are on the same drive and that drive is smaller than
 // 2,000,000 bytes, else 2.
