@@ -98,6 +98,11 @@ void decode_held(bool final) {
             continue;
         }
         if (d.key <= 0) continue;
+        // A key typed while the too-small notice hides the screen would act unseen: refused.
+        if (c.small) {
+            c.bell = true;
+            continue;
+        }
         int key = d.key;
         if (c.info.linux_console) key = apply_console_modifiers(key, term_console_mods());
         if (c.keys.size() >= kMaxQueued) {
@@ -135,6 +140,7 @@ void pump(int timeout_ms) {
     const int room = static_cast<int>(sizeof c.held - c.held_len);
     const int n = term_read(c.held + c.held_len, room, timeout_ms);
     if (n < 0) terminal_gone();
+    check_size(false);  // keys typed into a window just made too small are refused
     if (n > 0) {
         c.held_len += static_cast<size_t>(n);
         c.last_byte_ns = now_ns();

@@ -162,8 +162,29 @@ class ShellTest(unittest.TestCase):
     def test_command_line_q_ends_at_once(self):
         with self.prog.pane("q") as p:
             self.assertEqual(p.wait_exit(), 0)
+            # The closing screen stays where it was painted: nothing scrolls it up at the end.
             self.assertEqual(text_at(whole_run(p), 10, 27, 25), "THANK YOU for using Orvan")
+            self.assertEqual(text_at(p.capture(), 10, 27, 25), "THANK YOU for using Orvan")
         self.assertTrue(self.prog.file("C/NJ91/RO91.OPT").startswith(b"A"))
+
+    def test_keys_typed_while_the_window_is_too_small_do_nothing(self):
+        with self.prog.pane() as p:
+            p.wait_for("Main Menu")
+            self.bar_on(p, 8)
+            p.resize(70, 20)
+            p.wait_for("at least 80 columns and 25 lines")
+            self.assertEqual(p.info("#{window_bell_flag}"), "0")
+            # "1" "1" would open a new return, "q" end the program: all refused with the bell.
+            p.send_text("11q")
+            p.wait_for(lambda s: p.info("#{window_bell_flag}") == "1")
+            p.resize(80, 25)
+            p.wait_for("Main Menu")
+            self.bar_on(p, 8)
+            screen = p.capture()
+            self.assertNotIn("Work on a Tax Return", screen)
+            self.assertEqual(p.info("#{pane_dead}"), "0")
+            p.send("Escape")
+            self.assertEqual(p.wait_exit(), 0)
 
     def test_command_line_1_opens_the_submenu(self):
         with self.prog.pane("1") as p:
