@@ -446,7 +446,7 @@ int change_return() {
                 return 1;
             }
             // The loader's message stays on the status line.
-            return 27;
+            return load_failed;
         }
     }
     clear_status_line();

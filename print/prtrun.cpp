@@ -225,7 +225,11 @@ int print_return(char mode) {
         zap_values();
         take_name(dirlist::dir[m].filename);
         if (!opentempfl('3')) break;
-        if (!recall()) continue;
+        if (!recall()) {
+            // Its message is seen before the next return's load writes over it.
+            let_message_be_seen();
+            continue;
+        }
         last = print_loop();
         finish_output();
     }

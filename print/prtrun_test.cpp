@@ -137,6 +137,22 @@ TEST_F(RunTest, AMissingPrintFileEndsTheRunAndNoFurtherReturnIsPrinted) {
     EXPECT_EQ(pr_opt2, '2');
 }
 
+TEST_F(RunTest, AReturnThatFailsToLoadIsSaidSoAndTheRunGoesOn) {
+    saved_return("SMITH", "JOHN");
+    td.write("C/NJ91/RETURNS/BROKEN.NJ1", std::string("\x02\x00", 2));
+    // The list shows BROKEN, SMITH: both marked. The loader's message waits for a key.
+    keys({'+', '+', K_ENTER, '3'});
+    EXPECT_TRUE(runs_dry([] { print_return('P'); }));
+    EXPECT_EQ(status_text(), "Error loading tax return");
+    EXPECT_FALSE(td.exists("C/NJ91/RETURNS/SMITH.LDT"));
+    // After it, the next marked return prints.
+    sort_dir = 1;
+    keys({'+', '+', K_ENTER, '3', 'x'});
+    EXPECT_EQ(run_print_return(), 1);
+    EXPECT_EQ(count(ldt("SMITH"), "SMITH  JOHN"), 2);
+    EXPECT_FALSE(td.exists("C/NJ91/RETURNS/BROKEN.LDT"));
+}
+
 TEST_F(RunTest, LeavingTheListOrThePrintMenuPrintsNothing) {
     saved_return("SMITH", "JOHN");
     struct Case {
@@ -180,6 +196,22 @@ TEST_F(RunTest, APrinterThatIsNotReadyAsksAndEscStops) {
     const std::string job = td.read("lpt1.out");
     EXPECT_EQ(count(job, "SMITH  JOHN"), 2);
     EXPECT_EQ(count(job, "Other Supporting Detail"), 1);
+}
+
+TEST_F(RunTest, TheSpoolFileInTheReturnsDirectoryIsReadyForTheFirstRun) {
+    saved_return("SMITH", "JOHN");
+    pr_opt10 = 'N';
+    plat::printer_ports().set(0, {plat::PrinterPort::Kind::spool, ""});
+    // No run has named the spool directory yet, or the last one named a directory since changed.
+    for (const char* before : {"", "C:\\GONE"}) {
+        SCOPED_TRACE(before);
+        plat::printer_set_spool_dir(before);
+        std::filesystem::remove(td.host("C/NJ91/RETURNS/LPT1.PRN"));
+        keys({K_ENTER, '3'});
+        EXPECT_EQ(run_print_return(), 1);
+        EXPECT_EQ(status_text(), "");
+        EXPECT_EQ(count(td.read("C/NJ91/RETURNS/LPT1.PRN"), "SMITH  JOHN"), 2);
+    }
 }
 
 TEST_F(RunTest, SelectedFormsAloneArePrinted) {
