@@ -15,6 +15,7 @@
 #include "screen/paint.h"
 #include "screen/scnfile.h"
 #include "screen/screens.h"
+#include "screen/video.h"
 #include "shell/globals.h"
 
 namespace nj {
@@ -314,7 +315,9 @@ int16_t load_forms(int16_t k) {
         if (!r) {
             on_drive_b(b, name);
             r = load_screen(0, b);
-            drive_b_flag = 'B';
+            // Only a file found there sends later loads to drive B: one missing or damaged
+            // everywhere must not take the form screens away from the current directory.
+            if (r) drive_b_flag = 'B';
         }
         // Slot 0 counts as loaded only when a file was read, so that a failed start-up load is
         // tried again rather than answered 1 with no menu screens.
@@ -329,21 +332,37 @@ int16_t load_forms(int16_t k) {
         swap_in(k);
         r = 1;
     } else {
-        if (drive_b_flag == 'B') {
-            on_drive_b(b, formscr);
-            r = load_screen(k, b);
-        } else {
-            r = load_screen(k, formscr);
-        }
+        on_drive_b(b, formscr);
+        const bool from_b = drive_b_flag == 'B';
+        r = load_screen(k, from_b ? b : formscr);
         if (!r) {
-            on_drive_b(b, formscr);
-            r = load_screen(k, b);
-            drive_b_flag = 'B';
+            r = load_screen(k, from_b ? formscr : b);
+            if (r && !from_b) drive_b_flag = 'B';
         }
     }
     // A form whose screens could not be read is not in memory: the next load tries again.
     frminmem = static_cast<unsigned char>(r ? k : 0);
     return r;
+}
+
+int16_t use_screens(const char* name) {
+    if (!screen_is(name)) {
+        new_str(screen, name, static_cast<int>(sizeof screen) - 1);
+        form[0].inuse = 0;
+    }
+    return load_forms(0);
+}
+
+bool command_screens(const char* name) {
+    if (use_screens(name) == 1) return true;
+    screens_refused();
+    return false;
+}
+
+void screens_refused() {
+    message(msg_no_program_disk);
+    read_key();
+    use_screens(menuscr);
 }
 
 void swap_out(int16_t k) {

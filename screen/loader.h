@@ -33,6 +33,15 @@ int16_t init_forms();
 bool load_catalogue(const unsigned char* data, std::size_t size);
 // 1 when the screens of form `k` are ready in its arrays, 0 when they could not be read.
 int16_t load_forms(int16_t k);
+// Makes menu-screen file `name` the screens of slot 0 (read unless they are the ones loaded) and
+// answers load_forms(0): 1 when they are ready, 0 when the file could not be read.
+int16_t use_screens(const char* name);
+// The screens of a command, in menu-screen file `name`: true when they are ready. When they cannot
+// be read, screens_refused says so and the command does nothing else.
+bool command_screens(const char* name);
+// A command's screens cannot be used (not readable, or fields that do not fit their values):
+// message 0 stands until the next key, and the main menu screens are put back in slot 0.
+void screens_refused();
 // Reads the screen stream of form `k` from file `fname` (at the form's offset; slot 0 at 0) into
 // the form's arrays. 1 on success; 0, with nothing changed, when the file cannot be opened or
 // positioned or its contents exceed the arrays.

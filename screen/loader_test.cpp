@@ -194,6 +194,17 @@ TEST_F(LoaderTest, FailedMenuLoadIsTriedAgain) {
     EXPECT_EQ(cells(24, 1, 79), std::string(79, ' '));
 }
 
+TEST_F(LoaderTest, AFileFoundNowhereDoesNotSendLaterLoadsToDriveB) {
+    start_forms({std::nullopt, std::nullopt, schedule_a()});
+    td.write(std::string("C/") + optscr, "damaged");
+    std::strcpy(screen, optscr);
+    form[0].inuse = 0;
+    EXPECT_EQ(load_forms(0), 0);
+    EXPECT_EQ(drive_b_flag, ' ');
+    // The form screens in the current directory are still read from there.
+    EXPECT_EQ(load_forms(FT_SCHA), 1);
+}
+
 TEST_F(LoaderTest, FailedFormLoadLeavesNoFormInMemory) {
     start_forms({std::nullopt, std::nullopt, schedule_a(), schedule_b()});
     ASSERT_EQ(load_forms(FT_SCHA), 1);
@@ -332,8 +343,7 @@ TEST_F(LoaderTest, FormScreensMustFitTheFormsRecord) {
     start_forms({std::nullopt, std::nullopt, amount_for_text, too_wide});
     EXPECT_EQ(load_forms(FT_SCHA), 0);
     EXPECT_EQ(load_forms(FT_SCHB), 0);
-    EXPECT_EQ(drive_b_flag, 'B');  // both were looked for on drive B as well
-    drive_b_flag = ' ';
+    EXPECT_EQ(drive_b_flag, ' ');  // looked for on drive B as well, and not found there
     write_forms({std::nullopt, std::nullopt, too_many, schedule_b()});
     ASSERT_EQ(init_forms(), 1);
     EXPECT_EQ(load_forms(FT_SCHB), 1);

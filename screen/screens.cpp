@@ -1,5 +1,7 @@
 #include "screen/screens.h"
 
+#include "screen/paint.h"
+
 namespace nj {
 
 table1a duser[max_fields];
@@ -30,6 +32,41 @@ int field_count(int type) {
 int text_count(int type) {
     if (type < 0 || type >= form_types) return 0;
     return (form[type].tsize + 1) & 0xFF;
+}
+
+std::size_t value_bytes(const table1a& d) {
+    switch (decode_type(d.dcode)) {
+        case 'A':
+            return static_cast<std::size_t>(d.len) + 1;
+        case 'B':
+        case 'Y':
+            return 1;
+        case 'I':
+            return sizeof(int16_t);
+        default:
+            return sizeof(int32_t);
+    }
+}
+
+bool bind_value(table1a& d, Value v) {
+    if (v.at == nullptr || value_bytes(d) > v.room) {
+        d.uval = nullptr;
+        return false;
+    }
+    d.uval = v.at;
+    return true;
+}
+
+bool bind_page(int16_t page, std::initializer_list<Value> values) {
+    if (page < 0 || page > max_page) return false;
+    const int end = form[0].dpg[page + 1] < field_count(0) ? form[0].dpg[page + 1] : field_count(0);
+    int k = form[0].dpg[page];
+    bool ok = true;
+    for (const Value& v : values) {
+        if (k >= end) return false;
+        if (!bind_value(duser[k++], v)) ok = false;
+    }
+    return ok;
 }
 
 }  // namespace nj
