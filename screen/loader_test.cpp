@@ -113,7 +113,8 @@ TEST_F(LoaderTest, CatalogueAndOffsetsAreReadAtStartUp) {
                  {"SCH A", "Schedule A", "N", "1"},     {"SCH B", "Schedule B", "N", "1"},
                  {"SCH C", "Schedule C", "N", "3"},     {"LIST", "Supporting detail", "N", "50"},
                  {"WS1", "Worksheet 1", "Yes", "1"},    {"ES", "Estimated tax", "Y", "1"},
-                 {"NR", "Nonresident Return", "N", ""}, {"2450", "Wage statement", "N", "5"}};
+                 {"NR", "Nonresident Return", "N", ""}, {"2450", "Wage statement", "N", "5"},
+                 {"WS2", "Worksheet 2", "Y", "1"}};
     td.write(std::string("C/") + form_file, testing::bytes_of(scn::write_catalogue(cat)));
     write_forms({std::nullopt, std::nullopt, schedule_a(), std::nullopt, schedule_b()});
     ASSERT_EQ(init_forms(), 1);
@@ -126,7 +127,7 @@ TEST_F(LoaderTest, CatalogueAndOffsetsAreReadAtStartUp) {
     EXPECT_EQ(form[FT_SCHC].maxcopy, 3);
     EXPECT_EQ(form[FT_1040NR].maxcopy, 1);  // no number: a single copy
     EXPECT_EQ(form[FT_2450].maxcopy, 2);    // only two copies' results can be kept
-    EXPECT_STREQ(form[FT_WS2].name, "");    // no line for it
+    EXPECT_STREQ(form[FT_WS2].name, "WS2");
     EXPECT_GT(form[FT_SCHA].scroffset, 0);
     EXPECT_GT(form[FT_SCHC].scroffset, form[FT_SCHA].scroffset);
     EXPECT_EQ(form[FT_SCHB].scroffset, 0);

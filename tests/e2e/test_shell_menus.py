@@ -162,10 +162,18 @@ class ShellTest(unittest.TestCase):
     def test_command_line_q_ends_at_once(self):
         with self.prog.pane("q") as p:
             self.assertEqual(p.wait_exit(), 0)
-            # The closing screen stays where it was painted: nothing scrolls it up at the end.
             self.assertEqual(text_at(whole_run(p), 10, 27, 25), "THANK YOU for using Orvan")
-            self.assertEqual(text_at(p.capture(), 10, 27, 25), "THANK YOU for using Orvan")
         self.assertTrue(self.prog.file("C/NJ91/RO91.OPT").startswith(b"A"))
+
+    def test_the_closing_screen_stays_where_it_was_painted(self):
+        # The pane outlives the program (tmux's own notice of a dead pane would scroll it), so
+        # what the terminal shows afterwards is what the program left there.
+        script = f"{BIN} q; exec sleep 600"
+        with Pane(script, env=self.prog.env, shell=True) as p:
+            p.child_pid("sleep")
+            screen = p.capture()
+            self.assertEqual(text_at(screen, 10, 27, 25), "THANK YOU for using Orvan", screen)
+            self.assertEqual(text_at(screen, 12, 27, 24), "Telephone (609) 555-0142")
 
     def test_keys_typed_while_the_window_is_too_small_do_nothing(self):
         with self.prog.pane() as p:
