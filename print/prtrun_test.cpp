@@ -1,6 +1,7 @@
 // Print runs: the set-up string, printing saved returns from the main menu, the form handler's
 // print command, the settings a run puts back, and runs that stop.
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,48 @@ TEST_F(RunTest, AReturnThatFailsToLoadIsSaidSoAndTheRunGoesOn) {
     EXPECT_EQ(run_print_return(), 1);
     EXPECT_EQ(count(ldt("SMITH"), "SMITH  JOHN"), 2);
     EXPECT_FALSE(td.exists("C/NJ91/RETURNS/BROKEN.LDT"));
+}
+
+TEST_F(RunTest, ADamagedPrintFileIsNamedAndTheRunGoesOnWithTheOtherForms) {
+    saved_return("SMITH", "JOHN");
+    std::string random(2000, '\0');
+    std::mt19937 rng(1991);
+    for (char& c : random) c = static_cast<char>(rng() % 0x2F);  // never a '/'
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"random bytes", random},
+        {"empty", ""},
+        {"zeros", std::string(500, '\0')},
+        {"a section marker alone", "//1"},
+        {"other sections only",
+         "//2\xE4"
+         "1\xDD\xF0"},
+        {"a command cut short",
+         "//1\xE4"
+         "1\xDF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        td.write("C/NJ91/NJ-1040.P91", c.bytes);
+        std::filesystem::remove(td.host("C/NJ91/RETURNS/SMITH.LDT"));
+        sort_dir = 1;
+        keys({K_ENTER, '3'});
+        EXPECT_TRUE(runs_dry([] { print_return('P'); }));
+        EXPECT_EQ(status_text(), "Print file for form not found");
+        EXPECT_EQ(row(13).substr(25, 25), "Error with    NJ-1040.P91");
+        // After a key the run goes on: the detail list's statement is printed. (The run reads the
+        // keyboard as it goes through a print file, so keys typed ahead for it are many.)
+        sort_dir = 1;
+        keys({K_ENTER, '3'});
+        for (int k = 0; k < 2100; ++k) plat::headless_push_key('x');
+        EXPECT_EQ(run_print_return(), 1);
+        plat::console_start_headless();
+        const std::string out = ldt("SMITH");
+        EXPECT_EQ(count(out, "SMITH  JOHN"), 0);
+        EXPECT_EQ(count(out, "Other Supporting Detail"), 1);
+    }
 }
 
 TEST_F(RunTest, LeavingTheListOrThePrintMenuPrintsNothing) {
