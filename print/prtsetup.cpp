@@ -173,7 +173,10 @@ int print_sel() {
             switch (c) {
                 case '1':
                     position = static_cast<int16_t>(next_choice(menu_page, menufld));
+                    // Shown again at once while it answers '1'; what a question or another
+                    // screen left around it goes first: the print menu's picture comes back.
                     while (define_printer() == '1') {
+                        restorescreen(area_top, area_left, area_bottom, area_right, menu_area);
                     }
                     restorescreen(area_top, area_left, area_bottom, area_right, menu_area);
                     redraw = true;
