@@ -2,13 +2,15 @@
 // temporary storage and the values. A damaged file stops the load with a message; nothing is ever
 // written beyond a table, and a failed load leaves no return in memory that could be saved over
 // the original.
+#include "files/recall.h"
+
 #include <cstring>
 
 #include "files/change.h"
 #include "files/fileutil.h"
 #include "files/save.h"
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
+#include "forms/model.h"
+#include "forms/recalc.h"
 #include "forms/tempstore.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
@@ -18,9 +20,10 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
-#include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
+#include "state/settings.h"
 #include "tax/njrecalc.h"
 
 namespace nj {

@@ -10,8 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "forms/catalog.h"
-#include "forms/tempstore.h"
 #include "platform/arena.h"
 #include "platform/dos_testing.h"
 #include "platform/headless.h"
@@ -23,9 +21,10 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/sysopt.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -9,8 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
+#include "formats/dict.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -26,15 +25,16 @@
 #include "print/printer.h"
 #include "print/prtrun.h"
 #include "screen/ctools.h"
-#include "screen/dict.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "forms/catalog.h"
+#include "formats/dict.h"
 #include "forms/tempstore.h"
 #include "platform/dos.h"
 #include "print/njprint.h"
@@ -14,15 +14,15 @@
 #include "print/printer.h"
 #include "print/prtrun.h"
 #include "screen/ctools.h"
-#include "screen/dict.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
 #include "screen/messages.h"
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 

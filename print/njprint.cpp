@@ -5,18 +5,18 @@
 #include <cstring>
 #include <string>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
+#include "formats/dict.h"
 #include "forms/tempstore.h"
 #include "print/interp.h"
 #include "print/output.h"
 #include "print/prtrun.h"
-#include "screen/dict.h"
 #include "screen/loader.h"
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/settings.h"
 
 namespace nj {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/change.h"
+#include "files/recall.h"
 #include "forms/model.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"
@@ -15,10 +16,10 @@
 #include "screen/loader.h"
 #include "screen/messages.h"
 #include "screen/paint.h"
+#include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
-#include "shell/taxmenu.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "forms/catalog.h"
 #include "screen/ctools.h"
 #include "screen/messages.h"
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/settings.h"
 
 namespace nj {
 
@@ -190,6 +190,16 @@ int key_typ(int key) {
         default:
             return 0;
     }
+}
+
+bool store_typed(const table1a& d, const char* text) {
+    const int len = d.len < field_buffer_bytes - 1 ? d.len : field_buffer_bytes - 1;
+    const std::size_t n = std::strlen(text);
+    if (n > static_cast<std::size_t>(len)) return false;
+    std::memcpy(field, text, n);
+    std::memset(field + n, ' ', static_cast<std::size_t>(len) - n);
+    field[len] = 0;
+    return store_value(d, decode_type(d.dcode), len);
 }
 
 int data_entry(int16_t fld) {

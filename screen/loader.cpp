@@ -4,20 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
-#include "forms/model.h"
-#include "forms/tempstore.h"
+#include "formats/scnfile.h"
 #include "platform/arena.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/messages.h"
 #include "screen/paint.h"
-#include "screen/scnfile.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 
 namespace nj {
 

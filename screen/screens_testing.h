@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/catalog.h"
+#include "formats/scnfile.h"
 #include "platform/arena.h"
 #include "platform/dos_testing.h"
 #include "platform/headless.h"
@@ -18,11 +18,11 @@
 #include "screen/ctools.h"
 #include "screen/loader.h"
 #include "screen/messages.h"
-#include "screen/scnfile.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj::testing {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/faultfs.h"
-#include "screen/scnfile.h"
+#include "formats/scnfile.h"
 #include "shell/begin1.h"
 #include "shell/shell_testing.h"
 #include "shell/taxmenu.h"

@@ -4,11 +4,14 @@
 
 #include <cstring>
 
+#include "federal/gofed.h"
 #include "files/change.h"
-#include "forms/catalog.h"
+#include "files/filemaint.h"
+#include "forms/callbacks.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/dos.h"
+#include "print/prtrun.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
@@ -18,19 +21,17 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
+#include "shell/formhdlr.h"
 #include "shell/settings.h"
 #include "shell/sysopt.h"
-#include "shell/unbuilt.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 
 namespace nj {
 
 namespace {
 
-constexpr int16_t msg_invalid_drive = 1;
 constexpr int16_t msg_invalid_value = 2;
-constexpr int16_t msg_no_temp_space = 3;
-constexpr int16_t msg_drive_not_ready = 7;
 constexpr int16_t msg_load_a_return = 12;
 
 constexpr int16_t heading_page = 1;
@@ -60,12 +61,6 @@ bool leaves_menu(int choice) {
     return choice == K_ESC || choice == 'Q' || choice == 'q' || choice == K_F10;
 }
 
-// After the previous return's temporary data is gone, entry 0 holds no return to resume.
-void forget_return() {
-    actforms[0].aform = 0;
-    ctr5 = 0;
-}
-
 // Paints the main menu screens from scratch: heading, clock, function-key bar and the menu.
 void paint_main_menu() {
     scr_attr = c_clear;
@@ -81,7 +76,12 @@ void paint_main_menu() {
 
 }  // namespace
 
+void register_shell() {
+    register_shell_callbacks({form_handler, setup, save_parms});
+}
+
 int tax_main(const char* argv0, char choice) {
+    register_shell();
     begin_pgm1(argv0);
     main_menu(choice);
     end_pgm();
@@ -116,16 +116,16 @@ void main_menu(char first) {
                 work_on_return();
                 break;
             case '2':
-                repaint = unbuilt::print_return('P');
+                repaint = print_return('P');
                 break;
             case '4':
                 sys_options();
                 break;
             case '5':
-                unbuilt::file_maint();
+                file_maint();
                 break;
             case '6':
-                unbuilt::goto_fed();
+                goto_fed();
                 break;
             case K_F1:
                 help();
@@ -162,13 +162,13 @@ char work_on_return() {
             case '2': {
                 if (!opentempfl('2')) break;
                 zap_values();
-                const int loaded = unbuilt::change_return();
+                const int loaded = change_return();
                 if (loaded == 1) {
-                    unbuilt::form_handler(0);
+                    form_handler(0);
                     return '2';
                 }
                 // The return in memory was emptied for the load; nothing took its place.
-                forget_return();
+                drop_return();
                 if (loaded == 0) break;
                 // The message of a load that failed is seen before the main menu paints over it.
                 if (loaded == load_failed) read_key();
@@ -179,7 +179,7 @@ char work_on_return() {
                     message(msg_load_a_return);
                     break;
                 }
-                unbuilt::form_handler(0);
+                form_handler(0);
                 return '3';
             case K_F1:
                 help();
@@ -198,29 +198,12 @@ char work_on_return() {
     }
 }
 
-int16_t opentempfl(char kind) {
-    err_code = 255;
-    if (tempfl > 0 || temp_exists()) {
-        // The previous return's temporary data is discarded, and with it that return. The new
-        // file goes where the work directory now says.
-        temp_discard();
-        forget_return();
-        build_fname(tempname, d_work, "TEMP!", formext);
-    }
-    if (tempmethod == 1) return 1;
-    const int handle = temp_open();
-    if (handle < 0) {
-        message(err_code != 255 ? msg_drive_not_ready : msg_invalid_drive);
-        return 0;
-    }
-    tempfl = static_cast<int16_t>(handle);
-    const int32_t need = kind == '1' ? new_return_space : load_return_space;
-    if (diskspc(d_work[0]) >= need) return 1;
-    message(msg_no_temp_space);
-    return 0;
+int new_return(int16_t type) {
+    empty_return(type);
+    return form_handler(0);
 }
 
-int new_return(int16_t type) {
+void empty_return(int16_t type) {
     zap_table4();
     ctr5 = 0;
     frminmem = 0;
@@ -239,22 +222,6 @@ int new_return(int16_t type) {
     fill(e.formid, ' ', 20);
     e.formid[20] = '\0';
     e.diskadr = -1;
-
-    return unbuilt::form_handler(0);
-}
-
-void zap_table4() {
-    errflag = 0;
-    for (int k = 1; k < form_types; ++k) {
-        form[k].inuse = 0;
-        form[k].firstcpy = 0;
-        form[k].lastcpy = 0;
-        form[k].copyinmem = 0;
-    }
-}
-
-bool return_in_memory() {
-    return actforms[0].aform == FT_1040 || actforms[0].aform == FT_1040NR;
 }
 
 void end_pgm() {
