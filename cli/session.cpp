@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/change.h"
+#include "files/recall.h"
 #include "files/save.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"

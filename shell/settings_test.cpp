@@ -399,6 +399,8 @@ TEST_F(Settings, TwoCopiesEndingAtOnce) {
     plat::dos_lock_wait_ms = 3000;
     EXPECT_GT(wrote, 0);
     EXPECT_GT(refused, 0);
+}
+
 TEST_F(Settings, NoColorTakesTheMonochromeSetUnlessColoursWereChosen) {
     const auto attrs = [] {
         return std::vector<int>{c_bkgd,         c_normtext,   c_hightext,   c_message,
