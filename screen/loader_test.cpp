@@ -105,6 +105,11 @@ TEST_F(LoaderTest, PageTablesCountFieldsAndTextsPerPage) {
     EXPECT_STREQ(tsupp[1].tptr, "Part II");
     // The descriptors are bound to the form's record members.
     for (int i = 0; i < 7; ++i) EXPECT_EQ(dsupp[i].uval, field_addr(FT_SCHA, i)) << i;
+    // A descriptor that would reach past its member is never bound to it.
+    dsupp[0].len = 120;
+    adr_form(FT_SCHA);
+    EXPECT_EQ(dsupp[0].uval, nullptr);
+    EXPECT_EQ(dsupp[1].uval, field_addr(FT_SCHA, 1));
 }
 
 TEST_F(LoaderTest, CatalogueAndOffsetsAreReadAtStartUp) {

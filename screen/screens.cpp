@@ -71,11 +71,10 @@ void adr_form(int type) {
     unsigned char* const main = reinterpret_cast<unsigned char*>(&f40);
     unsigned char* const work = reinterpret_cast<unsigned char*>(&u);
     for (std::size_t i = 0; i < mapped; ++i) {
-        // A field that does not fit its member (the loader refuses such screens; parked ones are
-        // taken back as they were) is left without a value rather than reach past the member.
-        table1a& d = dsupp[i];
-        const bool fits = letter_fits(map[i], decode_type(d.dcode), d.len);
-        d.uval = fits ? (map[i].rec == Rec::main ? main : work) + map[i].offset : nullptr;
+        // A field that would reach past its member (the loader refuses such screens; parked ones
+        // come back as they were) is left without a value.
+        unsigned char* const at = (map[i].rec == Rec::main ? main : work) + map[i].offset;
+        bind_value(dsupp[i], {at, map[i].size});
     }
     for (int i = static_cast<int>(mapped); i < n; ++i) dsupp[i].uval = nullptr;
 }

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/faultfs.h"
 #include "formats/scnfile.h"
+#include "platform/faultfs.h"
 #include "shell/begin1.h"
 #include "shell/shell_testing.h"
 #include "shell/taxmenu.h"
