@@ -72,12 +72,7 @@ void paint_dialog() {
 
 // Binds the dialog's three fields to the directory, the file name and the description.
 bool bind_dialog() {
-    const int first = form[0].dpg[save_page];
-    if (form[0].dpg[save_page + 1] - first < 3 || first + 3 > field_count(0)) return false;
-    duser[first].uval = save_dir;
-    duser[first + 1].uval = cfile;
-    duser[first + 2].uval = cdesc;
-    return true;
+    return bind_page(save_page, {value_of(save_dir), value_of(cfile), value_of(cdesc)});
 }
 
 // Whether a DOS file is a symbolic link on the host (which must stay one when it is saved).
