@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/atomicfile.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 
@@ -215,6 +216,15 @@ bool run_command(const std::string& line, const std::string& data) {
     return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Whether a PDF can be made at a path template: its directory exists and can be written. A
+// directory that is itself made of the template's fields is known only when the name is made.
+bool pdf_dir_ready(const std::string& target) {
+    const std::size_t slash = target.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    if (dir.find('%') != std::string::npos) return true;
+    return host_file_creatable(dir + "/x");
+}
+
 std::string expand_home(const std::string& path, const char* home) {
     if (home && path.size() >= 2 && path[0] == '~' && path[1] == '/') {
         return std::string(home) + path.substr(1);
@@ -249,6 +259,8 @@ bool parse_entry(const std::string& raw, int* port, PrinterPort* out) {
         p.kind = PrinterPort::Kind::device;
     } else if (kind == "file") {
         p.kind = PrinterPort::Kind::file;
+    } else if (kind == "pdf") {
+        p.kind = PrinterPort::Kind::pdf;
     } else {
         return false;
     }
@@ -308,7 +320,7 @@ bool configure_printer_ports(PortTable& table, const char* (*getenv_fn)(const ch
         lpt1.kind = PrinterPort::Kind::command;
         lpt1.target = "lp -o raw";
     } else {
-        lpt1.kind = PrinterPort::Kind::spool;
+        lpt1.kind = PrinterPort::Kind::pdf;  // NAME.PDF in the returns directory
     }
     table.set(0, lpt1);
 
@@ -339,7 +351,8 @@ bool configure_printer_ports(PortTable& table, const char* (*getenv_fn)(const ch
     }
     for (int k = 0; k < kPrinterPorts; ++k) {
         PrinterPort p = table.get(k);
-        if (p.kind == PrinterPort::Kind::device || p.kind == PrinterPort::Kind::file) {
+        if (p.kind == PrinterPort::Kind::device || p.kind == PrinterPort::Kind::file ||
+            p.kind == PrinterPort::Kind::pdf) {
             p.target = expand_home(p.target, home);
             table.set(k, p);
         }
@@ -377,12 +390,27 @@ uint8_t printer_status(int port) {
         case PrinterPort::Kind::spool:
             ready = spool_ready();
             break;
+        case PrinterPort::Kind::pdf:
+            ready = p.target.empty() ? spool_ready() : pdf_dir_ready(p.target);
+            break;
     }
     return ready ? kPrnReady : static_cast<uint8_t>(kPrnIoError);
 }
 
 bool printer_is_text(int port) {
     return printer_ports().get(port).kind == PrinterPort::Kind::text;
+}
+
+bool printer_is_pdf(int port) {
+    return printer_ports().get(port).kind == PrinterPort::Kind::pdf;
+}
+
+std::string printer_take(int port) {
+    if (!valid_port(port)) return "";
+    std::string data(g_jobs[port].begin(), g_jobs[port].end());
+    g_jobs[port].clear();
+    g_jobs[port].shrink_to_fit();
+    return data;
 }
 
 void printer_set_spool_dir(const char* dos_dir) {
@@ -417,6 +445,8 @@ bool printer_end(int port) {
             return append_to_host_file(p.target, data, true);
         case PrinterPort::Kind::spool:
             return append_to_spool(port, data);
+        case PrinterPort::Kind::pdf:
+            return false;  // rendered by the printing layer, which takes the run itself
     }
     return false;
 }

@@ -3,6 +3,7 @@
 // (row 24), the function-key bar (row 25), the help page of the function keys on offer, and the
 // per-screen key tables that say which keys end input on the current screen.
 #include <cstdint>
+#include <string>
 
 namespace nj {
 
@@ -21,6 +22,9 @@ const char* fk_help(int n);
 // Shows message n on row 24 (columns 1-53 cleared first), sounds the bell unless the message is
 // silent, and leaves it standing until the next keystroke.
 void message(int16_t n);
+// Shows a text of the program's own on row 24 like a message (the row cleared first, no bell),
+// standing until the next keystroke; a text longer than the row keeps its end.
+void note(const std::string& text);
 // Shows a notice on row 24, blinking, without clearing first and without errflag.
 void flash_msg(const char* text);
 // Clears row 24, columns 1-79.

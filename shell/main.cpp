@@ -12,6 +12,7 @@
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "shell/keytest.h"
+#include "shell/render_cli.h"
 #include "shell/taxmenu.h"
 
 namespace {
@@ -24,6 +25,9 @@ constexpr const char* kUsage =
     "  --keytest        show the code of every key pressed (Esc twice to leave)\n"
     "  --esc-delay=MS   how long a lone Esc waits for a key sequence (default 50; also\n"
     "                   NJ91_ESC_DELAY)\n"
+    "  --render [FILE] --printer P -o OUT.pdf\n"
+    "                   render a print-to-disk file (or standard input) for the printer P\n"
+    "                   (epson9, epson24, ibm9, ibm24, hp) to a PDF, and stop\n"
     "  --headless       testing: keys are read from standard input as a terminal's bytes,\n"
     "                   and the screen is printed when they run out\n"
     "  --help           show this help\n"
@@ -47,6 +51,7 @@ bool parse_delay(const char* text, int* ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (nj::render_requested(argc, argv)) return nj::render_main(argc, argv);
     bool keytest = false;
     bool headless = false;
     char choice = ' ';

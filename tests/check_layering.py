@@ -10,7 +10,7 @@ import sys
 SYSTEM = re.compile(
     r'#\s*include\s*<(unistd\.h|termios\.h|fcntl\.h|poll\.h|signal\.h|dirent\.h|term\.h|'
     r'curses\.h|ncurses\.h|pwd\.h|sys/[^>]+|linux/[^>]+|csignal)>')
-FOLDERS = ["screen", "shell", "forms", "tax", "files", "federal", "print", "calculator"]
+FOLDERS = ["screen", "shell", "forms", "tax", "files", "federal", "print", "printer", "calculator"]
 
 
 def main() -> int:
