@@ -220,7 +220,9 @@ bool run_command(const std::string& line, const std::string& data) {
 // directory that is itself made of the template's fields is known only when the name is made.
 bool pdf_dir_ready(const std::string& target) {
     const std::size_t slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : target.substr(0, slash);
     if (dir.find('%') != std::string::npos) return true;
     return host_file_creatable(dir + "/x");
 }

@@ -56,8 +56,8 @@ TEST_F(PrintPortTest, EntriesOfTheConfiguration) {
     EXPECT_TRUE(t.apply("LPT2=PDF /tmp/%n-%d.pdf", &err));
     EXPECT_EQ(t.get(1).kind, Kind::pdf);
     EXPECT_EQ(t.get(1).target, "/tmp/%n-%d.pdf");
-    for (const char* bad : {"LPT5=file /x", "LPT1=printer /x", "LPT1=command", "LPT1=pdf", "LPT1 file /x",
-                            "LPT1=text lp 'unbalanced"}) {
+    for (const char* bad : {"LPT5=file /x", "LPT1=printer /x", "LPT1=command", "LPT1=pdf",
+                            "LPT1 file /x", "LPT1=text lp 'unbalanced"}) {
         err.clear();
         EXPECT_FALSE(t.apply(std::string(bad) + ";LPT2=file /good", &err)) << bad;
         EXPECT_NE(err.find("bad printer entry"), std::string::npos) << bad;

@@ -66,7 +66,8 @@ bool end_pdf_job(int port, const std::string& name, std::string* path, std::stri
     if (p.target.empty()) {
         char dos[81];
         plat::ResolvedPath r;
-        if (!build_fname(dos, d_returns, name.c_str(), ".PDF") || plat::resolve_path(dos, &r) != 0) {
+        if (!build_fname(dos, d_returns, name.c_str(), ".PDF") ||
+            plat::resolve_path(dos, &r) != 0) {
             *error = "the returns directory cannot be reached";
             return false;
         }

@@ -56,7 +56,7 @@ class Escp {
     bool double_strike_ = false;
     bool underline_ = false;
     bool italic_ = false;
-    bool italic_table_ = false;  // Epson's ESC t 0
+    bool italic_table_ = false;   // Epson's ESC t 0
     bool upper_controls_ = true;  // 0x80-0x9F are control codes (IBM set 1, Epson ESC 7)
     int32_t lf_ = inches(1.0 / 6);
     int32_t ibm_a_ = inches(1.0 / 6);  // IBM: the spacing ESC A stores for ESC 2
@@ -91,8 +91,12 @@ class Escp {
 
     // The spacing units of the line commands: ESC 3 and ESC J in n/216 (9-pin, IBM) or n/180
     // (Epson 24-pin); ESC A in n/72 (9-pin, IBM) or n/60 (Epson 24-pin).
-    int32_t fine_step() const { return epson_ && pins24_ ? kUnitsPerInch / 180 : kUnitsPerInch / 216; }
-    int32_t coarse_step() const { return epson_ && pins24_ ? kUnitsPerInch / 60 : kUnitsPerInch / 72; }
+    int32_t fine_step() const {
+        return epson_ && pins24_ ? kUnitsPerInch / 180 : kUnitsPerInch / 216;
+    }
+    int32_t coarse_step() const {
+        return epson_ && pins24_ ? kUnitsPerInch / 60 : kUnitsPerInch / 72;
+    }
     // The rows of an 8-dot image: 1/72 inch on the 9-pin printers and the IBM 24-pin in its
     // standard mode, 1/60 on the Epson 24-pin.
     int32_t dot8_h() const { return epson_ && pins24_ ? kUnitsPerInch / 60 : kUnitsPerInch / 72; }
@@ -208,12 +212,18 @@ class Escp {
     // inch.
     static int32_t dot24_width(int mode) {
         switch (mode) {
-            case 32: return 180;
-            case 33: return 90;
-            case 38: return 120;
-            case 39: return 60;
-            case 40: return 30;
-            default: return -1;
+            case 32:
+                return 180;
+            case 33:
+                return 90;
+            case 38:
+                return 120;
+            case 39:
+                return 60;
+            case 40:
+                return 30;
+            default:
+                return -1;
         }
     }
 
@@ -368,7 +378,9 @@ class Escp {
                 } else {
                     page_len_ = n * lf_;
                 }
-                page_len_ = page_len_ < inches(1) ? inches(1) : page_len_ > inches(22) ? inches(22) : page_len_;
+                page_len_ = page_len_ < inches(1)    ? inches(1)
+                            : page_len_ > inches(22) ? inches(22)
+                                                     : page_len_;
                 sheet_.set_size(kLetterWidth, page_len_);
                 if (y_ >= page_len_) y_ = 0;
                 return;

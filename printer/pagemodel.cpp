@@ -60,8 +60,8 @@ bool Page::set_dot(int32_t x, int32_t y, int32_t dot_w, int32_t dot_h) {
 
 void Sheet::glyph(int32_t x, int32_t y, int32_t advance, uint8_t ch, uint8_t style) {
     if (!open() || x < 0 || y < 0 || x >= page_.width || y >= page_.height) return;
-    const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32 |
-                         static_cast<uint32_t>(x);
+    const uint64_t key =
+        static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32 | static_cast<uint32_t>(x);
     const auto found = cells_.find(key);
     if (found != cells_.end()) {
         Glyph& g = page_.glyphs[found->second];
@@ -113,9 +113,12 @@ void Sheet::eject(int32_t next_width, int32_t next_height) {
     page_.glyphs.clear();
     page_.images.clear();
     cells_.clear();
-    page_.width = next_width < inches(1) ? inches(1) : next_width > kMaxSide ? kMaxSide : next_width;
-    page_.height =
-        next_height < inches(1) ? inches(1) : next_height > kMaxSide ? kMaxSide : next_height;
+    page_.width = next_width < inches(1)  ? inches(1)
+                  : next_width > kMaxSide ? kMaxSide
+                                          : next_width;
+    page_.height = next_height < inches(1)  ? inches(1)
+                   : next_height > kMaxSide ? kMaxSide
+                                            : next_height;
 }
 
 void Sheet::finish() {
@@ -139,8 +142,8 @@ EmulationReport emulate(Family family, std::string_view bytes, PageSink& sink,
 std::string emulation_warning(const EmulationReport& r) {
     std::string w;
     if (r.unknown_codes > 0) {
-        w = std::to_string(r.unknown_codes) + " printer code" +
-            (r.unknown_codes == 1 ? "" : "s") + " not understood";
+        w = std::to_string(r.unknown_codes) + " printer code" + (r.unknown_codes == 1 ? "" : "s") +
+            " not understood";
     }
     const auto add = [&w](const char* s) {
         if (!w.empty()) w += "; ";

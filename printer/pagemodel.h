@@ -82,7 +82,7 @@ class PageSink {
 // What the emulator met besides the pages.
 struct EmulationReport {
     int pages = 0;
-    int unknown_codes = 0;  // codes the printer does not know, skipped by the language's framing
+    int unknown_codes = 0;     // codes the printer does not know, skipped by the language's framing
     bool page_limit = false;   // the stream had more pages than a run may make; the rest is dropped
     bool glyph_limit = false;  // a page had more characters than a page may hold; the rest dropped
     bool image_limit = false;  // a page had more dot sizes than a page may hold

@@ -57,7 +57,7 @@ class Pcl {
     int32_t top_ = inches(0.5);
     int32_t text_len_ = 60 * inches(1.0 / 6);
     bool perf_skip_ = true;
-    int32_t left_ = 0;   // margins, from the logical page's left edge
+    int32_t left_ = 0;  // margins, from the logical page's left edge
     int32_t right_ = inches(8);
     bool bold_ = false;
     bool italic_ = false;
@@ -289,8 +289,7 @@ class Pcl {
             const auto move = [&v](int32_t cur, int32_t to) { return v.sign ? cur + to : to; };
             switch (key) {
                 case 'R':
-                    y_ = move(y_ - top_ - vmi_ * 3 / 4, v.times(vmi_)) + top_ +
-                         vmi_ * 3 / 4;
+                    y_ = move(y_ - top_ - vmi_ * 3 / 4, v.times(vmi_)) + top_ + vmi_ * 3 / 4;
                     break;
                 case 'C':
                     x_ = move(x_, v.times(hmi_));
@@ -315,22 +314,31 @@ class Pcl {
             return true;
         }
         if (c == '*' && group == 'p') {
-            if (key == 'X') x_ = v.sign ? x_ + v.times(kPclDot) : v.times(kPclDot);
-            else if (key == 'Y') y_ = (v.sign ? y_ - top_ + v.times(kPclDot) : v.times(kPclDot)) + top_;
-            else return false;
+            if (key == 'X')
+                x_ = v.sign ? x_ + v.times(kPclDot) : v.times(kPclDot);
+            else if (key == 'Y')
+                y_ = (v.sign ? y_ - top_ + v.times(kPclDot) : v.times(kPclDot)) + top_;
+            else
+                return false;
             clamp();
             return true;
         }
         if (c == '&' && group == 'k') {
-            if (key == 'H' && v.v > 0 && v.v < 1200) hmi_ = static_cast<int32_t>(v.v * kUnitsPerInch / 120);
-            else if (key == 'S') hmi_ = n == 2 ? kUnitsPerInch * 10 / 167 : n == 4 ? inches(1.0 / 12) : inches(0.1);
-            else if (key != 'G') return false;
+            if (key == 'H' && v.v > 0 && v.v < 1200)
+                hmi_ = static_cast<int32_t>(v.v * kUnitsPerInch / 120);
+            else if (key == 'S')
+                hmi_ = n == 2 ? kUnitsPerInch * 10 / 167 : n == 4 ? inches(1.0 / 12) : inches(0.1);
+            else if (key != 'G')
+                return false;
             return true;
         }
         if (c == '&' && group == 'd') {
-            if (key == 'D') underline_ = true;
-            else if (key == '@') underline_ = false;
-            else return false;
+            if (key == 'D')
+                underline_ = true;
+            else if (key == '@')
+                underline_ = false;
+            else
+                return false;
             return true;
         }
         if (c == '&' && group == 's') return key == 'C';
@@ -429,15 +437,18 @@ class Pcl {
         const std::size_t cap = 8192;  // 65536 dots: wider than any sheet at 600 dots an inch
         if (compression_ == 1) {
             for (std::size_t i = 0; i + 1 < d.size() && row.size() < cap; i += 2) {
-                row.insert(row.end(), static_cast<uint8_t>(d[i]) + 1u, static_cast<uint8_t>(d[i + 1]));
+                row.insert(row.end(), static_cast<uint8_t>(d[i]) + 1u,
+                           static_cast<uint8_t>(d[i + 1]));
             }
         } else if (compression_ == 2) {
             for (std::size_t i = 0; i < d.size() && row.size() < cap;) {
                 const auto ctl = static_cast<int8_t>(d[i++]);
                 if (ctl >= 0) {
-                    for (int k = 0; k <= ctl && i < d.size(); ++k) row.push_back(static_cast<uint8_t>(d[i++]));
+                    for (int k = 0; k <= ctl && i < d.size(); ++k)
+                        row.push_back(static_cast<uint8_t>(d[i++]));
                 } else if (ctl != -128 && i < d.size()) {
-                    row.insert(row.end(), static_cast<std::size_t>(1 - ctl), static_cast<uint8_t>(d[i++]));
+                    row.insert(row.end(), static_cast<std::size_t>(1 - ctl),
+                               static_cast<uint8_t>(d[i++]));
                 }
             }
         } else if (compression_ == 3) {
@@ -462,7 +473,8 @@ class Pcl {
                 }
             }
         } else {
-            row.assign(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(d.size() < cap ? d.size() : cap));
+            row.assign(d.begin(),
+                       d.begin() + static_cast<std::ptrdiff_t>(d.size() < cap ? d.size() : cap));
         }
         if (row.size() > cap) row.resize(cap);
         return row;

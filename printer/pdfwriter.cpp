@@ -23,7 +23,7 @@ static_assert(std::endian::native == std::endian::little,
 constexpr const char* kFamily = "DejaVu Sans Mono";
 constexpr double kUnitsPerPoint = kUnitsPerInch / 72.0;
 constexpr double kAdvanceEm = 1233.0 / 2048.0;  // the font's advance, in em
-constexpr double kTextHeight = 10.0;          // points: the 9- and 24-pin letters' height
+constexpr double kTextHeight = 10.0;            // points: the 9- and 24-pin letters' height
 
 double pt(int32_t units) {
     return units / kUnitsPerPoint;
@@ -115,10 +115,9 @@ struct PdfWriter::Impl {
             for (int b = 0; b < 256; ++b) {
                 cairo_glyph_t* g = nullptr;
                 int n = 0;
-                if (cairo_scaled_font_text_to_glyphs(sf, 0, 0, utf8[b].data(),
-                                                     static_cast<int>(utf8[b].size()), &g, &n,
-                                                     nullptr, nullptr, nullptr) ==
-                        CAIRO_STATUS_SUCCESS &&
+                if (cairo_scaled_font_text_to_glyphs(
+                        sf, 0, 0, utf8[b].data(), static_cast<int>(utf8[b].size()), &g, &n, nullptr,
+                        nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
                     n == 1) {
                     glyph_index[k][b] = g[0].index;
                 }
