@@ -13,8 +13,7 @@
 
 namespace nj::testing {
 
-inline 
-std::string testdata(const std::string& name) {
+inline std::string testdata(const std::string& name) {
     return std::string(std::getenv("NJ91_TEST_SOURCE") ? std::getenv("NJ91_TEST_SOURCE") : ".") +
            "/print/testdata/" + name;
 }

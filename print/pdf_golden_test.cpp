@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,7 +42,8 @@ std::vector<std::string> split(const std::string& s, char sep) {
 std::vector<std::string> text_lines(const std::string& page) {
     std::vector<std::string> out;
     for (std::string l : split(page, '\n')) {
-        while (!l.empty() && (l.back() == ' ' || l.back() == '\r' || l.back() == '\f')) l.pop_back();
+        while (!l.empty() && (l.back() == ' ' || l.back() == '\r' || l.back() == '\f'))
+            l.pop_back();
         if (!l.empty()) out.push_back(l);
     }
     return out;
@@ -64,7 +66,8 @@ void PrintTo(const Driver& d, std::ostream* os) {
     *os << d.name;
 }
 constexpr Driver kDrivers[] = {
-    {'1', "epson9", 14}, {'2', "epson24", 14}, {'3', "ibm9", 14}, {'4', "ibm24", 14}, {'5', "hp", 18},
+    {'1', "epson9", 14}, {'2', "epson24", 14}, {'3', "ibm9", 14},
+    {'4', "ibm24", 14},  {'5', "hp", 18},
 };
 
 class PdfGolden : public GoldenTest, public ::testing::WithParamInterface<Driver> {
@@ -81,8 +84,7 @@ class PdfGolden : public GoldenTest, public ::testing::WithParamInterface<Driver
         return ldt();
     }
 
-    std::string render(const std::string& stream, const std::string& name,
-                       emu::RenderResult* r) {
+    std::string render(const std::string& stream, const std::string& name, emu::RenderResult* r) {
         const std::string path = ::testing::TempDir() + "nj91-" + name + ".pdf";
         EXPECT_TRUE(emu::render_pdf(stream, printer_family(GetParam().type), path, r)) << r->error;
         return path;
@@ -97,9 +99,8 @@ class PdfGolden : public GoldenTest, public ::testing::WithParamInterface<Driver
     // Every page's size in points, "612 x 792" for Letter.
     static std::vector<std::string> page_sizes(const std::string& pdf, int pages) {
         std::vector<std::string> out;
-        for (const std::string& l : split(run("pdfinfo -f 1 -l " + std::to_string(pages) + " '" +
-                                              pdf + "'"),
-                                          '\n')) {
+        for (const std::string& l :
+             split(run("pdfinfo -f 1 -l " + std::to_string(pages) + " '" + pdf + "'"), '\n')) {
             const std::size_t at = l.find(" size: ");
             if (l.rfind("Page", 0) == 0 && at != std::string::npos) {
                 out.push_back(l.substr(at + 7, l.find(" pts") - at - 7));
@@ -140,6 +141,80 @@ TEST_P(PdfGolden, DraftPagesCarryTheirTextColumnForColumn) {
 
 TEST_P(PdfGolden, DataOnlyPagesCarryTheirValuesWhereTheFormWantsThem) {
     expect_text_pages('2', "data");
+}
+
+// A grey picture of a PNG file (what pdftoppm made, or a reference), one byte a pixel.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> grey;
+};
+Picture load_png(const std::string& path) {
+    Picture p;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(s);
+        p.width = cairo_image_surface_get_width(s);
+        p.height = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* d = cairo_image_surface_get_data(s);
+        const cairo_format_t f = cairo_image_surface_get_format(s);
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                uint8_t v = 0;
+                if (f == CAIRO_FORMAT_A8) {
+                    v = static_cast<uint8_t>(255 - d[y * stride + x]);
+                } else {
+                    uint32_t px = 0;
+                    std::memcpy(&px, d + y * stride + 4 * x, 4);
+                    v = static_cast<uint8_t>(((px >> 16 & 255) + (px >> 8 & 255) + (px & 255)) / 3);
+                }
+                p.grey.push_back(v);
+            }
+        }
+    }
+    cairo_surface_destroy(s);
+    return p;
+}
+
+TEST_P(PdfGolden, GraphicPagesLookAsTheReviewedPictures) {
+    resident_return();
+    const std::size_t draft_pages = stream_pages(print_stream('1', '1')).size();
+    const std::string stream = print_stream(GetParam().type, '4');
+    emu::RenderResult r;
+    const std::string pdf = render(stream, std::string(GetParam().name) + "-graphic", &r);
+    const int pages = page_count(pdf);
+    // A graphic page takes the sheet its draft page took; the Epson 24-pin prints the 9-pin
+    // images a fifth taller, and the NJ-1040's first page runs over onto one more sheet.
+    EXPECT_EQ(pages, static_cast<int>(draft_pages) + (GetParam().type == '2' ? 1 : 0));
+    for (const std::string& size : page_sizes(pdf, pages)) EXPECT_EQ(size, "612 x 792");
+    if (GetParam().type == '5') {
+        // HP printers do not know the dot-matrix bit-image command: each one is counted, and
+        // its data print as the characters they are.
+        EXPECT_GT(r.report.unknown_codes, 0);
+    } else {
+        EXPECT_EQ(r.report.unknown_codes, 0) << r.warning();
+    }
+
+    const std::string base = ::testing::TempDir() + "nj91-graphic-" + GetParam().name;
+    run("pdftoppm -r 40 -gray -png -f 1 -l 1 -singlefile '" + pdf + "' '" + base + "'");
+    const std::string reference = testdata(std::string("pdf/graphic_") + GetParam().name + ".png");
+    if (std::getenv("NJ91_UPDATE_REFERENCES")) {
+        std::filesystem::copy_file(base + ".png", reference,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const Picture got = load_png(base + ".png");
+    const Picture want = load_png(reference);
+    ASSERT_GT(want.width, 0) << "no reference " << reference;
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    // Within a small tolerance: at most 0.2% of the pixels differ by more than a quarter.
+    int differ = 0;
+    for (std::size_t i = 0; i < got.grey.size(); ++i) {
+        differ += std::abs(got.grey[i] - want.grey[i]) > 64;
+    }
+    EXPECT_LE(differ, static_cast<int>(got.grey.size() / 500))
+        << base << ".png differs from " << reference;
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PdfGolden, ::testing::ValuesIn(kDrivers),
