@@ -406,13 +406,13 @@ class Escp {
                 return;
             }
             case '*': {
-                const int m = in_.next();
-                if (m < 0 || !count(&n)) return;
                 if (!epson_ && !pins24_) {
                     // the IBM 9-pin has no ESC *: it is ESC and '*', and what follows prints
                     sheet_.unknown();
                     return;
                 }
+                const int m = in_.next();
+                if (m < 0 || !count(&n)) return;
                 if (dot8_width(m) > 0) return image(n, 1, dot8_width(m), dot8_h());
                 if (pins24_ && dot24_width(m) > 0) {
                     return image(n, 3, dot24_width(m), kUnitsPerInch / 180);
