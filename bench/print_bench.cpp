@@ -24,6 +24,7 @@
 #include "print/output.h"
 #include "print/printer.h"
 #include "print/prtrun.h"
+#include "printer/render_pdf.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
@@ -193,6 +194,54 @@ void BM_Print100CopiesDataOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_Print100CopiesDraft)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Print100CopiesDataOnly)->Unit(benchmark::kMillisecond);
+
+// The printer stream of the 100 copies on an Epson 9-pin rendered to a PDF in memory by the
+// emulated printer. Counters: the pages, the PDF's bytes per page, and the time per page.
+void render_copies(benchmark::State& state, char mode) {
+    start();
+    pr_type1 = '1';
+    printer_defaults();
+    pr_opt1 = '1';
+    pr_opt2 = pr_opt5 = mode;
+    pr_opt3 = pr_opt7 = pr_opt11 = 'N';
+    pr_opt10 = 'Y';
+    pr_opt12 = '0' + 50;
+    pr_opt13 = 'Y';
+    setup_string();
+    std::string stream;
+    for (int run = 0; run < 2; ++run) {
+        printer = PrintOutput::none;
+        if (print_loop() != 1) state.SkipWithError("the run stopped");
+        end_output();
+        std::FILE* f =
+            std::fopen((plat::drives().get('C').host + "/NJ91/RETURNS/BENCH.LDT").c_str(), "rb");
+        for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
+            stream.push_back(static_cast<char>(c));
+        std::fclose(f);
+    }
+    std::string pdf;
+    emu::RenderResult r;
+    for (auto _ : state) {
+        if (!emu::render_pdf_bytes(stream, emu::Family::epson9, &pdf, &r)) {
+            state.SkipWithError(r.error.c_str());
+        }
+    }
+    state.counters["pages"] = r.report.pages;
+    state.counters["bytes_per_page"] =
+        r.report.pages ? static_cast<double>(pdf.size()) / r.report.pages : 0;
+    state.counters["time_per_page"] =
+        benchmark::Counter(r.report.pages, benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
+}
+
+void BM_Render100CopiesDraftToPdf(benchmark::State& state) {
+    render_copies(state, '1');
+}
+void BM_Render100CopiesDataOnlyToPdf(benchmark::State& state) {
+    render_copies(state, '2');
+}
+BENCHMARK(BM_Render100CopiesDraftToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render100CopiesDataOnlyToPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

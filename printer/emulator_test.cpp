@@ -44,60 +44,154 @@ std::string esc(const std::string& s) {
 TEST(EmulatorTest, EachDriverCodeAndItsEffectOnThePage) {
     const Family E9 = Family::epson9, E24 = Family::epson24, I9 = Family::ibm9, HP = Family::hp;
     const Case cases[] = {
-        {"plain text, pica", E9, "AB", {{kDotLeft, kDotBase, 1080, 'A', 0}, {kDotLeft + 1080, kDotBase, 1080, 'B', 0}}},
-        {"emphasized on, off", E9, esc("E") + "A" + esc("F") + "B",
+        {"plain text, pica",
+         E9,
+         "AB",
+         {{kDotLeft, kDotBase, 1080, 'A', 0}, {kDotLeft + 1080, kDotBase, 1080, 'B', 0}}},
+        {"emphasized on, off",
+         E9,
+         esc("E") + "A" + esc("F") + "B",
          {{kDotLeft, kDotBase, 1080, 'A', kBold}, {kDotLeft + 1080, kDotBase, 1080, 'B', 0}}},
-        {"double-strike, and IBM's plain print (DC4 ESC H)", I9, esc("G") + "A\x14" + esc("H") + "B",
+        {"double-strike, and IBM's plain print (DC4 ESC H)",
+         I9,
+         esc("G") + "A\x14" + esc("H") + "B",
          {{kDotLeft, kDotBase, 1080, 'A', kBold}, {kDotLeft + 1080, kDotBase, 1080, 'B', 0}}},
-        {"underline by the character 1 and 0", E9, esc("-1") + "A" + esc("-0") + "B",
+        {"underline by the character 1 and 0",
+         E9,
+         esc("-1") + "A" + esc("-0") + "B",
          {{kDotLeft, kDotBase, 1080, 'A', kUnderline}, {kDotLeft + 1080, kDotBase, 1080, 'B', 0}}},
-        {"underline by the byte 1 (IBM)", I9, esc("-") + "\x01" + "A" + esc("-0") + " B",
+        {"underline by the byte 1 (IBM)",
+         I9,
+         esc("-") + "\x01" + "A" + esc("-0") + " B",
          {{kDotLeft, kDotBase, 1080, 'A', kUnderline}, {kDotLeft + 2160, kDotBase, 1080, 'B', 0}}},
-        {"condensed (SI) and back (DC2)", E9, "\x0f" "AB\x12" "C",
-         {{kDotLeft, kDotBase, 630, 'A', 0}, {kDotLeft + 630, kDotBase, 630, 'B', 0}, {kDotLeft + 1260, kDotBase, 1080, 'C', 0}}},
-        {"double width to the end of the line (SO)", E9, "\x0e" "A\r\nB",
+        {"condensed (SI) and back (DC2)",
+         E9,
+         "\x0f"
+         "AB\x12"
+         "C",
+         {{kDotLeft, kDotBase, 630, 'A', 0},
+          {kDotLeft + 630, kDotBase, 630, 'B', 0},
+          {kDotLeft + 1260, kDotBase, 1080, 'C', 0}}},
+        {"double width to the end of the line (SO)",
+         E9,
+         "\x0e"
+         "A\r\nB",
          {{kDotLeft, kDotBase, 2160, 'A', 0}, {kDotLeft, kDotBase + 1800, 1080, 'B', 0}}},
-        {"double width on, off (ESC W)", I9, esc("W") + "\x01" + "A" + esc("W0") + "B",
+        {"double width on, off (ESC W)",
+         I9,
+         esc("W") + "\x01" + "A" + esc("W0") + "B",
          {{kDotLeft, kDotBase, 2160, 'A', 0}, {kDotLeft + 2160, kDotBase, 1080, 'B', 0}}},
-        {"elite, then pica (ESC P) and letter quality (ESC x1)", E24, esc("M") + "A" + esc("P") + esc("x1") + "B",
+        {"elite, then pica (ESC P) and letter quality (ESC x1)",
+         E24,
+         esc("M") + "A" + esc("P") + esc("x1") + "B",
          {{kDotLeft, kDotBase, 900, 'A', 0}, {kDotLeft + 900, kDotBase, 1080, 'B', 0}}},
-        {"IBM 12 to the inch (ESC :) and the character set 2 (ESC 6)", I9, esc(":") + esc("6") + "A\x81",
+        {"IBM 12 to the inch (ESC :) and the character set 2 (ESC 6)",
+         I9,
+         esc(":") + esc("6") + "A\x81",
          {{kDotLeft, kDotBase, 900, 'A', 0}, {kDotLeft + 900, kDotBase, 900, '\x81', 0}}},
-        {"IBM character set 1: 0x80-0x9F are codes", I9, "\x81" "A\xb3",
+        {"IBM character set 1: 0x80-0x9F are codes",
+         I9,
+         "\x81"
+         "A\xb3",
          {{kDotLeft, kDotBase, 1080, 'A', 0}, {kDotLeft + 1080, kDotBase, 1080, '\xb3', 0}}},
-        {"8 lines an inch (ESC 0), then 6 (ESC 2)", E9, esc("0") + "\nA" + esc("2") + "\nB",
-         {{kDotLeft, kDotBase + 1350, 1080, 'A', 0}, {kDotLeft, kDotBase + 1350 + 1800, 1080, 'B', 0}}},
-        {"IBM: ESC A n/72 waits for ESC 2", I9, esc("0") + esc("A") + "\x18" "\rA\n\rB" + esc("2") + "\n\rC",
-         {{kDotLeft, kDotBase, 1080, 'A', 0}, {kDotLeft, kDotBase + 1350, 1080, 'B', 0}, {kDotLeft, kDotBase + 1350 + 3600, 1080, 'C', 0}}},
-        {"ESC 3 18: 18/216 inch on a 9-pin", E9, esc("3") + "\x12" "\nA", {{kDotLeft, kDotBase + 900, 1080, 'A', 0}}},
-        {"ESC 3 18: 18/180 inch on an Epson 24-pin", E24, esc("3") + "\x12" "\nA", {{kDotLeft, kDotBase + 1080, 1080, 'A', 0}}},
-        {"a tab goes to the next multiple of 8 columns", E9, "\tA", {{kDotLeft + 8 * 1080, kDotBase, 1080, 'A', 0}}},
-        {"overprinting a character makes it bold", E9, "A\rA", {{kDotLeft, kDotBase, 1080, 'A', kBold}}},
-        {"an underscore over a character underlines it", E9, "A\r_", {{kDotLeft, kDotBase, 1080, 'A', kUnderline}}},
-        {"past 80 columns the line wraps", E9, std::string(80, ' ') + "A", {{kDotLeft, kDotBase + 1800, 1080, 'A', 0}}},
-        {"an unknown ESC is ESC and one byte", E9, esc("~") + "A", {{kDotLeft, kDotBase, 1080, 'A', 0}}, 1},
-        {"an extended ESC ( command is framed by its length", E9, esc("(x") + std::string("\x02\x00", 2) + "ZZB",
-         {{kDotLeft, kDotBase, 1080, 'B', 0}}, 1},
-        {"IBM's ESC [ commands are framed by their length", I9, esc("[@") + std::string("\x03\x00", 2) + "ZZZB",
-         {{kDotLeft, kDotBase, 1080, 'B', 0}}, 1},
+        {"8 lines an inch (ESC 0), then 6 (ESC 2)",
+         E9,
+         esc("0") + "\nA" + esc("2") + "\nB",
+         {{kDotLeft, kDotBase + 1350, 1080, 'A', 0},
+          {kDotLeft, kDotBase + 1350 + 1800, 1080, 'B', 0}}},
+        {"IBM: ESC A n/72 waits for ESC 2",
+         I9,
+         esc("0") + esc("A") +
+             "\x18"
+             "\rA\n\rB" +
+             esc("2") + "\n\rC",
+         {{kDotLeft, kDotBase, 1080, 'A', 0},
+          {kDotLeft, kDotBase + 1350, 1080, 'B', 0},
+          {kDotLeft, kDotBase + 1350 + 3600, 1080, 'C', 0}}},
+        {"ESC 3 18: 18/216 inch on a 9-pin",
+         E9,
+         esc("3") + "\x12"
+                    "\nA",
+         {{kDotLeft, kDotBase + 900, 1080, 'A', 0}}},
+        {"ESC 3 18: 18/180 inch on an Epson 24-pin",
+         E24,
+         esc("3") + "\x12"
+                    "\nA",
+         {{kDotLeft, kDotBase + 1080, 1080, 'A', 0}}},
+        {"a tab goes to the next multiple of 8 columns",
+         E9,
+         "\tA",
+         {{kDotLeft + 8 * 1080, kDotBase, 1080, 'A', 0}}},
+        {"overprinting a character makes it bold",
+         E9,
+         "A\rA",
+         {{kDotLeft, kDotBase, 1080, 'A', kBold}}},
+        {"an underscore over a character underlines it",
+         E9,
+         "A\r_",
+         {{kDotLeft, kDotBase, 1080, 'A', kUnderline}}},
+        {"past 80 columns the line wraps",
+         E9,
+         std::string(80, ' ') + "A",
+         {{kDotLeft, kDotBase + 1800, 1080, 'A', 0}}},
+        {"an unknown ESC is ESC and one byte",
+         E9,
+         esc("~") + "A",
+         {{kDotLeft, kDotBase, 1080, 'A', 0}},
+         1},
+        {"an extended ESC ( command is framed by its length",
+         E9,
+         esc("(x") + std::string("\x02\x00", 2) + "ZZB",
+         {{kDotLeft, kDotBase, 1080, 'B', 0}},
+         1},
+        {"IBM's ESC [ commands are framed by their length",
+         I9,
+         esc("[@") + std::string("\x03\x00", 2) + "ZZZB",
+         {{kDotLeft, kDotBase, 1080, 'B', 0}},
+         1},
         {"IBM 9-pin has no ESC *", I9, esc("*") + "B", {{kDotLeft, kDotBase, 1080, 'B', 0}}, 1},
         // HP
-        {"HP: reset, PC-8 Courier 10 to the inch", HP, esc("E") + esc("(10U") + esc("(s0p10h12v0s0b3T") + "AB",
+        {"HP: reset, PC-8 Courier 10 to the inch",
+         HP,
+         esc("E") + esc("(10U") + esc("(s0p10h12v0s0b3T") + "AB",
          {{kHpLeft, kHpBase, 1080, 'A', 0}, {kHpLeft + 1080, kHpBase, 1080, 'B', 0}}},
-        {"HP: compressed 16.66 and back", HP, esc("(s16.66H") + "A" + esc("(s10H") + "B",
+        {"HP: compressed 16.66 and back",
+         HP,
+         esc("(s16.66H") + "A" + esc("(s10H") + "B",
          {{kHpLeft, kHpBase, 648, 'A', 0}, {kHpLeft + 648, kHpBase, 1080, 'B', 0}}},
-        {"HP: bold and medium", HP, esc("(s3B") + "A" + esc("(s0B") + "B",
+        {"HP: bold and medium",
+         HP,
+         esc("(s3B") + "A" + esc("(s0B") + "B",
          {{kHpLeft, kHpBase, 1080, 'A', kBold}, {kHpLeft + 1080, kHpBase, 1080, 'B', 0}}},
-        {"HP: underline on, off", HP, esc("&d0D") + "A" + esc("&d@") + "B",
+        {"HP: underline on, off",
+         HP,
+         esc("&d0D") + "A" + esc("&d@") + "B",
          {{kHpLeft, kHpBase, 1080, 'A', kUnderline}, {kHpLeft + 1080, kHpBase, 1080, 'B', 0}}},
         {"HP: 8 lines an inch", HP, esc("&l8D") + "\nA", {{kHpLeft, kHpBase + 1350, 1080, 'A', 0}}},
-        {"HP: row, column, decipoints", HP, esc("&a2R") + esc("&a10C") + "A" + esc("&a+60V") + esc("&a720H") + "B",
-         {{kHpLeft + 10 * 1080, kHpBase + 2 * 1800, 1080, 'A', 0}, {kHpLeft + 10800, kHpBase + 2 * 1800 + 900, 1080, 'B', 0}}},
-        {"HP: combined parameters", HP, esc("&l0e6D") + esc("&a0R") + "A", {{kHpLeft, 1350, 1080, 'A', 0}}},
-        {"HP: an unknown sequence is skipped whole", HP, esc("&z12Q") + esc("~") + "A", {{kHpLeft, kHpBase, 1080, 'A', 0}}, 2},
-        {"HP: data of an unknown sequence are skipped by its count", HP, esc("*c3W") + "ABCD", {{kHpLeft, kHpBase, 1080, 'D', 0}}, 1},
-        {"HP: the dot-matrix bit image is no HP code", HP, esc("K") + std::string("\x01\x00", 2) + "~A",
-         {{kHpLeft, kHpBase, 1080, '~', 0}, {kHpLeft + 1080, kHpBase, 1080, 'A', 0}}, 1},
+        {"HP: row, column, decipoints",
+         HP,
+         esc("&a2R") + esc("&a10C") + "A" + esc("&a+60V") + esc("&a720H") + "B",
+         {{kHpLeft + 10 * 1080, kHpBase + 2 * 1800, 1080, 'A', 0},
+          {kHpLeft + 10800, kHpBase + 2 * 1800 + 900, 1080, 'B', 0}}},
+        {"HP: combined parameters",
+         HP,
+         esc("&l0e6D") + esc("&a0R") + "A",
+         {{kHpLeft, 1350, 1080, 'A', 0}}},
+        {"HP: an unknown sequence is skipped whole",
+         HP,
+         esc("&z12Q") + esc("~") + "A",
+         {{kHpLeft, kHpBase, 1080, 'A', 0}},
+         2},
+        {"HP: data of an unknown sequence are skipped by its count",
+         HP,
+         esc("*c3W") + "ABCD",
+         {{kHpLeft, kHpBase, 1080, 'D', 0}},
+         1},
+        {"HP: the dot-matrix bit image is no HP code",
+         HP,
+         esc("K") + std::string("\x01\x00", 2) + "~A",
+         {{kHpLeft, kHpBase, 1080, '~', 0}, {kHpLeft + 1080, kHpBase, 1080, 'A', 0}},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,12 +222,22 @@ TEST(EmulatorTest, SheetsAndTheirSizes) {
     const Sheets cases[] = {
         {"a form feed ends a sheet, an empty end makes none", Family::epson9, "A\fB\f", 2, 118800},
         {"a blank sheet fed by a form feed is a page", Family::epson9, "\f\fA", 3, 118800},
-        {"the paper runs past 11 inches onto the next sheet", Family::ibm9, std::string(67, '\n') + "A", 2, 118800},
-        {"ESC C 0 n: n inches", Family::epson9, esc("C") + std::string("\x00\x05", 2) + "A", 1, 54000},
-        {"ESC C n: n lines", Family::epson24, esc("C") + "\x21" "A", 1, 33 * 1800},
-        {"HP: the eject and a reset with marks on the sheet", Family::hp, "A\f" "B" + esc("E") + "C", 3, 118800},
+        {"the paper runs past 11 inches onto the next sheet", Family::ibm9,
+         std::string(67, '\n') + "A", 2, 118800},
+        {"ESC C 0 n: n inches", Family::epson9, esc("C") + std::string("\x00\x05", 2) + "A", 1,
+         54000},
+        {"ESC C n: n lines", Family::epson24,
+         esc("C") + "\x21"
+                    "A",
+         1, 33 * 1800},
+        {"HP: the eject and a reset with marks on the sheet", Family::hp,
+         "A\f"
+         "B" +
+             esc("E") + "C",
+         3, 118800},
         {"HP: legal paper", Family::hp, esc("&l3A") + "A", 1, 151200},
-        {"HP: past the text length of 60 lines", Family::hp, std::string(61, '\n') + "A", 2, 118800},
+        {"HP: past the text length of 60 lines", Family::hp, std::string(61, '\n') + "A", 2,
+         118800},
     };
     for (const Sheets& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,7 +252,11 @@ TEST(EmulatorTest, SheetsAndTheirSizes) {
 TEST(EmulatorTest, BitImagesAtTheirOwnResolution) {
     // ESC K: 60 dots an inch across, the 9-pin's 72 down; the top bit is the top pin.
     Collect out;
-    emulate(Family::epson9, "\x1b" "K" + std::string("\x02\x00\x80\x01", 4) + "A", out);
+    emulate(Family::epson9,
+            "\x1b"
+            "K" +
+                std::string("\x02\x00\x80\x01", 4) + "A",
+            out);
     ASSERT_EQ(out.pages.size(), 1u);
     ASSERT_EQ(out.pages[0].images.size(), 1u);
     const Bitmap& b = out.pages[0].images[0];
@@ -162,7 +270,12 @@ TEST(EmulatorTest, BitImagesAtTheirOwnResolution) {
 
     // The Epson 24-pin: the 8-dot rows are 1/60 inch; its 24-dot mode ESC * 39 is 180 by 180.
     Collect e24;
-    emulate(Family::epson24, "\x1b" "K" + std::string("\x01\x00\x01", 3) + "\x1b*\x27" + std::string("\x01\x00\x00\x00\x01", 5), e24);
+    emulate(Family::epson24,
+            "\x1b"
+            "K" +
+                std::string("\x01\x00\x01", 3) + "\x1b*\x27" +
+                std::string("\x01\x00\x00\x00\x01", 5),
+            e24);
     ASSERT_EQ(e24.pages[0].images.size(), 2u);
     EXPECT_EQ(e24.pages[0].images[0].dot_h, 180);
     EXPECT_TRUE(e24.pages[0].images[0].get(kDotLeft / 180, 7));
@@ -197,8 +310,8 @@ TEST(EmulatorTest, LimitsKeepAnyStreamBounded) {
     EXPECT_NE(emulation_warning(r).find("too many pages"), std::string::npos);
     // A stream cut inside a command, and a huge image count, end quietly.
     for (Family f : {Family::epson9, Family::epson24, Family::ibm9, Family::ibm24, Family::hp}) {
-        for (const std::string& s : {esc("K") + "\xff\xff", esc("*") + "\x27\xff\xff\x01", esc("&l"),
-                                     esc("*b99999999W"), esc("&a-99999999V") + "A"}) {
+        for (const std::string& s : {esc("K") + "\xff\xff", esc("*") + "\x27\xff\xff\x01",
+                                     esc("&l"), esc("*b99999999W"), esc("&a-99999999V") + "A"}) {
             Collect c;
             emulate(f, s, c);
             EXPECT_LE(c.pages.size(), 1u);
