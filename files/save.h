@@ -9,9 +9,13 @@
 //   "D" data, 7 + n  field number (2), data code (1), field status byte (1), the value
 //   "S" trailer      length 3, then the five results (20 bytes) that the length does not count
 //
-// Saving writes the whole file under ".$$$" and flushes it to stable storage before it takes the
-// place of the ".NJ1" in one rename, so that at every moment the return on disk is the old one or
-// the new one; with the backup choice the old return is kept as ".BKJ".
+// Saving writes the whole file under a temporary name of its own (".$$$", or ".$01" ... when that
+// is taken) and flushes it to stable storage before it takes the place of the ".NJ1" in one
+// rename, so that at every moment the return on disk is the old one or the new one; with the
+// backup choice the old return is kept as ".BKJ". The directory is locked against the other copies
+// of the program from before the first write to after the last rename, so that two copies saving
+// the same return at once never mix their steps, and the signals that end the program wait until
+// the steps are done.
 #include <cstdint>
 
 namespace nj {
@@ -48,8 +52,9 @@ int save_cont();
 // it, '3' do not save, or Esc (27). It only asks: the old return becomes the backup once the new
 // file is complete, so a save that fails leaves the return and its previous backup untouched.
 int what_next();
-// Writes the complete return into a new file `path`, flushed to stable storage. 1 on success; 0
-// after showing the failure's message (the file may then be partly written).
+// Writes the complete return into a new file `path` (created exclusively: a name that exists
+// fails with message 6), flushed to stable storage. 1 on success; 0 after showing the failure's
+// message (the file may then be partly written).
 int todisk(const char* path);
 
 // The record writers: 255 on success, or the number of the message that reports the failure.

@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "platform/arena.h"
 #include "platform/datafiles.h"
+#include "platform/namecache.h"
+#include "platform/signals.h"
 
 namespace nj::plat {
 
@@ -107,12 +111,6 @@ char upper(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
-bool valid_name_char(unsigned char c) {
-    if (c >= 0x80) return true;
-    if (std::isalnum(c)) return true;
-    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
-}
-
 // Parses one 8.3 component. `strict` refuses parts that are too long instead of cutting them as
 // DOS does; `wild` admits '*' and '?'. The result is upper case, "NAME" or "NAME.EXT".
 bool parse_component(const std::string& raw, bool strict, bool wild, std::string* out) {
@@ -124,7 +122,7 @@ bool parse_component(const std::string& raw, bool strict, bool wild, std::string
     for (std::string* part : {&name, &ext}) {
         for (char& ch : *part) {
             unsigned char c = static_cast<unsigned char>(ch);
-            if (!valid_name_char(c) && !(wild && (c == '*' || c == '?'))) return false;
+            if (!dos_name_char(c) && !(wild && (c == '*' || c == '?'))) return false;
             ch = upper(ch);
         }
     }
@@ -135,13 +133,10 @@ bool parse_component(const std::string& raw, bool strict, bool wild, std::string
     return true;
 }
 
-// The DOS name a host entry is seen under, or false when its name is not a valid 8.3 name.
-bool host_dos_name(const std::string& host_name, std::string* dos) {
-    return parse_component(host_name, true, false, dos);
-}
-
-// Checks that a drive letter is mapped and ready. 0, or -1 with the error set.
-int check_drive(char letter, bool write, const Drive** out) {
+// Checks that a drive letter is mapped and ready. 0, or -1 with the error set. `root`, when
+// given, receives the status of the drive's host directory (exists false when it could not be
+// taken).
+int check_drive(char letter, bool write, const Drive** out, HostStat* root = nullptr) {
     const Drive& d = drives().get(letter);
     if (!d.mapped) return fail(kErrInvalidDrive);
     FileOps& fs = fileops();
@@ -156,6 +151,7 @@ int check_drive(char letter, bool write, const Drive** out) {
             return critical(letter, kCritNotReady, write);
         }
     }
+    if (root != nullptr) *root = r == 0 ? hs : HostStat{};
     *out = &d;
     return 0;
 }
@@ -223,21 +219,11 @@ int parse_path(const char* path, bool wild, Parsed* p) {
 }
 
 // Looks up a DOS name in a host directory: the number of matching host entries (0, 1 or 2 for
-// "several"), the host spelling of the match, or -errno.
-int match_entry(const std::string& dir_host, const std::string& dos_name, std::string* host_name) {
-    std::vector<std::string> names;
-    int r = fileops().list_dir(dir_host, &names);
-    if (r < 0) return r;
-    // dos_name is a valid upper-case 8.3 name, so a host name equal to it but for ASCII case is
-    // one too, and it is seen under exactly that DOS name.
-    int count = 0;
-    for (const std::string& n : names) {
-        if (n.size() != dos_name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; same && i < n.size(); ++i) same = upper(n[i]) == dos_name[i];
-        if (same && ++count == 1) *host_name = n;
-    }
-    return std::min(count, 2);
+// "several"), the host spelling of the match, or -errno. `dir_stat` is the directory's status
+// when the caller has just taken it (exists false: not known).
+int match_entry(const std::string& dir_host, const std::string& dos_name, const HostStat& dir_stat,
+                std::string* host_name) {
+    return dir_match(dir_host, dos_name, dir_stat.exists ? &dir_stat : nullptr, host_name);
 }
 
 std::string join_host(const std::string& dir, const std::string& name) {
@@ -254,24 +240,24 @@ std::string dos_dir_text(char drive, const std::vector<std::string>& dirs) {
     return out;
 }
 
-// Resolves the directory part of a parsed path to its host directory.
-int resolve_dirs(const Parsed& p, bool write, std::string* host) {
+// Resolves the directory part of a parsed path to its host directory, with the directory's status
+// in `hs` (exists false when not known).
+int resolve_dirs(const Parsed& p, bool write, std::string* host, HostStat* hs) {
     const Drive* d = nullptr;
-    if (check_drive(p.drive, write, &d) < 0) return -1;
+    if (check_drive(p.drive, write, &d, hs) < 0) return -1;
     std::string h = d->host;
     for (const std::string& c : p.dirs) {
         std::string name;
-        int n = match_entry(h, c, &name);
+        int n = match_entry(h, c, *hs, &name);
         if (n < 0)
             return n == -ENOENT || n == -ENOTDIR ? fail(kErrPathNotFound)
                                                  : host_fail(n, p.drive, write);
         if (n == 0) return fail(kErrPathNotFound);
         if (n > 1) return fail(kErrAmbiguous);
         h = join_host(h, name);
-        HostStat hs;
-        int r = fileops().stat(h, &hs);
+        int r = fileops().stat(h, hs);
         if (r < 0) return host_fail(r, p.drive, write);
-        if (!hs.exists || !hs.is_dir) return fail(kErrPathNotFound);
+        if (!hs->exists || !hs->is_dir) return fail(kErrPathNotFound);
     }
     *host = h;
     return 0;
@@ -279,7 +265,8 @@ int resolve_dirs(const Parsed& p, bool write, std::string* host) {
 
 int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
     std::string dir;
-    if (resolve_dirs(p, write, &dir) < 0) return -1;
+    HostStat dir_stat;
+    if (resolve_dirs(p, write, &dir, &dir_stat) < 0) return -1;
     out->drive = p.drive;
     std::string dos = dos_dir_text(p.drive, p.dirs);
     if (p.last.empty()) {
@@ -292,7 +279,7 @@ int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
     if (dos.size() > 3) dos += '\\';
     out->dos = dos + p.last;
     std::string name;
-    int n = match_entry(dir, p.last, &name);
+    int n = match_entry(dir, p.last, dir_stat, &name);
     if (n < 0) return host_fail(n, p.drive, write);
     if (n > 1) return fail(kErrAmbiguous);
     out->exists = false;
@@ -331,6 +318,59 @@ OpenFile* get_file(int handle) {
     return &st().files[i];
 }
 
+// The first unused entry of the handle table, or -1.
+int free_slot() {
+    for (int i = 0; i < kMaxHandles; ++i) {
+        if (st().files[i].fd < 0) return i;
+    }
+    return -1;
+}
+
+// The temporary names of a path (dos.h): the path without its extension, then ".$$$" for k = 0
+// and ".$01" to ".$99" for k = 1 ... 99.
+constexpr int kTempNames = 100;
+
+std::string temp_base(const char* path) {
+    std::string base(path);
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    const std::size_t name = base.find_last_of("\\/:");
+    const std::size_t dot = base.find('.', name == std::string::npos ? 0 : name + 1);
+    if (dot != std::string::npos) base.resize(dot);
+    return base;
+}
+
+std::string temp_name(const std::string& base, int k) {
+    if (k == 0) return base + ".$$$";
+    const char ext[] = {'.', '$', static_cast<char>('0' + k / 10), static_cast<char>('0' + k % 10),
+                        '\0'};
+    return base + ext;
+}
+
+bool is_temp_ext(const char* ext) {
+    if (std::strcmp(ext, "$$$") == 0) return true;
+    return ext[0] == '$' && std::isdigit(static_cast<unsigned char>(ext[1])) &&
+           std::isdigit(static_cast<unsigned char>(ext[2])) && ext[3] == '\0' &&
+           std::strcmp(ext, "$00") != 0;
+}
+
+// Tries `make` on each temporary name of `path` until one is not taken; copies the name taken into
+// `temp`. What `make` answers for it, or -1.
+template <typename Make>
+int first_free_temp(const char* path, char* temp, Make make) {
+    const std::string base = temp_base(path);
+    for (int k = 0; k < kTempNames; ++k) {
+        const std::string name = temp_name(base, k);
+        if (name.size() > static_cast<std::size_t>(kMaxDosPath)) return fail(kErrPathNotFound);
+        const int r = make(name.c_str());
+        if (r >= 0) {
+            std::memcpy(temp, name.c_str(), name.size() + 1);
+            return r;
+        }
+        if (st().last_error != kErrFileExists) return -1;
+    }
+    return fail(kErrFileExists);
+}
+
 void fill_info(const HostStat& hs, DosFileInfo* info) {
     info->size = static_cast<int32_t>(std::min<int64_t>(hs.size, INT32_MAX));
     dos_datetime(hs.mtime, &info->date, &info->time);
@@ -340,11 +380,11 @@ void fill_info(const HostStat& hs, DosFileInfo* info) {
 }
 
 // The pattern's 11 FCB positions: name padded to 8, extension to 3, '*' filling its part with '?'.
-void to_fcb(const std::string& comp, char out[11]) {
+void to_fcb(std::string_view comp, char out[11]) {
     std::memset(out, ' ', 11);
     std::size_t dot = comp.find('.');
-    std::string parts[2] = {comp.substr(0, dot),
-                            dot == std::string::npos ? "" : comp.substr(dot + 1)};
+    std::string_view parts[2] = {comp.substr(0, dot),
+                                 dot == std::string_view::npos ? "" : comp.substr(dot + 1)};
     int widths[2] = {8, 3};
     char* dst[2] = {out, out + 8};
     for (int k = 0; k < 2; ++k) {
@@ -477,6 +517,7 @@ int dos_mkdir(const char* path) {
     if (resolve(path, true, &r) < 0) return -1;
     if (r.exists || r.is_dir) return fail(kErrAccessDenied);
     int e = fileops().mkdir(r.host, 0777);
+    dir_changed(host_parent(r.host));
     return e < 0 ? host_fail(e, r.drive, true) : 0;
 }
 
@@ -499,13 +540,7 @@ int dos_open(const char* path, unsigned flags) {
         }
         return fail(kErrFileNotFound);
     }
-    int slot = -1;
-    for (int i = 0; i < kMaxHandles; ++i) {
-        if (st().files[i].fd < 0) {
-            slot = i;
-            break;
-        }
-    }
+    const int slot = free_slot();
     if (slot < 0) return fail(kErrTooManyOpen);
 
     unsigned hf = 0;
@@ -520,6 +555,7 @@ int dos_open(const char* path, unsigned flags) {
 
     FileOps& fs = fileops();
     int fd = fs.open(r.host, hf, mode);
+    if (create && !r.exists) dir_changed(host_parent(r.host));
     if (fd < 0) return host_fail(fd, r.drive, write);
     if (flags & kOpenLock) {
         int e = fs.lock(fd);
@@ -593,6 +629,10 @@ int dos_commit(int handle) {
     return r < 0 ? host_fail(r, f->drive, true) : 0;
 }
 
+void dos_keep_in_memory(int handle) {
+    if (OpenFile* f = get_file(handle)) fileops().keep_in_memory(f->fd);
+}
+
 int dos_fstat(int handle, DosFileInfo* info) {
     OpenFile* f = get_file(handle);
     if (f == nullptr) return -1;
@@ -618,6 +658,7 @@ int dos_unlink(const char* path) {
         return fail(kErrAccessDenied);
     }
     int e = fileops().unlink(r.host);
+    dir_changed(host_parent(r.host));
     return e < 0 ? host_fail(e, r.drive, true) : 0;
 }
 
@@ -632,10 +673,15 @@ int dos_rename(const char* from, const char* to) {
     HostStat ls;
     if (fileops().lstat(b.host, &ls) == 0 && ls.exists) return fail(kErrAccessDenied);
     int e = fileops().rename(a.host, b.host);
+    dir_changed(host_parent(a.host));
+    dir_changed(host_parent(b.host));
     return e < 0 ? host_fail(e, a.drive, true) : 0;
 }
 
-int dos_replace(const char* from, const char* to) {
+namespace {
+
+// dos_replace (`plain` false) and dos_rename_over (`plain` true).
+int replace(const char* from, const char* to, bool plain) {
     ResolvedPath a, b;
     if (resolve(from, true, &a) < 0) return -1;
     if (!a.exists) return fail(kErrFileNotFound);
@@ -645,8 +691,19 @@ int dos_replace(const char* from, const char* to) {
     if (b.is_dir) return fail(kErrAccessDenied);
     if (b.host == a.host) return 0;
     FileOps& fs = fileops();
+    if (b.exists && plain) {
+        // Two names of one file: a rename would leave both (POSIX), so the old name goes.
+        HostStat as, bs;
+        if (fs.lstat(a.host, &as) == 0 && fs.lstat(b.host, &bs) == 0 && as.dev == bs.dev &&
+            as.ino == bs.ino) {
+            const int e = fs.unlink(a.host);
+            if (e < 0) return host_fail(e, a.drive, true);
+            dir_changed(host_parent(a.host));
+            return 0;
+        }
+    }
     std::string target = b.host;
-    if (b.exists) {
+    if (b.exists && !plain) {
         HostStat ls;
         int e = fs.lstat(b.host, &ls);
         if (e < 0) return host_fail(e, b.drive, true);
@@ -660,18 +717,109 @@ int dos_replace(const char* from, const char* to) {
         e = fs.chmod(a.host, ts.mode);
         if (e < 0) return host_fail(e, a.drive, true);
     }
-    // The new contents reach stable storage before they take the old file's place.
-    int fd = fs.open(a.host, kHostRead, 0);
-    if (fd < 0) return host_fail(fd, a.drive, false);
-    int e = fs.sync(fd);
-    int c = fs.close(fd);
-    if (e < 0) return host_fail(e, a.drive, true);
-    if (c < 0) return host_fail(c, a.drive, true);
-    e = fs.rename(a.host, target);
+    // The new contents are on stable storage already (the caller's commit).
+    int e = fs.rename(a.host, target);
+    dir_changed(host_parent(a.host));
+    dir_changed(host_parent(target));
     if (e < 0) return host_fail(e, a.drive, true);
     // The rename is done; a directory that cannot be flushed does not undo it.
-    fs.sync_dir(host_parent(target));
+    if (!plain) fs.sync_dir(host_parent(target));
     return 0;
+}
+
+}  // namespace
+
+int dos_replace(const char* from, const char* to) {
+    return replace(from, to, false);
+}
+
+int dos_rename_over(const char* from, const char* to) {
+    return replace(from, to, true);
+}
+
+int dos_link(const char* from, const char* to) {
+    ResolvedPath a, b;
+    if (resolve(from, true, &a) < 0) return -1;
+    if (!a.exists) return fail(kErrFileNotFound);
+    if (a.is_dir) return fail(kErrAccessDenied);
+    if (resolve(to, true, &b) < 0) return -1;
+    if (a.drive != b.drive) return fail(kErrNotSameDevice);
+    if (b.exists) return fail(kErrFileExists);
+    int e = fileops().link(a.host, b.host);
+    if (e < 0) return host_fail(e, a.drive, true);
+    dir_changed(host_parent(b.host));
+    return 0;
+}
+
+int dos_lock_dir(const char* path, int wait_ms) {
+    ResolvedPath r;
+    if (resolve(path, true, &r) < 0) return -1;
+    const int slot = free_slot();
+    if (slot < 0) return fail(kErrTooManyOpen);
+    FileOps& fs = fileops();
+    const int fd = fs.open(r.is_dir ? r.host : host_parent(r.host), kHostRead, 0);
+    if (fd < 0) return 0;  // a directory that cannot be opened cannot be locked either
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    for (;;) {
+        const int e = fs.lock(fd);
+        if (e == 0) break;
+        if (e != -EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            fs.close(fd);
+            // Only another copy's lock refuses; a file system without locks lets the writer go
+            // on, its temporary names still its own.
+            return e == -EWOULDBLOCK ? fail(kErrLocked) : 0;
+        }
+        const struct timespec pause = {0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    st().files[slot] = OpenFile{fd, r.drive};
+    return kFirstHandle + slot;
+}
+
+int dos_create_temp(const char* path, unsigned flags, char* temp) {
+    const unsigned create =
+        (flags & (kOpenAccessMask | kOpenPrivate)) | kOpenCreate | kOpenExclusive | kOpenNoFollow;
+    return first_free_temp(path, temp, [&](const char* name) { return dos_open(name, create); });
+}
+
+int dos_link_temp(const char* path, char* temp) {
+    return first_free_temp(path, temp, [&](const char* name) { return dos_link(path, name); });
+}
+
+int dos_clear_temps(const char* path) {
+    const std::string base = temp_base(path);
+    const std::size_t name = base.find_last_of("\\/:");
+    const std::string dir = name == std::string::npos ? "" : base.substr(0, name + 1);
+    FindData fd;
+    std::vector<std::string> found;
+    for (int r = dos_findfirst((base + ".$??").c_str(), 0, &fd); r == 0; r = dos_findnext(&fd)) {
+        const char* dot = std::strchr(fd.name, '.');
+        if (dot != nullptr && is_temp_ext(dot + 1)) found.push_back(dir + fd.name);
+    }
+    int removed = 0;
+    for (const std::string& f : found) {
+        if (dos_unlink(f.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+int dos_lock_wait_ms = 3000;
+
+int DirLock::take(const char* path) {
+    release();
+    const int h = dos_lock_dir(path, dos_lock_wait_ms);
+    if (h < 0) return -1;
+    handle_ = h;
+    signals_hold();
+    if (handle_ > 0) dos_clear_temps(path);
+    return 0;
+}
+
+void DirLock::release() {
+    if (handle_ < 0) return;
+    if (handle_ > 0) dos_close(handle_);
+    handle_ = -1;
+    signals_release();
 }
 
 int dos_exists(const char* path) {
@@ -715,28 +863,21 @@ int dos_findfirst(const char* pattern, uint8_t attrib, FindData* fd) {
     if (parse_path(pattern, true, &p) < 0) return -1;
     if (p.last.empty()) return fail(kErrNoMoreFiles);
     std::string dir;
-    if (resolve_dirs(p, false, &dir) < 0) return -1;
-    std::vector<std::string> names;
-    int e = fileops().list_dir(dir, &names);
+    HostStat dir_stat;
+    if (resolve_dirs(p, false, &dir, &dir_stat) < 0) return -1;
+    // Sorted by DOS name; host names that differ only in case are one DOS name, listed once.
+    std::span<const DosEntry> entries;
+    int e = dir_entries(dir, dir_stat.exists ? &dir_stat : nullptr, &entries);
     if (e < 0) return host_fail(e, p.drive, false);
     char pat[11];
     to_fcb(p.last, pat);
-    std::vector<std::pair<std::string, std::string>> hits;  // DOS name, host name
-    for (const std::string& n : names) {
-        std::string d;
-        if (!host_dos_name(n, &d)) continue;
-        char fcb[11];
-        to_fcb(d, fcb);
-        if (fcb_match(pat, fcb)) hits.emplace_back(d, n);
-    }
-    std::sort(hits.begin(), hits.end());
-    // Host names that differ only in case are one DOS name: listed once.
-    hits.erase(std::unique(hits.begin(), hits.end(),
-                           [](const auto& x, const auto& y) { return x.first == y.first; }),
-               hits.end());
     fd->dir_host = dir;
     fd->want = attrib;
-    for (auto it = hits.rbegin(); it != hits.rend(); ++it) fd->pending.push_back(it->second);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        char fcb[11];
+        to_fcb(it->dos, fcb);
+        if (fcb_match(pat, fcb)) fd->pending.emplace_back(it->host);
+    }
     return dos_findnext(fd);
 }
 
@@ -747,10 +888,8 @@ int dos_findnext(FindData* fd) {
         HostStat hs;
         if (fileops().stat(join_host(fd->dir_host, n), &hs) < 0 || !hs.exists) continue;
         if (hs.is_dir && !(fd->want & kAttrDirectory)) continue;
-        std::string d;
-        host_dos_name(n, &d);
         std::memset(fd->name, 0, sizeof fd->name);
-        std::memcpy(fd->name, d.c_str(), std::min(d.size(), sizeof fd->name - 1));
+        host_dos_name(n.data(), n.size(), fd->name);
         DosFileInfo info;
         fill_info(hs, &info);
         fd->attrib = info.attrib;
@@ -819,7 +958,8 @@ int dos_exec(const char* path) {
         if (::chdir(cwd.host.c_str()) != 0) { /* the program's own directory stays current */
         }
     }
-    constexpr int kReset[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGHUP, SIGTERM};
+    constexpr int kReset[] = {SIGINT,  SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU,
+                              SIGPIPE, SIGHUP,  SIGTERM, SIGXFSZ};
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -862,6 +1002,7 @@ void dos_reset() {
         f = OpenFile{};
     }
     for (auto& c : s.cwd) c.clear();
+    dir_cache_clear();
     s.handler = nullptr;
     s.last_error = kErrNone;
     s.cur_drive = 2;
@@ -884,6 +1025,9 @@ bool dos_startup(std::span<const EmbeddedFile> files, std::string* message) {
         ok = false;
     }
     dos_reset();
+    // A file-size limit (ulimit -f) makes a write fall short, as a full disk does, instead of
+    // ending the program in the middle of a save.
+    ::signal(SIGXFSZ, SIG_IGN);
 
     // The host working directory becomes the current drive and directory when it lies inside
     // a drive and every part of it is a DOS name.

@@ -6,8 +6,8 @@
 #include "print/printer.h"
 #include "printer/render_pdf.h"
 #include "screen/fname.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 

@@ -10,8 +10,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "forms/model.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"
@@ -36,10 +34,10 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/begin1.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
-#include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
+#include "state/settings.h"
 #include "tax/njrecalc.h"
 
 namespace nj::testing {
@@ -78,7 +76,11 @@ class PrintTest : public ::testing::Test {
         curdrive = 2;
         std::strcpy(curpath, "C:\\NJ91");
         reset_printer_codes();
-        parm_defaults();
+        // The settings of a first run in C:\NJ91, with no federal program's settings to take over.
+        settings_defaults();
+        printer_defaults();
+        for (char* dir : {d_federal, d_returns, d_work, d_laser, fed_path})
+            pad_text(dir, curpath, 25);
         tempmethod = 2;
         whole_dol = 'N';
         auto_skip = 'N';

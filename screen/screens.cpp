@@ -1,5 +1,9 @@
 #include "screen/screens.h"
 
+#include <algorithm>
+
+#include "state/fieldmap.h"
+
 namespace nj {
 
 table1a duser[max_fields];
@@ -30,6 +34,45 @@ int field_count(int type) {
 int text_count(int type) {
     if (type < 0 || type >= form_types) return 0;
     return (form[type].tsize + 1) & 0xFF;
+}
+
+void set_addr(int type) {
+    actd = dsupp;
+    actt = tsupp;
+    const bool known = type >= 0 && type < form_types;
+    databytes = known ? static_cast<int16_t>(form[type].fldsize) : int16_t{0};
+    if (!known) return;
+    switch (type) {
+        case FT_MENU:
+            actd = duser;
+            actt = tuser;
+            actp = puser;
+            return;
+        case FT_1040:
+        case FT_1040NR:
+            actp = p1040;
+            dataptr = reinterpret_cast<unsigned char*>(&f40);
+            return;
+        default:
+            actp = status_array(type);
+            dataptr = reinterpret_cast<unsigned char*>(&u);
+            swap_data(type);
+            return;
+    }
+}
+
+void adr_form(int type) {
+    if (type < FT_1040 || type >= form_types) return;
+    const int n = field_count(type);
+    const auto map = field_map(type);
+    const std::size_t mapped = std::min(map.size(), static_cast<std::size_t>(n < 0 ? 0 : n));
+    // As field_addr gives them, with the map looked up once for the whole form.
+    unsigned char* const main = reinterpret_cast<unsigned char*>(&f40);
+    unsigned char* const work = reinterpret_cast<unsigned char*>(&u);
+    for (std::size_t i = 0; i < mapped; ++i) {
+        dsupp[i].uval = (map[i].rec == Rec::main ? main : work) + map[i].offset;
+    }
+    for (int i = static_cast<int>(mapped); i < n; ++i) dsupp[i].uval = nullptr;
 }
 
 }  // namespace nj

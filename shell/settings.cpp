@@ -10,58 +10,16 @@
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/video.h"
-#include "shell/globals.h"
+#include "state/globals.h"
 
 namespace nj {
-
-char d_federal[26];
-char d_returns[26];
-char d_work[26];
-char d_laser[26];
-char fed_path[26];
-
-char pr_opt1, pr_opt2, pr_opt3, pr_opt4, pr_opt5, pr_opt6, pr_opt7, pr_opt8, pr_opt9, pr_opt10,
-    pr_opt11, pr_opt12, pr_opt13;
-
-char sort_yn;
-char display_desc;
-char auto_skip;
-
-char pr_setup1[41];
-char horiz_in[4];
-char vert_in[4];
-int16_t horiz_adj;
-int16_t vert_adj;
-char pr_type1;
-char pr_connect1;
-char printer_code_override;
-int16_t printer_codea[11], printer_codeb[11], printer_codec[11], printer_coded[11],
-    printer_codee[11];
-
-char self_empl;
-char prep_name[31];
-char prep_firm[31];
-char prep_addr[31];
-char prep_city[21];
-char prep_st[3];
-char prep_zip[11];
-char prep_ssn[12];
-char prep_eid[12];
-char prep_efid[7];
-char prep_phone[13];
-
-char str_bkgd[3], str_normtext[3], str_hightext[3], str_data[3], str_message[3], str_status[3],
-    str_windowbkgd[3], str_windowtext[3], str_windowdata[3], str_windowbord[3];
-
-char tempmethod;
 
 plat::Stream parmfl;
 
 namespace {
 
 constexpr int kRecordSize = 400;
-constexpr int32_t kSmallDisk = 2000000;          // below this a disk counts as a diskette
-constexpr const char* kNewOptFile = "RO91.$$$";  // the settings being written
+constexpr int32_t kSmallDisk = 2000000;  // below this a disk counts as a diskette
 
 // A text setting: its array and its width (the array's size less the NUL).
 struct TextSetting {
@@ -98,19 +56,6 @@ char* const kColourNumbers[] = {str_bkgd,       str_normtext,  str_hightext,   s
 
 int16_t* const kPrinterCodes[] = {printer_codea, printer_codeb, printer_codec, printer_coded,
                                   printer_codee};
-
-// Copies at most `width` characters into a text setting and pads it with blanks to its width.
-void set_text(char* text, std::size_t width, const char* value) {
-    std::size_t n = 0;
-    for (; n < width && value[n]; ++n) text[n] = value[n];
-    for (; n < width; ++n) text[n] = ' ';
-    text[width] = '\0';
-}
-
-template <std::size_t N>
-void set_text(char (&text)[N], const char* value) {
-    set_text(text, N - 1, value);
-}
 
 // The value of a short number text as atoi reads it: leading blanks skipped, an optional sign,
 // then digits up to the first other character. At most `n` characters are looked at.
@@ -328,35 +273,7 @@ void load_parms() {
 }
 
 void parm_defaults() {
-    char* const options[] = {&pr_opt1,  &pr_opt2,  &pr_opt3, &pr_opt4, &pr_opt5,
-                             &pr_opt6,  &pr_opt7,  &pr_opt8, &pr_opt9, &pr_opt10,
-                             &pr_opt11, &pr_opt12, &pr_opt13};
-    const char* option_defaults = "11NN1YNYYNN1Y";
-    for (std::size_t i = 0; i < 13; ++i) *options[i] = option_defaults[i];
-    whole_dol = 'N';
-    sort_yn = '2';
-    display_desc = 'Y';
-    auto_skip = 'Y';
-
-    set_text(pr_setup1, "");
-    set_text(horiz_in, "");
-    set_text(vert_in, "");
-    horiz_adj = 0;
-    vert_adj = 0;
-    self_empl = ' ';
-    for (char* t : {prep_name, prep_firm, prep_addr}) set_text(t, 30, "");
-    set_text(prep_city, "");
-    set_text(prep_st, "");
-    set_text(prep_zip, "");
-    set_text(prep_ssn, "");
-    set_text(prep_eid, "");
-    set_text(prep_efid, "");
-    set_text(prep_phone, "");
-
-    pr_type1 = '1';
-    pr_connect1 = '1';
-    printer_code_override = 'D';
-    for (int16_t* codes : kPrinterCodes) std::memset(codes, 0, 11 * sizeof(int16_t));
+    settings_defaults();
 
     // Colour numbers: monochrome, colour.
     const char* const numbers[10][2] = {
@@ -400,13 +317,24 @@ bool write_parm(const char* text) {
 }
 
 bool save_parms() {
-    // The new file is written under another name and put in place of the old one only once it
-    // is complete, so that a full or failing disk never leaves a cut-off settings file.
-    if (!parmfl.open(kNewOptFile, "w")) return false;
+    // The new file is written under a temporary name of its own and put in place of the old one
+    // only once it is complete, so that a full or failing disk never leaves a cut-off settings
+    // file; the directory is locked meanwhile, so that two copies of the program ending at once
+    // leave one of them's settings, whole.
+    plat::DirLock lock;
+    if (lock.take(opt_file) != 0) return false;
+    char work[plat::kMaxDosPath + 1];
+    const int h = plat::dos_create_temp(opt_file, plat::kOpenWrite, work);
+    if (h < 0) return false;
+    if (!parmfl.attach(h, "w")) {
+        plat::dos_close(h);
+        plat::dos_unlink(work);
+        return false;
+    }
     bool ok = write_all_records() && parmfl.flush() && plat::dos_commit(parmfl.handle()) == 0;
     ok = parmfl.close() && ok;
-    ok = ok && plat::dos_replace(kNewOptFile, opt_file) == 0;
-    if (!ok) plat::dos_unlink(kNewOptFile);
+    ok = ok && plat::dos_replace(work, opt_file) == 0;
+    if (!ok) plat::dos_unlink(work);
     return ok;
 }
 

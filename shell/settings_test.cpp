@@ -5,14 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/dos_testing.h"
 #include "platform/faultfs.h"
 #include "screen/video.h"
-#include "shell/globals.h"
+#include "state/globals.h"
 
 namespace nj {
 namespace {
@@ -320,10 +322,11 @@ TEST_F(Settings, AFailingDiskLeavesThePreviousFile) {
         EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), golden_file()) << room;
         EXPECT_FALSE(td.exists("C/NJ91/RO91.$$$")) << room;
     }
-    for (plat::FsOp op :
-         {plat::FsOp::Open, plat::FsOp::Sync, plat::FsOp::Close, plat::FsOp::Rename}) {
+    // The first open is the directory's, for its lock; the second creates the new file.
+    for (auto [op, n] : {std::pair{plat::FsOp::Open, 2}, std::pair{plat::FsOp::Sync, 1},
+                         std::pair{plat::FsOp::Close, 1}, std::pair{plat::FsOp::Rename, 1}}) {
         faults.clear();
-        faults.fail_nth(op, 1, kHostIoError);
+        faults.fail_nth(op, n, kHostIoError);
         EXPECT_FALSE(save_parms()) << static_cast<int>(op);
         EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), golden_file()) << static_cast<int>(op);
         EXPECT_FALSE(td.exists("C/NJ91/RO91.$$$")) << static_cast<int>(op);
@@ -332,6 +335,62 @@ TEST_F(Settings, AFailingDiskLeavesThePreviousFile) {
     plat::set_fileops(nullptr);
     EXPECT_TRUE(save_parms());
     EXPECT_NE(td.read("C/NJ91/RO91.OPT").find("LCHANGED"), std::string::npos);
+}
+
+// Two copies of the program ending at once: the other copy writes its settings while this one is
+// held at each step of its own write in turn. The other either writes before this one takes the
+// directory, or finds it taken and leaves the file alone; this one's settings end in the file,
+// whole, and no temporary file stays.
+TEST_F(Settings, TwoCopiesEndingAtOnce) {
+    load(golden_file());
+    std::strcpy(prep_name, pad("SECOND COPY", 30).c_str());
+    const std::string second = saved();
+    std::strcpy(prep_name, pad("FIRST COPY", 30).c_str());
+    const std::string first = saved();
+    ASSERT_NE(first, second);
+    plat::FaultFs watch;
+    plat::set_fileops(&watch);
+    ASSERT_TRUE(save_parms());
+    plat::set_fileops(nullptr);
+    const int steps = watch.calls(plat::FsOp::Any);
+
+    plat::dos_lock_wait_ms = 0;
+    int wrote = 0, refused = 0;
+    for (int n = 1; n <= steps; ++n) {
+        SCOPED_TRACE(n);
+        td.write("C/NJ91/RO91.OPT", "OLD SETTINGS");
+        int outcome = 0;
+        plat::FaultFs faults;
+        faults.on_nth(plat::FsOp::Any, n, [&] {
+            EXPECT_EXIT(
+                {
+                    plat::set_fileops(nullptr);
+                    std::strcpy(prep_name, pad("SECOND COPY", 30).c_str());
+                    const bool ok = save_parms();
+                    const bool mine = td.read("C/NJ91/RO91.OPT") == second;
+                    std::_Exit(ok && mine ? 10 : !ok && !mine ? 11 : 1);
+                },
+                [&](int status) {
+                    outcome = ::testing::ExitedWithCode(10)(status)   ? 10
+                              : ::testing::ExitedWithCode(11)(status) ? 11
+                                                                      : 1;
+                    return outcome != 1;
+                },
+                "");
+        });
+        plat::set_fileops(&faults);
+        EXPECT_TRUE(save_parms());
+        plat::set_fileops(nullptr);
+        wrote += outcome == 10;
+        refused += outcome == 11;
+        EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), first);
+        for (const char* left : {"RO91.$$$", "RO91.$01", "RO91.$02"}) {
+            EXPECT_FALSE(td.exists(std::string("C/NJ91/") + left)) << left;
+        }
+    }
+    plat::dos_lock_wait_ms = 3000;
+    EXPECT_GT(wrote, 0);
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 
 #include <limits>
 
-#include "forms/fieldmap.h"
+#include "state/fieldmap.h"
+#include "state/settings.h"
 #include "tax/njrecalc.h"
 #include "tax/tax_testing.h"
 
