@@ -88,10 +88,13 @@ class Pcl {
 
     void default_margins() {
         top_ = inches(0.5);
-        text_len_ = (height_ - top_ - inches(0.5)) / vmi_ * vmi_;
+        text_len_ = whole_lines(height_ - top_ - inches(0.5));
         left_ = 0;
         right_ = width_ - 2 * kLogicalLeft;
     }
+
+    // The room of the whole lines that fit in `room`; all of it when lines take no room (VMI 0).
+    int32_t whole_lines(int32_t room) const { return vmi_ > 0 ? room / vmi_ * vmi_ : room; }
 
     // The first line's baseline: 3/4 of a line below the top margin.
     void home() {
@@ -255,7 +258,7 @@ class Pcl {
                 case 'E':
                     if (n >= 0 && n < 1000 && n * vmi_ < height_) {
                         top_ = n * vmi_;
-                        text_len_ = (height_ - top_ - inches(0.5)) / vmi_ * vmi_;
+                        text_len_ = whole_lines(height_ - top_ - inches(0.5));
                         if (text_len_ < vmi_) text_len_ = vmi_;
                     }
                     return true;
