@@ -310,10 +310,11 @@ TEST(EmulatorTest, LimitsKeepAnyStreamBounded) {
     EXPECT_NE(emulation_warning(r).find("too many pages"), std::string::npos);
     // A stream cut inside a command, and a huge image count, end quietly.
     for (Family f : {Family::epson9, Family::epson24, Family::ibm9, Family::ibm24, Family::hp}) {
-        for (const std::string& s : {esc("K") + "\xff\xff", esc("*") + "\x27\xff\xff\x01",
-                                     esc("&l"), esc("*b99999999W"), esc("&a-99999999V") + "A",
-                                     // no space between lines, then a top margin and a page
-                                     esc("&l0C") + esc("&l2E") + esc("&l3A") + "\nA"}) {
+        for (const std::string& s :
+             {esc("K") + "\xff\xff", esc("*") + "\x27\xff\xff\x01", esc("&l"), esc("*b99999999W"),
+              esc("&a-99999999V") + "A",
+              // no space between lines, then a top margin and a page
+              esc("&l0C") + esc("&l2E") + esc("&l3A") + "\nA", esc("&k0.001H") + "\tA"}) {
             Collect c;
             emulate(f, s, c);
             EXPECT_LE(c.pages.size(), 1u);

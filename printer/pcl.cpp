@@ -137,7 +137,8 @@ class Pcl {
                 return;
             case 0x09: {
                 const int32_t tab = 8 * hmi_;
-                x_ = (x_ - left_) / tab * tab + tab + left_;
+                if (tab > 0) x_ = (x_ - left_) / tab * tab + tab + left_;
+                if (x_ > width_) x_ = width_;
                 return;
             }
             case ESC:
@@ -327,8 +328,8 @@ class Pcl {
             return true;
         }
         if (c == '&' && group == 'k') {
-            if (key == 'H' && v.v > 0 && v.v < 1200)
-                hmi_ = static_cast<int32_t>(v.v * kUnitsPerInch / 120);
+            if (key == 'H' && v.v >= 0.1 && v.v < 1200)
+                hmi_ = v.times(kUnitsPerInch / 120.0);
             else if (key == 'S')
                 hmi_ = n == 2 ? kUnitsPerInch * 10 / 167 : n == 4 ? inches(1.0 / 12) : inches(0.1);
             else if (key != 'G')
