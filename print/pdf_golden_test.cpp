@@ -217,6 +217,23 @@ TEST_P(PdfGolden, GraphicPagesLookAsTheReviewedPictures) {
         << base << ".png differs from " << reference;
 }
 
+TEST(PdfPortTest, FileNamesFromTheTemplate) {
+    std::tm t{};
+    t.tm_year = 92;
+    t.tm_mon = 3;
+    t.tm_mday = 15;
+    t.tm_hour = 14;
+    t.tm_min = 30;
+    t.tm_sec = 5;
+    t.tm_isdst = -1;
+    const std::time_t when = std::mktime(&t);
+    EXPECT_EQ(pdf_file_name("/r/%n-%d.pdf", "SMITH", when), "/r/SMITH-1992-04-15.pdf");
+    EXPECT_EQ(pdf_file_name("%n_%t.pdf", "TAX", when), "TAX_143005.pdf");
+    EXPECT_EQ(pdf_file_name("100%%-%x%", "A", when), "100%-%x%");
+    EXPECT_EQ(printer_family('2'), emu::Family::epson24);
+    EXPECT_EQ(printer_family('6'), emu::Family::hp);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, PdfGolden, ::testing::ValuesIn(kDrivers),
                          [](const auto& p) { return std::string(p.param.name); });
 
