@@ -151,10 +151,9 @@ void start() {
     load_forms(FT_1040);
 }
 
-// Prints `copies` copies (1, 10 or 100) in runs of at most 50.
-void print_copies(benchmark::State& state, char mode) {
-    const int copies = static_cast<int>(state.range(0));
-    const int runs = copies > 50 ? 2 : 1;
+// The return in memory to be printed on an Epson 9-pin in `mode` into the disk output file,
+// `copies` copies a run.
+void set_up_runs(char mode, int copies) {
     start();
     pr_type1 = '1';
     printer_defaults();
@@ -162,9 +161,16 @@ void print_copies(benchmark::State& state, char mode) {
     pr_opt2 = pr_opt5 = mode;
     pr_opt3 = pr_opt7 = pr_opt11 = 'N';
     pr_opt10 = 'Y';
-    pr_opt12 = static_cast<char>('0' + copies / runs);
+    pr_opt12 = static_cast<char>('0' + copies);
     pr_opt13 = 'Y';
     setup_string();
+}
+
+// Prints `copies` copies (1, 10 or 100) in runs of at most 50.
+void print_copies(benchmark::State& state, char mode) {
+    const int copies = static_cast<int>(state.range(0));
+    const int runs = copies > 50 ? 2 : 1;
+    set_up_runs(mode, copies / runs);
     int pages = 0;
     std::uintmax_t bytes = 0;
     for (auto _ : state) {
@@ -206,16 +212,7 @@ BENCHMARK(BM_PrintDataOnly)->ArgName("copies")->Arg(100)->Unit(benchmark::kMilli
 // The printer stream of the 100 copies on an Epson 9-pin rendered to a PDF in memory by the
 // emulated printer. Counters: the pages, the PDF's bytes per page, and the time per page.
 void render_copies(benchmark::State& state, char mode) {
-    start();
-    pr_type1 = '1';
-    printer_defaults();
-    pr_opt1 = '1';
-    pr_opt2 = pr_opt5 = mode;
-    pr_opt3 = pr_opt7 = pr_opt11 = 'N';
-    pr_opt10 = 'Y';
-    pr_opt12 = '0' + 50;
-    pr_opt13 = 'Y';
-    setup_string();
+    set_up_runs(mode, 50);
     std::string stream;
     for (int run = 0; run < 2; ++run) {
         printer = PrintOutput::none;
