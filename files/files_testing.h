@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/scnfile.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -30,7 +31,6 @@
 #include "screen/menu.h"
 #include "screen/messages.h"
 #include "screen/paint.h"
-#include "screen/scnfile.h"
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "state/catalog.h"

@@ -181,7 +181,7 @@ int save_file(const char* path, const char* bak, bool backup) {
     err_code = 255;
     plat::DirLock lock;
     if (lock.take(path) != 0) {
-        // Another copy of the program is saving into the directory.
+        // Message 11 while another copy of the program holds the directory.
         message(plat::dos_error() == plat::kErrLocked ? msg_cant_write
                 : err_code != 255                     ? msg_disk_error
                                                       : msg_bad_name);
@@ -241,49 +241,58 @@ int write_formid(plat::Stream& file, int index) {
     return ok;
 }
 
-int write_dtl(plat::Stream& file, int fld) {
-    const table1a& d = actd[fld];
-    int n = init_save(fld);
-    const bool status = buffer[6] != 0;
-    bool empty = true;
+bool empty_value(const table1a& d) {
     switch (decode_type(d.dcode)) {
         case 'A': {
             const char* text = fld_text(d);
             for (int i = 0; text && i < d.len && text[i]; ++i) {
-                if (text[i] != ' ') empty = false;
+                if (text[i] != ' ') return false;
             }
-            // A text kept only for its status byte goes without its value.
-            if (!empty) {
-                std::memcpy(buffer + n, text, static_cast<std::size_t>(d.len));
-                buffer[n + d.len] = 0;
-                n += d.len + 1;
-            }
-            break;
+            return true;
         }
         case 'B':
         case 'Y': {
             const char* c = fld_text(d);
             const char v = c ? *c : ' ';
-            empty = v == (decode_type(d.dcode) == 'B' ? ' ' : '_');
-            buffer[n++] = static_cast<unsigned char>(v);
+            return v == (decode_type(d.dcode) == 'B' ? ' ' : '_');
+        }
+        case 'I':
+            return fld_int(d) == 0;
+        default:
+            return fld_long(d) == 0;
+    }
+}
+
+int write_dtl(plat::Stream& file, int fld) {
+    const table1a& d = actd[fld];
+    int n = init_save(fld);
+    const bool status = buffer[6] != 0;
+    const bool empty = empty_value(d);
+    if (empty && !status) return ok;
+    switch (decode_type(d.dcode)) {
+        case 'A':
+            // A text kept only for its status byte goes without its value.
+            if (!empty) {
+                std::memcpy(buffer + n, fld_text(d), static_cast<std::size_t>(d.len));
+                buffer[n + d.len] = 0;
+                n += d.len + 1;
+            }
+            break;
+        case 'B':
+        case 'Y': {
+            const char* c = fld_text(d);
+            buffer[n++] = static_cast<unsigned char>(c ? *c : ' ');
             break;
         }
-        case 'I': {
-            const int16_t v = fld_int(d);
-            empty = v == 0;
-            put16(buffer + n, static_cast<uint16_t>(v));
+        case 'I':
+            put16(buffer + n, static_cast<uint16_t>(fld_int(d)));
             n += 2;
             break;
-        }
-        default: {
-            const int32_t v = fld_long(d);
-            empty = v == 0;
-            put32(buffer + n, v);
+        default:
+            put32(buffer + n, fld_long(d));
             n += 4;
             break;
-        }
     }
-    if (empty && !status) return ok;
     put16(buffer, static_cast<unsigned>(n));
     return put(file, n);
 }
@@ -322,20 +331,53 @@ int what_next() {
     }
 }
 
-int save_cont() {
+namespace {
+
+// The names of the return save_dir + cfile: the return and its backup. False after message 6
+// when cfile is not one DOS file name.
+struct SaveNames {
+    char path[path_bytes], bak[path_bytes];
+};
+bool save_names(SaveNames* n) {
     char name[sizeof cfile];
     new_str(name, cfile, static_cast<int>(sizeof cfile) - 1);
     compress(name);
     char component[16];
     std::memcpy(component, name, std::strlen(name) + 1);
     std::strcat(component, cext);
-    char path[path_bytes], bak[path_bytes];
     // The name must be one DOS file name: no path, no wildcard, no character DOS forbids.
-    if (!plat::valid_dos_name(component) || !build_fname(path, save_dir, name, cext) ||
-        !build_fname(bak, save_dir, name, bakext)) {
+    if (!plat::valid_dos_name(component) || !build_fname(n->path, save_dir, name, cext) ||
+        !build_fname(n->bak, save_dir, name, bakext)) {
         message(msg_bad_name);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int save_quiet(bool backup) {
+    SaveNames n;
+    if (!save_names(&n)) return 0;
+    err_code = 255;
+    plat::DosFileInfo info;
+    const bool exists = plat::dos_stat(n.path, &info) == 0;
+    if (exists && (info.attrib & (plat::kAttrReadOnly | plat::kAttrDirectory))) {
+        message(msg_cant_write);
         return 0;
     }
+    if (!exists && err_code != 255) {
+        message(msg_disk_error);
+        return 0;
+    }
+    return save_file(n.path, n.bak, backup && exists);
+}
+
+int save_cont() {
+    SaveNames names;
+    if (!save_names(&names)) return 0;
+    const char* const path = names.path;
+    const char* const bak = names.bak;
 
     const unsigned char form_before = frminmem;
     const unsigned char copy_before = form_before ? form[form_before].copyinmem : 0;

@@ -331,12 +331,23 @@ class Stream {
     int handle() const { return handle_; }
 
     // Next byte 0-255, or -1 at end of file or on an error.
-    int getc();
+    int getc() {
+        // The common case in place: a byte of the read-ahead buffer.
+        if (mode_ == Mode::Reading && pos_ < len_) return buf_[pos_++];
+        return get_byte();
+    }
     // Bytes read into buf (fewer at end or on an error).
     std::size_t read(void* buf, std::size_t n);
     // Bytes written (fewer on an error or a full disk, which set error()).
     std::size_t write(const void* buf, std::size_t n);
-    bool putc(int ch);
+    bool putc(int ch) {
+        // The common case in place: a byte added to a buffer of pending writes with room left.
+        if (mode_ == Mode::Writing && len_ + 1 < kBufferSize) {
+            buf_[len_++] = static_cast<unsigned char>(ch);
+            return true;
+        }
+        return put_byte(ch);
+    }
     bool puts(const char* text);  // the text without its NUL; false on failure
 
     bool flush();
@@ -353,7 +364,11 @@ class Stream {
     // close failed. Closing a closed stream answers true.
     bool close();
 
+    static constexpr std::size_t kBufferSize = 4096;
+
   private:
+    int get_byte();
+    bool put_byte(int ch);
     bool fill_buffer();
     bool flush_writes();
     void reset();

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/atomicfile.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 
@@ -110,18 +109,26 @@ bool command_ready(const std::string& line) {
     return split_words(line, &words) && !words.empty() && command_found(words[0], ::getenv("PATH"));
 }
 
+// The directory of a host path.
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A directory in which files can be made.
+bool dir_writable(const std::string& dir) {
+    struct stat st {};
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
 // A file that can be written, or created in a directory that can be written.
 bool file_writable(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         return !S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
     }
-    const std::size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "."
-                            : slash == 0               ? "/"
-                                                       : path.substr(0, slash);
-    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           ::access(dir.c_str(), W_OK | X_OK) == 0;
+    return dir_writable(directory_of(path));
 }
 
 // The spool file of a port as a DOS path: the spool directory and LPTn.PRN.
@@ -215,15 +222,13 @@ bool run_command(const std::string& line, const std::string& data) {
     return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Whether a PDF can be made at a path template: its directory exists and can be written. A
-// directory that is itself made of the template's fields is known only when the name is made.
-bool pdf_dir_ready(const std::string& target) {
-    const std::size_t slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "."
-                            : slash == 0               ? "/"
-                                                       : target.substr(0, slash);
-    if (dir.find('%') != std::string::npos) return true;
-    return host_file_creatable(dir + "/x");
+// Whether a PDF can be made at a path template: a file that can be written, or made in its
+// directory. A path with the template's fields is known only when the name is made: then its
+// directory is asked, unless that is made of fields too.
+bool pdf_ready(const std::string& target) {
+    if (target.find('%') == std::string::npos) return file_writable(target);
+    const std::string dir = directory_of(target);
+    return dir.find('%') != std::string::npos || dir_writable(dir);
 }
 
 std::string expand_home(const std::string& path, const char* home) {
@@ -395,7 +400,7 @@ uint8_t printer_status(int port) {
             ready = spool_ready();
             break;
         case PrinterPort::Kind::pdf:
-            ready = p.target.empty() ? spool_ready() : pdf_dir_ready(p.target);
+            ready = p.target.empty() ? spool_ready() : pdf_ready(p.target);
             break;
     }
     return ready ? kPrnReady : static_cast<uint8_t>(kPrnIoError);

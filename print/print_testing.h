@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "formats/dict.h"
 #include "forms/model.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"
@@ -26,7 +27,6 @@
 #include "print/printer.h"
 #include "print/prtrun.h"
 #include "screen/ctools.h"
-#include "screen/dict.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
 #include "screen/menu.h"

@@ -1,7 +1,7 @@
 // Printer streams to PDF files.
 #include "printer/render_pdf.h"
 
-#include "platform/atomicfile.h"
+#include "platform/hostfile.h"
 #include "printer/pdfwriter.h"
 
 namespace nj::emu {
@@ -22,18 +22,9 @@ bool render_pdf(std::string_view stream, Family family, const std::string& host_
                 RenderResult* result) {
     RenderResult local;
     RenderResult* r = result ? result : &local;
-    plat::AtomicFile file;
-    if (!file.open(host_path, &r->error)) return false;
-    r->bytes = 0;
-    const bool ok = render(
-        stream, family,
-        [&file, r](const unsigned char* d, std::size_t n) {
-            r->bytes += n;
-            return file.write(d, n);
-        },
-        r);
-    if (!ok) return false;
-    return file.commit(&r->error);
+    std::string pdf;
+    return render_pdf_bytes(stream, family, &pdf, r) &&
+           plat::write_host_file(host_path, pdf, &r->error);
 }
 
 bool render_pdf_bytes(std::string_view stream, Family family, std::string* pdf,

@@ -22,6 +22,9 @@ const char* fk_help(int n);
 // Shows message n on row 24 (columns 1-53 cleared first), sounds the bell unless the message is
 // silent, and leaves it standing until the next keystroke.
 void message(int16_t n);
+// The number of the message shown last (-1 before any): how the commands without a screen tell
+// what went wrong.
+extern int16_t last_message;
 // Shows a text of the program's own on row 24 like a message (the row cleared first, no bell),
 // standing until the next keystroke; a text longer than the row keeps its end.
 void note(const std::string& text);

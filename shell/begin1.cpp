@@ -1,6 +1,7 @@
 // Program start-up.
 #include "shell/begin1.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "forms/tempstore.h"
@@ -20,7 +21,6 @@ namespace nj {
 namespace {
 
 constexpr int16_t msg_no_program_disk = 0;
-constexpr int16_t msg_no_memory = 4;
 
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -82,6 +82,7 @@ void begin_pgm1(const char* argv0) {
     } else {
         parm_defaults();
     }
+    apply_no_color(std::getenv("NO_COLOR"));
 
     get_cursor_size();
     set_cursor(1);

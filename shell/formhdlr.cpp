@@ -10,6 +10,7 @@
 #include "files/save.h"
 #include "forms/chgdsply.h"
 #include "forms/model.h"
+#include "forms/njchgdsp.h"
 #include "forms/recalc.h"
 #include "forms/status.h"
 #include "forms/support.h"

@@ -31,10 +31,7 @@ namespace nj {
 
 namespace {
 
-constexpr int16_t msg_invalid_drive = 1;
 constexpr int16_t msg_invalid_value = 2;
-constexpr int16_t msg_no_temp_space = 3;
-constexpr int16_t msg_drive_not_ready = 7;
 constexpr int16_t msg_load_a_return = 12;
 
 constexpr int16_t heading_page = 1;
@@ -200,6 +197,11 @@ char work_on_return() {
 }
 
 int new_return(int16_t type) {
+    empty_return(type);
+    return form_handler(0);
+}
+
+void empty_return(int16_t type) {
     zap_table4();
     ctr5 = 0;
     frminmem = 0;
@@ -218,8 +220,6 @@ int new_return(int16_t type) {
     fill(e.formid, ' ', 20);
     e.formid[20] = '\0';
     e.diskadr = -1;
-
-    return form_handler(0);
 }
 
 void end_pgm() {

@@ -21,17 +21,20 @@ import sys
 # The folders each folder may include, besides itself: every folder of a lower layer.
 LAYERS = {
     "platform": set(),
+    "formats": set(),
     "state": {"platform"},
     "printer": {"platform"},
-    "screen": {"state", "platform"},
-    "tax": {"screen", "state", "platform"},
-    "forms": {"tax", "screen", "state", "platform"},
-    "files": {"forms", "tax", "screen", "state", "platform"},
-    "calculator": {"forms", "tax", "screen", "state", "platform"},
-    "print": {"printer", "files", "forms", "tax", "screen", "state", "platform"},
-    "federal": {"files", "forms", "tax", "screen", "state", "platform"},
-    "shell": {"print", "printer", "federal", "calculator", "files", "forms", "tax", "screen",
-              "state", "platform"},
+    "screen": {"formats", "state", "platform"},
+    "tax": {"formats", "screen", "state", "platform"},
+    "forms": {"formats", "tax", "screen", "state", "platform"},
+    "files": {"formats", "forms", "tax", "screen", "state", "platform"},
+    "calculator": {"formats", "forms", "tax", "screen", "state", "platform"},
+    "print": {"printer", "formats", "files", "forms", "tax", "screen", "state", "platform"},
+    "federal": {"formats", "files", "forms", "tax", "screen", "state", "platform"},
+    "shell": {"formats", "print", "federal", "calculator", "files", "forms", "tax", "screen", "state",
+              "platform"},
+    "cli": {"shell", "formats", "print", "printer", "federal", "calculator", "files", "forms", "tax", "screen",
+            "state", "platform"},
 }
 
 SYSTEM = re.compile(

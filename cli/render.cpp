@@ -1,5 +1,5 @@
 // The command line of rendering a printer stream to a PDF.
-#include "shell/render_cli.h"
+#include "cli/render.h"
 
 #include <CLI/CLI.hpp>
 #include <cstring>

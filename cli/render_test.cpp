@@ -1,5 +1,5 @@
 // The command line that renders a printer stream to a PDF.
-#include "shell/render_cli.h"
+#include "cli/render.h"
 
 #include <gtest/gtest.h>
 
