@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/dos.h"
@@ -323,7 +324,10 @@ TEST_F(Settings, AFailingDiskLeavesThePreviousFile) {
     for (plat::FsOp op :
          {plat::FsOp::Open, plat::FsOp::Sync, plat::FsOp::Close, plat::FsOp::Rename}) {
         faults.clear();
-        faults.fail_nth(op, 1, kHostIoError);
+        // The first open and close read the present file to see whether anything changed; the
+        // second are the new file's.
+        const bool read_first = op == plat::FsOp::Open || op == plat::FsOp::Close;
+        faults.fail_nth(op, read_first ? 2 : 1, kHostIoError);
         EXPECT_FALSE(save_parms()) << static_cast<int>(op);
         EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), golden_file()) << static_cast<int>(op);
         EXPECT_FALSE(td.exists("C/NJ91/RO91.$$$")) << static_cast<int>(op);
@@ -332,6 +336,59 @@ TEST_F(Settings, AFailingDiskLeavesThePreviousFile) {
     plat::set_fileops(nullptr);
     EXPECT_TRUE(save_parms());
     EXPECT_NE(td.read("C/NJ91/RO91.OPT").find("LCHANGED"), std::string::npos);
+}
+
+// The exit writes the settings only when the bytes it would write differ from the file's: a run
+// that changed nothing leaves the file untouched (no write, no flush, no rename).
+TEST_F(Settings, UnchangedSettingsAreNotWrittenAgain) {
+    load(golden_file());
+    plat::FaultFs faults;
+    plat::set_fileops(&faults);
+    EXPECT_TRUE(save_parms());
+    EXPECT_EQ(faults.calls(plat::FsOp::Write), 0);
+    EXPECT_EQ(faults.calls(plat::FsOp::Sync), 0);
+    EXPECT_EQ(faults.calls(plat::FsOp::Rename), 0);
+    EXPECT_EQ(faults.calls(plat::FsOp::SyncDir), 0);
+    plat::set_fileops(nullptr);
+    EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), golden_file());
+}
+
+// Any difference, however small, writes the file: a changed setting, a file changed on disk
+// behind the program's back, a longer or shorter file, a missing one, and the printer record
+// that the start-up puts back to its default state.
+TEST_F(Settings, AnyDifferenceWritesTheFile) {
+    const std::string golden = golden_file();
+    struct Case {
+        const char* what;
+        std::string on_disk;  // empty: no file
+        bool reset_printer;
+    } cases[] = {
+        {"one byte differs", golden.substr(0, 20) + "X" + golden.substr(21), false},
+        {"longer", golden + "W\r\n", false},
+        {"shorter", golden.substr(0, golden.size() - 2), false},
+        {"absent", "", false},
+        {"printer record reset", golden, true},
+    };
+    for (const Case& c : cases) {
+        load(golden);
+        if (c.reset_printer) {
+            printer_code_override = 'D';
+            for (int k = 0; k < 11; ++k) printer_codea[k] = 0;
+        }
+        if (c.on_disk.empty()) {
+            std::filesystem::remove(td.host("C/NJ91/RO91.OPT"));
+        } else {
+            td.write("C/NJ91/RO91.OPT", c.on_disk);
+        }
+        plat::FaultFs faults;
+        plat::set_fileops(&faults);
+        EXPECT_TRUE(save_parms()) << c.what;
+        EXPECT_EQ(faults.calls(plat::FsOp::Rename), 1) << c.what;
+        plat::set_fileops(nullptr);
+        const std::string now = td.read("C/NJ91/RO91.OPT");
+        EXPECT_EQ(now.size(), golden.size()) << c.what;
+        EXPECT_EQ(now == golden, !c.reset_printer) << c.what;
+    }
 }
 
 }  // namespace
