@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "files/recovery.h"
 #include "forms/catalog.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
@@ -18,6 +19,7 @@
 #include "screen/video.h"
 #include "shell/begin1.h"
 #include "shell/globals.h"
+#include "shell/restore.h"
 #include "shell/settings.h"
 #include "shell/sysopt.h"
 #include "shell/unbuilt.h"
@@ -82,6 +84,8 @@ void paint_main_menu() {
 
 int tax_main(const char* argv0, char choice) {
     begin_pgm1(argv0);
+    recovery_start();
+    if (offer_recovery()) unbuilt::form_handler(0);
     main_menu(choice);
     end_pgm();
     closing_screen();
@@ -259,6 +263,7 @@ void end_pgm() {
     scr_scrup(0, 1, 1, 25, 80);
     save_parms();
     parmfl.close();
+    recovery_remove();
     // The run's own temporary work file only: a name another running copy holds is left alone.
     temp_discard();
 }
