@@ -65,8 +65,7 @@ bool same_return(const std::string& a, const std::string& b) {
 // a message a failing writer shows, the clock texts the header borrows, the error code.
 class QuietScreen {
   public:
-    QuietScreen()
-        : errflag_(errflag), attr_(scr_attr), err_code_(err_code) {
+    QuietScreen() : errflag_(errflag), attr_(scr_attr), err_code_(err_code) {
         savescreen(1, 1, 25, 80, cells_);
         std::memcpy(date_, date, sizeof date_);
         std::memcpy(time_, timebuf, sizeof time_);

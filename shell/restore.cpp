@@ -56,7 +56,8 @@ bool in_work_dir(const std::string& file, const char* ext, char (&out)[path_byte
 
 // Whether a running copy of the program holds work file `path` (its lock tells).
 bool held_by_a_run(const char* path) {
-    const int h = plat::dos_open(path, plat::kOpenReadWrite | plat::kOpenLock | plat::kOpenNoFollow);
+    const int h =
+        plat::dos_open(path, plat::kOpenReadWrite | plat::kOpenLock | plat::kOpenNoFollow);
     if (h >= 0) {
         plat::dos_close(h);
         return false;
@@ -131,11 +132,20 @@ Answer ask(const RecoveryInfo& info) {
     return answer;
 }
 
+// A yes/no question; the screen under its window comes back afterwards.
+bool yes_to(const char* question) {
+    static unsigned char under[25 * 80 * 2];
+    savescreen(1, 1, 25, 80, under);
+    const bool yes = prompt(question) == 1;
+    restorescreen(1, 1, 25, 80, under);
+    return yes;
+}
+
 // A recovery file that cannot be read: message 28, and the offer to delete it. Kept, it moves
 // aside like one kept for later.
 void damaged(const char* path, const std::string& file) {
     message(msg_load_error);
-    if (prompt("Delete the recovery file that cannot be read?")) {
+    if (yes_to("Delete the recovery file that cannot be read?")) {
         plat::dos_unlink(path);
     } else {
         set_aside(path, file);
@@ -235,7 +245,7 @@ bool offer_recovery() {
                 set_aside(path, file);
                 break;
             case Answer::discard:
-                if (prompt("Discard the kept return for good?")) {
+                if (yes_to("Discard the kept return for good?")) {
                     plat::dos_unlink(path);
                 } else {
                     set_aside(path, file);

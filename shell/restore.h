@@ -13,10 +13,10 @@ bool offer_recovery();
 
 // What the start-up tells of a recovery file, read from its first records.
 struct RecoveryInfo {
-    char name[9] = {};   // the return's name, blank for a new return
-    char date[9] = {};   // MM/DD/YY of the snapshot
-    char time[6] = {};   // HH:MM
-    int form_type = 0;   // its main form type
+    char name[9] = {};  // the return's name, blank for a new return
+    char date[9] = {};  // MM/DD/YY of the snapshot
+    char time[6] = {};  // HH:MM
+    int form_type = 0;  // its main form type
 };
 // Reads the header and the first form record of recovery file `path`. False when they are not
 // those of a return.
