@@ -122,14 +122,14 @@ bool own_names(char (&final_name)[path_bytes], char (&temporary)[path_bytes]) {
            recovery_name_of(tempname, temporary, sizeof temporary, true);
 }
 
-// Writes the return into `temporary`, flushed to the operating system (not yet to the disk).
-bool write_temporary(const char* temporary) {
+// Writes the return into `temporary` through `file`, which stays open with everything handed to
+// the operating system (not yet flushed to the disk).
+bool write_temporary(const char* temporary, plat::Stream& file) {
     plat::dos_unlink(temporary);
     const int h = plat::dos_open(temporary, plat::kOpenWrite | plat::kOpenCreate |
                                                 plat::kOpenExclusive | plat::kOpenTruncate |
                                                 plat::kOpenNoFollow | plat::kOpenPrivate);
     if (h < 0) return false;
-    plat::Stream file;
     if (!file.attach(h, "wb")) {
         plat::dos_close(h);
         return false;
@@ -140,8 +140,7 @@ bool write_temporary(const char* temporary) {
         const KeepCurrentCopy keep;
         good = write_return(file, cfile, &shown) == ok;
     }
-    good = good && file.flush() && plat::dos_commit(file.handle()) == 0;
-    return file.close() && good;
+    return good && file.flush();
 }
 
 [[noreturn]] void end_by(int sig) {
@@ -209,23 +208,26 @@ int recovery_write(bool when_changed) {
     const QuietScreen quiet;
     if (!own_names(final_name, temporary)) return 0;
     stamp_now();
-    if (!write_temporary(temporary)) {
+    plat::Stream file;
+    const auto fail = [&] {
+        file.close();
         plat::dos_unlink(temporary);
         return 0;
-    }
+    };
+    if (!write_temporary(temporary, file)) return fail();
     if (when_changed) {
         std::string now, before;
         if (read_all(temporary, &now) && read_all(final_name, &before) &&
             same_return(now, before)) {
+            file.close();
             plat::dos_unlink(temporary);
             ++state().unchanged;
             return 1;
         }
     }
-    if (plat::dos_replace(temporary, final_name) != 0) {
-        plat::dos_unlink(temporary);
-        return 0;
-    }
+    // Complete and on stable storage before it takes the place of the previous one.
+    if (plat::dos_commit(file.handle()) != 0 || !file.close()) return fail();
+    if (plat::dos_replace(temporary, final_name) != 0) return fail();
     ++state().writes;
     return 1;
 }
