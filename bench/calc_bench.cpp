@@ -9,9 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "forms/model.h"
+#include "forms/recalc.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -27,9 +26,11 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 #include "tax/njrecalc.h"
 
 namespace {
@@ -114,7 +115,9 @@ void fill_list(int n) {
         set_field_long(FT_LIST, 33 * (j / 15) + 4 + 2 * (j % 15), 100 * (n + j));
 }
 
-void build_return() {
+// A return of `copies` form copies (10 to 100): the main form and its nine supporting forms, then
+// detail lists.
+void build_return(int copies) {
     opentempfl('2');
     zap_values();
     for (int k = FT_1040; k < form_types; ++k) {
@@ -160,7 +163,7 @@ void build_return() {
     static const int main_lines[] = {32, 33, 35, 36, 41, 43, 44, 45, 53,
                                      56, 62, 65, 66, 67, 68, 69, 70};
     int n = 0;
-    while (ctr5 < max_actforms - 1) {
+    while (ctr5 < copies - 1) {
         int parent;
         int line;
         switch (n % 4) {
@@ -187,9 +190,10 @@ void build_return() {
 // Counts the file calls of whatever runs while it is installed.
 void calc_bench(benchmark::State& state) {
     start();
-    tempmethod = static_cast<char>(state.range(0));
-    build_return();
-    if (ctr5 != max_actforms - 1) std::abort();
+    const int copies = static_cast<int>(state.range(0));
+    tempmethod = static_cast<char>(state.range(1));
+    build_return(copies);
+    if (ctr5 != copies - 1) std::abort();
     calc_all();
     plat::FaultFs counting;
     plat::set_fileops(&counting);
@@ -212,10 +216,16 @@ void calc_bench(benchmark::State& state) {
     temp_discard();
 }
 
-void BM_CalcAll100(benchmark::State& state) {
+void BM_CalcAll(benchmark::State& state) {
     calc_bench(state);
 }
-BENCHMARK(BM_CalcAll100)->ArgName("tempmethod")->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalcAll)
+    ->ArgNames({"copies", "tempmethod"})
+    ->Args({10, 2})
+    ->Args({50, 2})
+    ->Args({100, 2})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

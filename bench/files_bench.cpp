@@ -5,15 +5,17 @@
 // "no flush" variant leaves out to show what they cost.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "files/change.h"
 #include "files/save.h"
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -29,9 +31,11 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -256,44 +260,70 @@ void BM_LoadReturn100(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadReturn100)->Unit(benchmark::kMillisecond);
 
-// A returns directory of 500 returns, each with its description.
-void make_500() {
+// Returns directories of 50 and 500 returns, each with its description, among 50, 500 or 5,000
+// files (the others are not returns). They are made once and then left alone for longer than the
+// name cache's settling window, as a returns directory is before the user lists it.
+void make_dirs() {
     static bool made = false;
     if (made) return;
     made = true;
-    for (int i = 0; i < 500; ++i) {
-        char name[40];
-        std::snprintf(name, sizeof name, "C/NJ91/LIST500/R%05d.NJ1", (i * 7919) % 500);
-        std::string head = std::string("\x29\x00H", 3) + "12/22/9110:30" + "DESCRIPTION";
-        head.resize(41, ' ');
-        drives->write(name, head);
+    for (const auto& [returns, files] : {std::pair{50, 50}, {500, 500}, {50, 5000}, {500, 5000}}) {
+        char folder[40];
+        std::snprintf(folder, sizeof folder, "C/NJ91/L%d_%d", returns, files);
+        for (int i = 0; i < files; ++i) {
+            char name[60];
+            const int n = (i * 7919) % files;
+            std::snprintf(name, sizeof name, "%s/R%05d.%s", folder, n, n < returns ? "NJ1" : "TXT");
+            std::string head = std::string("\x29\x00H", 3) + "12/22/9110:30" + "DESCRIPTION";
+            head.resize(41, ' ');
+            drives->write(name, head);
+        }
     }
-    pad(d_returns, "C:\\NJ91\\LIST500", 25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+}
+
+void use_dir(benchmark::State& state) {
+    start();
+    make_dirs();
+    char path[26];
+    std::snprintf(path, sizeof path, "C:\\NJ91\\L%d_%d", static_cast<int>(state.range(0)),
+                  static_cast<int>(state.range(1)));
+    pad(d_returns, path, 25);
 }
 
 // What the user waits for before the list shows: the directory read and sorted afresh in the
-// order of the argument (1 as found, 2 by name, 3 oldest first, 4 newest first), and the
+// order of the third argument (1 as found, 2 by name, 3 oldest first, 4 newest first), and the
 // descriptions of the first page read from their files.
-void BM_ListReturns500(benchmark::State& state) {
-    start();
-    make_500();
-    sort_yn = static_cast<char>('0' + state.range(0));
+void BM_ListReturns(benchmark::State& state) {
+    use_dir(state);
+    sort_yn = static_cast<char>('0' + state.range(2));
+    int n = 0;
     for (auto _ : state) {
         sort_dir = 1;
-        const int n = get_dir(d_returns, cext);
+        n = get_dir(d_returns, cext);
         for (int e = 0; e < list_rows && e < n; ++e) get_taxdesc(e, e, 'C');
         benchmark::DoNotOptimize(n);
     }
+    if (n != state.range(0)) state.SkipWithError("not every return was listed");
 }
-BENCHMARK(BM_ListReturns500)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListReturns)
+    ->ArgNames({"returns", "files", "order"})
+    ->Args({50, 50, 2})
+    ->Args({500, 500, 2})
+    ->Args({50, 5000, 2})
+    ->Args({500, 5000, 1})
+    ->Args({500, 5000, 2})
+    ->Args({500, 5000, 3})
+    ->Args({500, 5000, 4})
+    ->Unit(benchmark::kMillisecond);
 
-// Paging through the whole list: every one of the 500 descriptions read from its file.
-void BM_AllDescriptions500(benchmark::State& state) {
-    start();
-    make_500();
+// Paging through the whole list: every description read from its file.
+void BM_PageDescriptions(benchmark::State& state) {
+    use_dir(state);
     sort_yn = '2';
     sort_dir = 1;
     const int n = get_dir(d_returns, cext);
+    if (n != state.range(0)) state.SkipWithError("not every return was listed");
     for (auto _ : state) {
         for (int e = 0; e < n; ++e) get_taxdesc(e, e % list_rows, 'C');
     }
@@ -301,8 +331,37 @@ void BM_AllDescriptions500(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AllDescriptions500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDescriptions)
+    ->ArgNames({"returns", "files"})
+    ->Args({50, 50})
+    ->Args({500, 500})
+    ->Args({50, 5000})
+    ->Args({500, 5000})
+    ->Unit(benchmark::kMillisecond);
+
+// Writes the 100-copy return to a host file, for the whole-process memory figure of
+// scripts/bench_process.sh.
+int write_return(const char* host_path) {
+    start();
+    build_return();
+    plat::dos_unlink("C:\\NJ91\\RETURNS\\BIG.NJ1");
+    if (save_cont() != 1) return 1;
+    std::error_code ec;
+    std::filesystem::copy_file(drives->host("C/NJ91/RETURNS/BIG.NJ1"), host_path,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    return ec ? 1 : 0;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// "--write-return=PATH" writes the return and stops; anything else runs the benchmarks.
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strncmp(argv[1], "--write-return=", 15) == 0) {
+        return write_return(argv[1] + 15);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -10,8 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -31,9 +29,11 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -150,7 +150,10 @@ void start() {
     load_forms(FT_1040);
 }
 
+// Prints `copies` copies (1, 10 or 100) in runs of at most 50.
 void print_copies(benchmark::State& state, char mode) {
+    const int copies = static_cast<int>(state.range(0));
+    const int runs = copies > 50 ? 2 : 1;
     start();
     pr_type1 = '1';
     printer_defaults();
@@ -158,7 +161,7 @@ void print_copies(benchmark::State& state, char mode) {
     pr_opt2 = pr_opt5 = mode;
     pr_opt3 = pr_opt7 = pr_opt11 = 'N';
     pr_opt10 = 'Y';
-    pr_opt12 = '0' + 50;
+    pr_opt12 = static_cast<char>('0' + copies / runs);
     pr_opt13 = 'Y';
     setup_string();
     int pages = 0;
@@ -166,7 +169,7 @@ void print_copies(benchmark::State& state, char mode) {
     for (auto _ : state) {
         pages = 0;
         bytes = 0;
-        for (int run = 0; run < 2; ++run) {
+        for (int run = 0; run < runs; ++run) {
             printer = PrintOutput::none;
             if (print_loop() != 1) state.SkipWithError("the run stopped");
             end_output();
@@ -185,14 +188,19 @@ void print_copies(benchmark::State& state, char mode) {
         pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_Print100CopiesDraft(benchmark::State& state) {
+void BM_PrintDraft(benchmark::State& state) {
     print_copies(state, '1');
 }
-void BM_Print100CopiesDataOnly(benchmark::State& state) {
+void BM_PrintDataOnly(benchmark::State& state) {
     print_copies(state, '2');
 }
-BENCHMARK(BM_Print100CopiesDraft)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Print100CopiesDataOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintDraft)
+    ->ArgName("copies")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintDataOnly)->ArgName("copies")->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "forms/catalog.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
@@ -17,9 +16,10 @@
 #include "platform/headless.h"
 #include "screen/loader.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "forms/catalog.h"
-#include "forms/tempstore.h"
 #include "platform/console.h"
 #include "platform/keypad.h"
 #include "screen/ctools.h"
@@ -15,7 +13,8 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 
 namespace nj {
 

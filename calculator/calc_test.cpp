@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/formhdlr_testing.h"
 #include "platform/keypad.h"
+#include "shell/formhdlr_testing.h"
 
 namespace nj::testing {
 namespace {

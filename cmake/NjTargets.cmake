@@ -20,21 +20,15 @@ function(nj_apply_flags target)
   endif()
 endfunction()
 
-# nj_library(<name> SOURCES ... [DEPS ...]) declares the static library of one folder.
-# Subsystems call each other both ways (generic modules call state hooks), so libraries may
-# name each other in DEPS; CMake resolves such cycles between static libraries.
-define_property(GLOBAL PROPERTY NJ_LIBRARIES BRIEF_DOCS "all program libraries" FULL_DOCS "x")
+# nj_library(<name> SOURCES ... [DEPS ...]) declares the static library of one folder. DEPS are
+# the libraries of the layers below it (docs/architecture.md); a library never names one above.
 function(nj_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   nj_apply_flags(${name})
-  # The libraries call each other in a ring; repeating the ring on the link line lets every
-  # build type (a debug build pulls in more objects than an optimised one) resolve it.
-  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
   endif()
-  set_property(GLOBAL APPEND PROPERTY NJ_LIBRARIES ${name})
 endfunction()
 
 # nj_tests(<name> SOURCES ... [DEPS ...]) declares one GoogleTest executable registered with ctest.
@@ -53,8 +47,9 @@ function(nj_tests name)
 endfunction()
 
 # nj_folder(<folder> [DEPS ...]) is the usual form of a subsystem folder: every *.cpp of the folder
-# except the *_test.cpp files (and the program's main.cpp) makes the library nj_<folder>; the *_test.cpp files make the test
-# program <folder>_tests, linked with the library and its DEPS.
+# except the *_test.cpp files (and the program's main.cpp) makes the library nj_<folder>; the
+# *_test.cpp files make the test program <folder>_tests, linked with the library (and so with the
+# layers below it) and TEST_DEPS.
 function(nj_folder folder)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "forms/fieldmap.h"
 #include "screen/scnfile.h"
+#include "state/fieldmap.h"
 #include "tools/mapcheck.h"
 #include "tools/scnsrc.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "forms/catalog.h"
+#include "forms/callbacks.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "screen/fname.h"
@@ -13,8 +13,9 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 
@@ -59,7 +60,7 @@ void fed_keys() {
 }  // namespace
 
 void link_fed() {
-    save_parms();
+    save_settings();
     set_cursor(0);
     char path[plat::kMaxDosPath + 1];
     int r = 2;  // a name that cannot be formed names no program

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "files/files_testing.h"
+#include "forms/callbacks.h"
+#include "shell/settings.h"
 
 namespace nj {
 namespace {
@@ -18,6 +20,7 @@ class GoFedTest : public testing::FilesTest {
     void SetUp() override {
         testing::FilesTest::SetUp();
         start_program = fake_start;
+        register_shell_callbacks({nullptr, nullptr, save_parms});
         started.clear();
         settings_at_start.clear();
         answer = 2;
@@ -25,6 +28,7 @@ class GoFedTest : public testing::FilesTest {
     }
     void TearDown() override {
         start_program = plat::dos_exec;
+        register_shell_callbacks({});
         testing::FilesTest::TearDown();
     }
 

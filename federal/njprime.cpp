@@ -7,9 +7,8 @@
 #include "files/change.h"
 #include "files/fileutil.h"
 #include "files/save.h"
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
-#include "forms/formhdlr.h"
+#include "forms/callbacks.h"
+#include "forms/recalc.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"
 #include "platform/dos.h"
@@ -19,8 +18,10 @@
 #include "screen/messages.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
+#include "state/settings.h"
 #include "tax/njrecalc.h"
 
 namespace nj {
@@ -497,7 +498,7 @@ int prime_return() {
             }
         }
     }
-    setup();
+    restore_handler();
     sort_dir = 1;
     return r;
 }

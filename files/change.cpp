@@ -6,7 +6,6 @@
 
 #include "files/fileutil.h"
 #include "files/save.h"
-#include "forms/catalog.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
@@ -15,8 +14,9 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 

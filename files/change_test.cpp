@@ -12,6 +12,7 @@
 
 #include "files/files_testing.h"
 #include "files/save.h"
+#include "forms/model.h"
 
 namespace nj {
 namespace {

@@ -4,7 +4,6 @@
 
 #include "files/change.h"
 #include "files/fileutil.h"
-#include "forms/catalog.h"
 #include "platform/dos.h"
 #include "platform/samefile.h"
 #include "screen/ctools.h"
@@ -14,8 +13,9 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 

@@ -1,11 +1,11 @@
 #include "files/fileutil.h"
 
-#include "forms/catalog.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
 #include "screen/loader.h"
 #include "screen/paint.h"
-#include "shell/globals.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 
 namespace nj {
 

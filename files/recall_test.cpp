@@ -8,6 +8,7 @@
 #include "files/change.h"
 #include "files/files_testing.h"
 #include "files/save.h"
+#include "forms/model.h"
 
 namespace nj {
 namespace {

@@ -8,14 +8,15 @@
 #include <string>
 
 #include "files/save.h"
-#include "forms/catalog.h"
+#include "forms/callbacks.h"
 #include "forms/tempstore.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 
@@ -150,7 +151,7 @@ bool write_temporary(const char* temporary, plat::Stream& file) {
         kept = recovery_write(true) == 1;
         if (!kept) recovery_name_of(tempname, name, sizeof name);
     }
-    save_parms();
+    save_settings();
     temp_discard();
     plat::console_restore();
     if (!kept) {

@@ -6,8 +6,7 @@
 
 #include "files/fileutil.h"
 #include "files/recovery.h"
-#include "forms/catalog.h"
-#include "forms/formhdlr.h"
+#include "forms/callbacks.h"
 #include "forms/tempstore.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
@@ -18,8 +17,9 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 #include "tax/njrecalc.h"
 
 namespace nj {
@@ -392,7 +392,7 @@ int save_return() {
     }
     // The form handler's keys and heading again.
     eop_key = eop_before;
-    setup();
+    restore_handler();
     if (result == 1 && std::memcmp(before, cfile, sizeof cfile) != 0) sort_dir = 1;
     if (result == 1) recovery_remove();  // the saved file holds the work now
     return result;

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "forms/catalog.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"
 #include "screen/ctools.h"
@@ -12,8 +11,9 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 

@@ -1,15 +1,14 @@
-// The return model's state hooks: the current form, field binding, copy identification and set-up,
-// and emptying the return.
+// The return model's state hooks: copy identification and set-up, and emptying the return.
 #include "forms/model.h"
 
 #include <cstring>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "screen/ctools.h"
 #include "screen/screens.h"
-#include "shell/globals.h"
-#include "tax/njrecalc.h"
+#include "screen/video.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 
 namespace nj {
 
@@ -33,37 +32,6 @@ std::size_t append(char* out, std::size_t at, std::size_t cap, const char* text,
 }
 
 }  // namespace
-
-void set_addr(int type) {
-    actd = dsupp;
-    actt = tsupp;
-    const bool known = type >= 0 && type < form_types;
-    databytes = known ? static_cast<int16_t>(form[type].fldsize) : int16_t{0};
-    if (!known) return;
-    switch (type) {
-        case FT_MENU:
-            actd = duser;
-            actt = tuser;
-            actp = puser;
-            return;
-        case FT_1040:
-        case FT_1040NR:
-            actp = p1040;
-            dataptr = reinterpret_cast<unsigned char*>(&f40);
-            return;
-        default:
-            actp = status_array(type);
-            dataptr = reinterpret_cast<unsigned char*>(&u);
-            swap_data(type);
-            return;
-    }
-}
-
-void adr_form(int type) {
-    if (type < FT_1040 || type >= form_types) return;
-    const int n = field_count(type);
-    for (int i = 0; i < n; ++i) dsupp[i].uval = field_addr(type, i);
-}
 
 void set_formid(int type, int index) {
     if (type < 0 || type >= form_types || !valid_index(index)) return;
@@ -105,6 +73,25 @@ void zap_values() {
     fill(cfile, ' ', 8);
     fill(cdesc, ' ', 25);
     saved = 1;
+}
+
+void zap_table4() {
+    errflag = 0;
+    for (int k = 1; k < form_types; ++k) {
+        form[k].inuse = 0;
+        form[k].firstcpy = 0;
+        form[k].lastcpy = 0;
+        form[k].copyinmem = 0;
+    }
+}
+
+void drop_return() {
+    actforms[0].aform = 0;
+    ctr5 = 0;
+}
+
+bool return_in_memory() {
+    return actforms[0].aform == FT_1040 || actforms[0].aform == FT_1040NR;
 }
 
 }  // namespace nj

@@ -1,19 +1,12 @@
 #pragma once
-// The state hooks of the return model that the generic form code calls: making a form current
-// (set_addr, declared with the temporary storage in forms/tempstore.h), binding a form's field
-// descriptors to its record members, identifying and setting up a form copy, and emptying the
-// return in memory. The record sizes (set_fldsize) and the new main form's defaults (init_1040)
-// are with the catalogue in forms/catalog.h, the form-specific validation in forms/validate.h, and
-// the clearing of the copy bookkeeping that a new or loaded return starts with (zap_table4) with
-// the program's spine in shell/taxmenu.h.
-#include "forms/tempstore.h"
+// The return model's bookkeeping of form copies: identifying and setting up a copy, and emptying
+// the return in memory. Making a form current (set_addr) and binding a form's field descriptors
+// to its record members (adr_form) are the screen arrays' own (screen/screens.h); the record
+// sizes (set_fldsize) and the new main form's defaults (init_1040) are with the catalogue in
+// state/catalog.h, the form-specific validation in forms/validate.h.
+#include <cstdint>
 
 namespace nj {
-
-// Binds the value of every field descriptor of tax form `type` (1-10) in dsupp to its member of
-// f40 or u, as the form's field map says; a descriptor beyond the map gets no value. Any other
-// type binds nothing.
-void adr_form(int type);
 
 // Fills formid of active-form entry `index`, a copy of multi-copy form `type`, from its values
 // (which must be current): a detail list by the first 20 characters of its description, an
@@ -29,5 +22,17 @@ void init_form(int type, int index);
 // name or description, nothing unsaved. The records, the data slots and the temporary work file
 // are left as they are.
 void zap_values();
+
+// Clears the copy bookkeeping (inuse, firstcpy, lastcpy, copyinmem) of form types 1-10 and
+// errflag. Type 0 keeps its inuse, which marks the loaded menu screens. A loaded return starts
+// with it too.
+void zap_table4();
+
+// Entry 0 holds no return to resume (after the previous return's temporary data is gone).
+void drop_return();
+
+// True when active-form entry 0 holds a main form (type 1 or 8), so that the return can be
+// resumed.
+bool return_in_memory();
 
 }  // namespace nj

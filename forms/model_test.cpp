@@ -7,14 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "platform/arena.h"
 #include "screen/screens.h"
 #include "screen/screens_testing.h"
 #include "screen/video.h"
-#include "shell/globals.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 #include "tax/njrecalc.h"
 
 namespace nj {

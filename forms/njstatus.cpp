@@ -1,11 +1,10 @@
 // What a removed New Jersey form copy leaves behind: the parent lines it fed, and the NJ-2450
 // results that belong to a copy number.
-#include "forms/catalog.h"
 #include "forms/status.h"
 #include "screen/loader.h"
 #include "screen/paint.h"
 #include "screen/screens.h"
-#include "tax/njrecalc.h"
+#include "state/catalog.h"
 
 namespace nj {
 

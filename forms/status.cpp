@@ -4,13 +4,14 @@
 
 #include <cstring>
 
-#include "forms/catalog.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"
 #include "screen/loader.h"
 #include "screen/messages.h"
 #include "screen/paint.h"
+#include "screen/screens.h"
 #include "screen/video.h"
+#include "state/catalog.h"
 
 namespace nj {
 

@@ -11,7 +11,7 @@
 // copy was deleted.
 #include <cstdint>
 
-#include "forms/catalog.h"
+#include "state/catalog.h"
 
 namespace nj {
 

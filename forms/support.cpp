@@ -4,9 +4,8 @@
 
 #include <cstring>
 
-#include "forms/catalog.h"
+#include "forms/callbacks.h"
 #include "forms/chgdsply.h"
-#include "forms/formhdlr.h"
 #include "forms/tempstore.h"
 #include "screen/ctools.h"
 #include "screen/loader.h"
@@ -15,7 +14,8 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 
 namespace nj {
 
@@ -30,7 +30,6 @@ const xref ref[] = {
 int16_t formseq[max_actforms];
 int16_t fctr = -1;
 char dr[max_actforms + 1];
-copy_editor edit_copy = form_handler;
 int16_t f8_choice = 0;
 
 namespace {

@@ -11,10 +11,10 @@
 // map a deletion leaves and the registry of the copies the running form handlers are editing).
 #include <cstdint>
 
-#include "forms/catalog.h"
 #include "forms/chgdsply.h"
 #include "forms/status.h"
 #include "forms/tempstore.h"
+#include "state/catalog.h"
 
 namespace nj {
 
@@ -39,11 +39,6 @@ extern char dr[max_actforms + 1];
 // The text index of the catalogue's choice taken last, which it highlights when it opens again;
 // 0 before the first choice (the first form is highlighted).
 extern int16_t f8_choice;
-
-// The form handler that the lists open a chosen copy in, and that answers when the user leaves
-// it: the program's form_handler; tests put their own here.
-using copy_editor = int (*)(int16_t index);
-extern copy_editor edit_copy;
 
 // 1 when entry k of ref attaches to this return: its parent is the return's main form, or a form
 // that itself attaches to it.

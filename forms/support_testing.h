@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
+#include "forms/callbacks.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -24,8 +23,10 @@
 #include "screen/menu.h"
 #include "screen/screens_testing.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
+#include "state/settings.h"
 #include "tax/njrecalc.h"
 
 namespace nj::testing {
@@ -175,13 +176,13 @@ class SupportTest : public ScreenTest {
         std::memset(fSAVE, 0, sizeof fSAVE);
         unwatch_all();
         opened.clear();
-        edit_copy = record_opening;
+        register_shell_callbacks({record_opening, nullptr, nullptr});
         menufld = 0;
         f8_choice = 0;
     }
 
     void TearDown() override {
-        edit_copy = saved_editor;
+        register_shell_callbacks(saved_callbacks);
         temp_discard();
         temp_reset();
     }
@@ -283,7 +284,7 @@ class SupportTest : public ScreenTest {
     }
 
   protected:
-    copy_editor saved_editor = edit_copy;
+    shell_callbacks saved_callbacks = registered_shell_callbacks();
 };
 
 }  // namespace nj::testing

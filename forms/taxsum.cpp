@@ -4,14 +4,14 @@
 #include <cstddef>
 #include <cstring>
 
-#include "forms/catalog.h"
 #include "forms/tempstore.h"
 #include "screen/loader.h"
 #include "screen/messages.h"
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 
 namespace nj {
 

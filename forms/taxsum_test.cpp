@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/formhdlr_testing.h"
+#include "shell/formhdlr_testing.h"
 
 namespace nj::testing {
 namespace {

@@ -9,39 +9,29 @@
 
 #include <cstring>
 
-#include "forms/catalog.h"
+#include "forms/model.h"
 #include "platform/arena.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
+#include "screen/fname.h"
 #include "screen/loader.h"
 #include "screen/messages.h"
 #include "screen/screens.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 
 namespace {
 
+constexpr int16_t msg_invalid_drive = 1;
+constexpr int16_t msg_no_temp_space = 3;
+constexpr int16_t msg_no_memory = 4;
+constexpr int16_t msg_drive_not_ready = 7;
 constexpr int16_t msg_temp_storage = 19;       // "Error with temp storage file"
 constexpr int32_t min_free_for_write = 20000;  // bytes the work drive needs before a write
 constexpr int max_alternates = 99;             // TEMP!1 ... TEMP!99 when the name is taken
-
-bool supporting_type(int type) {
-    return type >= FT_SCHA && type <= FT_WS2 && type != FT_1040NR;
-}
-
-// Bytes of a supporting type's values: its record size, never more than u holds.
-std::size_t values_size(int type) {
-    const std::size_t n = form[type].fldsize;
-    return n < sizeof u ? n : sizeof u;
-}
-
-// The data slot of a supporting type in the memory block; nullptr before alloc_space.
-unsigned char* slot_of(int type) {
-    const table4& f = form[type];
-    return plat::arena_ptr(f.fldseg, f.fldoff, values_size(type));
-}
 
 // ---- Claims on temporary work file names ------------------------------------------------------
 
@@ -204,15 +194,6 @@ void temp_reset() {
 
 // ---- Moving values ----------------------------------------------------------------------------
 
-void swap_data(int type) {
-    if (!supporting_type(type)) return;
-    if (type != datainbuff && datainbuff != 0) {
-        if (unsigned char* out = slot_of(datainbuff)) std::memcpy(out, &u, values_size(datainbuff));
-        if (const unsigned char* in = slot_of(type)) std::memcpy(&u, in, values_size(type));
-    }
-    datainbuff = static_cast<unsigned char>(type);
-}
-
 int load_data(int type, int index) {
     if (type < 0 || type >= form_types || !valid_index(index)) return 0;
     table4& f = form[type];
@@ -281,6 +262,58 @@ int temp_get(int index) {
     }
     if (!end_transfer(h)) ok = false;
     return ok ? 1 : failed();
+}
+
+// ---- A return's temporary storage and the memory block ------------------------------------
+
+int16_t opentempfl(char kind) {
+    err_code = 255;
+    if (tempfl > 0 || temp_exists()) {
+        // The previous return's temporary data is discarded, and with it that return. The new
+        // file goes where the work directory now says.
+        temp_discard();
+        drop_return();
+        build_fname(tempname, d_work, "TEMP!", formext);
+    }
+    if (tempmethod == 1) return 1;
+    const int handle = temp_open();
+    if (handle < 0) {
+        message(err_code != 255 ? msg_drive_not_ready : msg_invalid_drive);
+        return 0;
+    }
+    tempfl = static_cast<int16_t>(handle);
+    const int32_t need = kind == '1' ? new_return_space : load_return_space;
+    if (diskspc(d_work[0]) >= need) return 1;
+    message(msg_no_temp_space);
+    return 0;
+}
+
+void alloc_space() {
+    uint32_t sum = 0;
+    for (int k = 2; k < form_types; ++k) sum += form[k].fldsize;
+
+    uint16_t largest = 0;
+    plat::dos_alloc(0xFFFF, &largest);
+
+    const uint32_t needed = sum / 16 + 1;
+    const uint32_t request =
+        needed + parking_paragraphs < largest ? needed + parking_paragraphs : needed;
+    const uint16_t seg =
+        request <= 0xFFFF ? plat::dos_alloc(static_cast<uint16_t>(request), nullptr) : uint16_t{0};
+    if (seg == 0) abend(msg_no_memory);
+
+    mem_start = seg;
+    mem_avail = static_cast<int16_t>(request);
+
+    uint16_t off = 0;
+    for (int k = 2; k < form_types; ++k) {
+        form[k].fldseg = seg;
+        form[k].fldoff = off;
+        off = static_cast<uint16_t>(off + form[k].fldsize);
+    }
+
+    mem_start = static_cast<uint16_t>(mem_start + needed);
+    mem_avail = static_cast<int16_t>(mem_avail - static_cast<int16_t>(needed));
 }
 
 }  // namespace nj

@@ -8,18 +8,6 @@
 
 namespace nj {
 
-// Makes form type `type` current: actd/actt at the form's descriptor and text arrays, actp at its
-// field status array, dataptr at f40 (types 1 and 8) or u (types 2-10), databytes its record size.
-// Type 0 selects the menu arrays and leaves dataptr as it was. For types 2-10 it ends with
-// swap_data(type), so that u holds that type's values from then on. A type above 10 only sets
-// the supporting arrays and databytes.
-void set_addr(int type);
-
-// Makes `type` the type whose values are in u: when another supporting type's values are there
-// (datainbuff not 0 and not `type`), they go back to that type's slot and `type`'s slot comes into
-// u. Then datainbuff = type. With datainbuff 0 nothing is copied.
-void swap_data(int type);
-
 // Makes active-form entry `index` the current copy of `type` (whose values set_addr has put in u).
 // For a multi-copy type whose current copy is another one, that copy is written to its record of
 // the temporary work file (temp_put) and copy `index` read from its record (temp_get), or given
@@ -74,5 +62,24 @@ void temp_reset();
 // times, so a copy number beyond the last answers the last copy. (Kept with the supporting-form
 // chains.)
 int track_chain(int type, int copy);
+
+// ---- A return's temporary storage and the memory block ------------------------------------
+
+// (Re)creates the temporary work file, discarding the previous return's temporary data, and tests
+// the free space of the work drive: 20000 bytes for a new return (kind '1'), 12000 for loading or
+// printing (any other kind). 1 when ready; 0 after message 1, 7 or 3.
+int16_t opentempfl(char kind);
+
+// Free bytes the work drive must have for a new return and for anything else.
+constexpr int32_t new_return_space = 20000;
+constexpr int32_t load_return_space = 12000;
+
+// Allocates the memory block: the data slots of form types 2-10 at its start, then (when memory
+// allows) 3000 paragraphs more in which form screens are parked. Ends the program with message 4
+// when even the slots do not fit.
+void alloc_space();
+
+// Paragraphs the memory block gives the parked form screens when memory allows.
+constexpr uint16_t parking_paragraphs = 3000;
 
 }  // namespace nj

@@ -12,12 +12,12 @@
 #include <functional>
 #include <string>
 
-#include "forms/catalog.h"
 #include "platform/arena.h"
 #include "platform/faultfs.h"
 #include "screen/msgtext.h"
 #include "screen/screens_testing.h"
 #include "screen/video.h"
+#include "state/catalog.h"
 
 namespace nj {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "forms/catalog.h"
 #include "screen/messages.h"
 #include "screen/paint.h"
 #include "screen/screens.h"
+#include "state/catalog.h"
 
 namespace nj {
 

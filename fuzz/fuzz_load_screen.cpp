@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "forms/catalog.h"
 #include "platform/arena.h"
 #include "platform/dos_testing.h"
 #include "platform/headless.h"
@@ -16,7 +15,8 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "files/change.h"
-#include "forms/catalog.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -22,9 +21,10 @@
 #include "screen/loader.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 
 namespace {
 

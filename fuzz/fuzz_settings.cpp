@@ -12,8 +12,8 @@
 
 #include "platform/dos.h"
 #include "screen/video.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include "platform/arena.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace nj::plat {
@@ -17,9 +19,22 @@ struct Block {
     bool used;
 };
 
+// The arena's bytes, all zero at first. They come from calloc, which takes a block this large
+// straight from the system as pages that are zero already: a page is made resident only when the
+// program first touches it, so the reserved memory costs only what is used.
+struct Memory {
+    unsigned char* bytes = nullptr;
+    void assign(std::size_t n) {
+        std::free(bytes);
+        bytes = static_cast<unsigned char*>(std::calloc(n, 1));
+        if (bytes == nullptr) throw std::bad_alloc();
+    }
+    unsigned char* data() const { return bytes; }
+};
+
 struct Arena {
-    std::vector<unsigned char> mem;  // paragraph 0 is the first control block
-    std::vector<Block> blocks;       // in address order
+    Memory mem;                 // paragraph 0 is the first control block
+    std::vector<Block> blocks;  // in address order
     bool ready = false;
 };
 
@@ -27,7 +42,7 @@ Arena& arena() {
     static Arena& a = *new Arena;  // never destroyed: memory blocks stay valid until exit
     if (!a.ready) {
         a.ready = true;
-        a.mem.assign((static_cast<std::size_t>(kDefaultArenaParagraphs) + 1) * 16, 0);
+        a.mem.assign((static_cast<std::size_t>(kDefaultArenaParagraphs) + 1) * 16);
         a.blocks = {
             Block{static_cast<uint16_t>(kArenaBaseSegment + 1), kDefaultArenaParagraphs, false}};
     }
@@ -51,7 +66,7 @@ void coalesce(Arena& a) {
 void arena_reset(uint16_t paragraphs) {
     Arena& a = arena();
     uint16_t p = static_cast<uint16_t>(paragraphs > kMaxParagraphs ? kMaxParagraphs : paragraphs);
-    a.mem.assign((static_cast<std::size_t>(p) + 1) * 16, 0);
+    a.mem.assign((static_cast<std::size_t>(p) + 1) * 16);
     a.blocks = {Block{static_cast<uint16_t>(kArenaBaseSegment + 1), p, false}};
 }
 

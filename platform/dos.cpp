@@ -11,9 +11,11 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "platform/arena.h"
 #include "platform/datafiles.h"
+#include "platform/namecache.h"
 
 namespace nj::plat {
 
@@ -107,12 +109,6 @@ char upper(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
-bool valid_name_char(unsigned char c) {
-    if (c >= 0x80) return true;
-    if (std::isalnum(c)) return true;
-    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
-}
-
 // Parses one 8.3 component. `strict` refuses parts that are too long instead of cutting them as
 // DOS does; `wild` admits '*' and '?'. The result is upper case, "NAME" or "NAME.EXT".
 bool parse_component(const std::string& raw, bool strict, bool wild, std::string* out) {
@@ -124,7 +120,7 @@ bool parse_component(const std::string& raw, bool strict, bool wild, std::string
     for (std::string* part : {&name, &ext}) {
         for (char& ch : *part) {
             unsigned char c = static_cast<unsigned char>(ch);
-            if (!valid_name_char(c) && !(wild && (c == '*' || c == '?'))) return false;
+            if (!dos_name_char(c) && !(wild && (c == '*' || c == '?'))) return false;
             ch = upper(ch);
         }
     }
@@ -135,13 +131,10 @@ bool parse_component(const std::string& raw, bool strict, bool wild, std::string
     return true;
 }
 
-// The DOS name a host entry is seen under, or false when its name is not a valid 8.3 name.
-bool host_dos_name(const std::string& host_name, std::string* dos) {
-    return parse_component(host_name, true, false, dos);
-}
-
-// Checks that a drive letter is mapped and ready. 0, or -1 with the error set.
-int check_drive(char letter, bool write, const Drive** out) {
+// Checks that a drive letter is mapped and ready. 0, or -1 with the error set. `root`, when
+// given, receives the status of the drive's host directory (exists false when it could not be
+// taken).
+int check_drive(char letter, bool write, const Drive** out, HostStat* root = nullptr) {
     const Drive& d = drives().get(letter);
     if (!d.mapped) return fail(kErrInvalidDrive);
     FileOps& fs = fileops();
@@ -156,6 +149,7 @@ int check_drive(char letter, bool write, const Drive** out) {
             return critical(letter, kCritNotReady, write);
         }
     }
+    if (root != nullptr) *root = r == 0 ? hs : HostStat{};
     *out = &d;
     return 0;
 }
@@ -223,21 +217,11 @@ int parse_path(const char* path, bool wild, Parsed* p) {
 }
 
 // Looks up a DOS name in a host directory: the number of matching host entries (0, 1 or 2 for
-// "several"), the host spelling of the match, or -errno.
-int match_entry(const std::string& dir_host, const std::string& dos_name, std::string* host_name) {
-    std::vector<std::string> names;
-    int r = fileops().list_dir(dir_host, &names);
-    if (r < 0) return r;
-    // dos_name is a valid upper-case 8.3 name, so a host name equal to it but for ASCII case is
-    // one too, and it is seen under exactly that DOS name.
-    int count = 0;
-    for (const std::string& n : names) {
-        if (n.size() != dos_name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; same && i < n.size(); ++i) same = upper(n[i]) == dos_name[i];
-        if (same && ++count == 1) *host_name = n;
-    }
-    return std::min(count, 2);
+// "several"), the host spelling of the match, or -errno. `dir_stat` is the directory's status
+// when the caller has just taken it (exists false: not known).
+int match_entry(const std::string& dir_host, const std::string& dos_name, const HostStat& dir_stat,
+                std::string* host_name) {
+    return dir_match(dir_host, dos_name, dir_stat.exists ? &dir_stat : nullptr, host_name);
 }
 
 std::string join_host(const std::string& dir, const std::string& name) {
@@ -254,24 +238,24 @@ std::string dos_dir_text(char drive, const std::vector<std::string>& dirs) {
     return out;
 }
 
-// Resolves the directory part of a parsed path to its host directory.
-int resolve_dirs(const Parsed& p, bool write, std::string* host) {
+// Resolves the directory part of a parsed path to its host directory, with the directory's status
+// in `hs` (exists false when not known).
+int resolve_dirs(const Parsed& p, bool write, std::string* host, HostStat* hs) {
     const Drive* d = nullptr;
-    if (check_drive(p.drive, write, &d) < 0) return -1;
+    if (check_drive(p.drive, write, &d, hs) < 0) return -1;
     std::string h = d->host;
     for (const std::string& c : p.dirs) {
         std::string name;
-        int n = match_entry(h, c, &name);
+        int n = match_entry(h, c, *hs, &name);
         if (n < 0)
             return n == -ENOENT || n == -ENOTDIR ? fail(kErrPathNotFound)
                                                  : host_fail(n, p.drive, write);
         if (n == 0) return fail(kErrPathNotFound);
         if (n > 1) return fail(kErrAmbiguous);
         h = join_host(h, name);
-        HostStat hs;
-        int r = fileops().stat(h, &hs);
+        int r = fileops().stat(h, hs);
         if (r < 0) return host_fail(r, p.drive, write);
-        if (!hs.exists || !hs.is_dir) return fail(kErrPathNotFound);
+        if (!hs->exists || !hs->is_dir) return fail(kErrPathNotFound);
     }
     *host = h;
     return 0;
@@ -279,7 +263,8 @@ int resolve_dirs(const Parsed& p, bool write, std::string* host) {
 
 int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
     std::string dir;
-    if (resolve_dirs(p, write, &dir) < 0) return -1;
+    HostStat dir_stat;
+    if (resolve_dirs(p, write, &dir, &dir_stat) < 0) return -1;
     out->drive = p.drive;
     std::string dos = dos_dir_text(p.drive, p.dirs);
     if (p.last.empty()) {
@@ -292,7 +277,7 @@ int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
     if (dos.size() > 3) dos += '\\';
     out->dos = dos + p.last;
     std::string name;
-    int n = match_entry(dir, p.last, &name);
+    int n = match_entry(dir, p.last, dir_stat, &name);
     if (n < 0) return host_fail(n, p.drive, write);
     if (n > 1) return fail(kErrAmbiguous);
     out->exists = false;
@@ -340,11 +325,11 @@ void fill_info(const HostStat& hs, DosFileInfo* info) {
 }
 
 // The pattern's 11 FCB positions: name padded to 8, extension to 3, '*' filling its part with '?'.
-void to_fcb(const std::string& comp, char out[11]) {
+void to_fcb(std::string_view comp, char out[11]) {
     std::memset(out, ' ', 11);
     std::size_t dot = comp.find('.');
-    std::string parts[2] = {comp.substr(0, dot),
-                            dot == std::string::npos ? "" : comp.substr(dot + 1)};
+    std::string_view parts[2] = {comp.substr(0, dot),
+                                 dot == std::string_view::npos ? "" : comp.substr(dot + 1)};
     int widths[2] = {8, 3};
     char* dst[2] = {out, out + 8};
     for (int k = 0; k < 2; ++k) {
@@ -477,6 +462,7 @@ int dos_mkdir(const char* path) {
     if (resolve(path, true, &r) < 0) return -1;
     if (r.exists || r.is_dir) return fail(kErrAccessDenied);
     int e = fileops().mkdir(r.host, 0777);
+    dir_changed(host_parent(r.host));
     return e < 0 ? host_fail(e, r.drive, true) : 0;
 }
 
@@ -520,6 +506,7 @@ int dos_open(const char* path, unsigned flags) {
 
     FileOps& fs = fileops();
     int fd = fs.open(r.host, hf, mode);
+    if (create && !r.exists) dir_changed(host_parent(r.host));
     if (fd < 0) return host_fail(fd, r.drive, write);
     if (flags & kOpenLock) {
         int e = fs.lock(fd);
@@ -618,6 +605,7 @@ int dos_unlink(const char* path) {
         return fail(kErrAccessDenied);
     }
     int e = fileops().unlink(r.host);
+    dir_changed(host_parent(r.host));
     return e < 0 ? host_fail(e, r.drive, true) : 0;
 }
 
@@ -632,6 +620,8 @@ int dos_rename(const char* from, const char* to) {
     HostStat ls;
     if (fileops().lstat(b.host, &ls) == 0 && ls.exists) return fail(kErrAccessDenied);
     int e = fileops().rename(a.host, b.host);
+    dir_changed(host_parent(a.host));
+    dir_changed(host_parent(b.host));
     return e < 0 ? host_fail(e, a.drive, true) : 0;
 }
 
@@ -668,6 +658,8 @@ int dos_replace(const char* from, const char* to) {
     if (e < 0) return host_fail(e, a.drive, true);
     if (c < 0) return host_fail(c, a.drive, true);
     e = fs.rename(a.host, target);
+    dir_changed(host_parent(a.host));
+    dir_changed(host_parent(target));
     if (e < 0) return host_fail(e, a.drive, true);
     // The rename is done; a directory that cannot be flushed does not undo it.
     fs.sync_dir(host_parent(target));
@@ -715,28 +707,21 @@ int dos_findfirst(const char* pattern, uint8_t attrib, FindData* fd) {
     if (parse_path(pattern, true, &p) < 0) return -1;
     if (p.last.empty()) return fail(kErrNoMoreFiles);
     std::string dir;
-    if (resolve_dirs(p, false, &dir) < 0) return -1;
-    std::vector<std::string> names;
-    int e = fileops().list_dir(dir, &names);
+    HostStat dir_stat;
+    if (resolve_dirs(p, false, &dir, &dir_stat) < 0) return -1;
+    // Sorted by DOS name; host names that differ only in case are one DOS name, listed once.
+    std::span<const DosEntry> entries;
+    int e = dir_entries(dir, dir_stat.exists ? &dir_stat : nullptr, &entries);
     if (e < 0) return host_fail(e, p.drive, false);
     char pat[11];
     to_fcb(p.last, pat);
-    std::vector<std::pair<std::string, std::string>> hits;  // DOS name, host name
-    for (const std::string& n : names) {
-        std::string d;
-        if (!host_dos_name(n, &d)) continue;
-        char fcb[11];
-        to_fcb(d, fcb);
-        if (fcb_match(pat, fcb)) hits.emplace_back(d, n);
-    }
-    std::sort(hits.begin(), hits.end());
-    // Host names that differ only in case are one DOS name: listed once.
-    hits.erase(std::unique(hits.begin(), hits.end(),
-                           [](const auto& x, const auto& y) { return x.first == y.first; }),
-               hits.end());
     fd->dir_host = dir;
     fd->want = attrib;
-    for (auto it = hits.rbegin(); it != hits.rend(); ++it) fd->pending.push_back(it->second);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        char fcb[11];
+        to_fcb(it->dos, fcb);
+        if (fcb_match(pat, fcb)) fd->pending.emplace_back(it->host);
+    }
     return dos_findnext(fd);
 }
 
@@ -747,10 +732,8 @@ int dos_findnext(FindData* fd) {
         HostStat hs;
         if (fileops().stat(join_host(fd->dir_host, n), &hs) < 0 || !hs.exists) continue;
         if (hs.is_dir && !(fd->want & kAttrDirectory)) continue;
-        std::string d;
-        host_dos_name(n, &d);
         std::memset(fd->name, 0, sizeof fd->name);
-        std::memcpy(fd->name, d.c_str(), std::min(d.size(), sizeof fd->name - 1));
+        host_dos_name(n.data(), n.size(), fd->name);
         DosFileInfo info;
         fill_info(hs, &info);
         fd->attrib = info.attrib;
@@ -862,6 +845,7 @@ void dos_reset() {
         f = OpenFile{};
     }
     for (auto& c : s.cwd) c.clear();
+    dir_cache_clear();
     s.handler = nullptr;
     s.last_error = kErrNone;
     s.cur_drive = 2;

@@ -21,9 +21,11 @@ struct HostStat {
     bool is_symlink = false;  // only from lstat()
     bool writable = true;     // owner write permission bit
     int64_t size = 0;
-    int64_t mtime = 0;  // seconds since the epoch
-    unsigned mode = 0;  // permission bits (07777)
-    uint64_t dev = 0;   // device number (mount point detection)
+    int64_t mtime = 0;     // seconds since the epoch
+    int64_t mtime_ns = 0;  // the same instant in nanoseconds, as finely as the file system keeps it
+    int64_t ctime_ns = 0;  // last change of the entry itself (contents, names, permissions)
+    unsigned mode = 0;     // permission bits (07777)
+    uint64_t dev = 0;      // device number (mount point detection)
     uint64_t ino = 0;
 };
 

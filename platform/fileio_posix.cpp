@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/fileio.h"
+#include "platform/namecache.h"
 
 namespace nj::plat {
 
@@ -27,6 +28,8 @@ void fill_stat(const struct stat& sb, HostStat* st) {
     st->writable = (sb.st_mode & S_IWUSR) != 0;
     st->size = static_cast<int64_t>(sb.st_size);
     st->mtime = static_cast<int64_t>(sb.st_mtime);
+    st->mtime_ns = static_cast<int64_t>(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
+    st->ctime_ns = static_cast<int64_t>(sb.st_ctim.tv_sec) * 1000000000 + sb.st_ctim.tv_nsec;
     st->mode = static_cast<unsigned>(sb.st_mode & 07777);
     st->dev = static_cast<uint64_t>(sb.st_dev);
     st->ino = static_cast<uint64_t>(sb.st_ino);
@@ -194,6 +197,7 @@ FileOps& fileops() {
 
 void set_fileops(FileOps* ops) {
     g_ops = ops;
+    dir_cache_clear();  // names seen through other services are not to be trusted
 }
 
 }  // namespace nj::plat

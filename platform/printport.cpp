@@ -9,10 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -277,24 +276,24 @@ void PortTable::clear() {
 
 bool PortTable::apply(const std::string& entries, std::string* error) {
     bool ok = true;
-    std::string cur;
-    std::istringstream in(entries);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream parts(line);
-        std::string part;
-        while (std::getline(parts, part, ';')) {
-            const std::size_t hash = part.find('#');
-            if (hash != std::string::npos) part = part.substr(0, hash);
-            if (trim(part).empty()) continue;
-            int port = 0;
-            PrinterPort p;
-            if (parse_entry(part, &port, &p)) {
-                set(port, p);
-            } else if (ok) {
-                ok = false;
-                if (error) *error = "bad printer entry \"" + trim(part) + "\"";
-            }
+    // Entries are separated by new lines and by semicolons; a '#' starts a comment to the end of
+    // its entry.
+    std::size_t from = 0;
+    while (from <= entries.size()) {
+        std::size_t end = entries.find_first_of("\n;", from);
+        if (end == std::string::npos) end = entries.size();
+        std::string part = entries.substr(from, end - from);
+        from = end + 1;
+        const std::size_t hash = part.find('#');
+        if (hash != std::string::npos) part = part.substr(0, hash);
+        if (trim(part).empty()) continue;
+        int port = 0;
+        PrinterPort p;
+        if (parse_entry(part, &port, &p)) {
+            set(port, p);
+        } else if (ok) {
+            ok = false;
+            if (error) *error = "bad printer entry \"" + trim(part) + "\"";
         }
     }
     return ok;
@@ -323,11 +322,14 @@ bool configure_printer_ports(PortTable& table, const char* (*getenv_fn)(const ch
     }
     bool ok = true;
     if (!file.empty()) {
-        std::ifstream in(file);
-        if (in) {
-            std::ostringstream s;
-            s << in.rdbuf();
-            ok = table.apply(s.str(), error) && ok;
+        if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+            std::string text;
+            char chunk[4096];
+            for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
+                text.append(chunk, n);
+            }
+            std::fclose(in);
+            ok = table.apply(text, error) && ok;
         }
     }
     if (const char* v = getenv_fn("NJ91_PRINTERS"); v && *v) {

@@ -260,5 +260,40 @@ TEST_F(GoldenTest, GraphicPagesOnAnHPPrinterMoveDownByHPLineMoves) {
     EXPECT_EQ(out.find("&a+60V", statements), std::string::npos);
 }
 
+// A long joint name on the pages after the first: the whole "NAME" value prints, and the social
+// security number caption and number beside or under it stay whole.
+TEST_F(GoldenTest, ALongJointNameNeverRunsIntoTheSocialSecurityCaption) {
+    const std::string name = "MONTGOMERY  ELIZABETH ANN & CHRISTOPHER JAMES WORTHINGTON";
+    for (const bool resident : {true, false}) {
+        if (resident) {
+            resident_return();
+        } else {
+            nonresident_return();
+        }
+        text(FT_1040, "lname", "MONTGOMERY");
+        text(FT_1040, "yname", "ELIZABETH ANN");
+        text(FT_1040, "sname", "CHRISTOPHER JAMES");
+        text(FT_1040, "slname", "WORTHINGTON");
+        ASSERT_EQ(print_to_disk(), 1);
+        std::vector<std::string> lines;
+        std::istringstream in(ldt());
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        int pages = 0;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (lines[k].find(" Name  ") == std::string::npos) continue;
+            ++pages;
+            EXPECT_NE(lines[k].find(name), std::string::npos) << lines[k];
+            const std::string both = lines[k] + (k + 1 < lines.size() ? lines[k + 1] : "");
+            EXPECT_NE(both.find("Soc. sec. no."), std::string::npos) << both;
+            EXPECT_NE(both.find("123-45-6789"), std::string::npos) << both;
+        }
+        // NJ-1040 pages 2 and 3, the schedules, both worksheets and the estimated-tax worksheet;
+        // NJ-1040NR page 2 and Schedule B.
+        EXPECT_EQ(pages, resident ? 6 : 2) << (resident ? "resident" : "nonresident");
+        TearDown();
+        SetUp();
+    }
+}
+
 }  // namespace
 }  // namespace nj::testing

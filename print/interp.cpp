@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "forms/catalog.h"
 #include "forms/tempstore.h"
 #include "platform/dos.h"
 #include "print/njprint.h"
@@ -21,8 +20,9 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 

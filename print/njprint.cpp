@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "forms/tempstore.h"
 #include "print/interp.h"
 #include "print/output.h"
@@ -16,7 +14,9 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/settings.h"
 
 namespace nj {
 

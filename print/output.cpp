@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "forms/catalog.h"
 #include "platform/dos.h"
 #include "platform/printport.h"
 #include "print/interp.h"
@@ -14,8 +13,9 @@
 #include "screen/fname.h"
 #include "screen/messages.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 

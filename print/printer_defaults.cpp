@@ -7,7 +7,7 @@
 #include "platform/dos.h"
 #include "print/printer.h"
 #include "screen/messages.h"
-#include "shell/settings.h"
+#include "state/settings.h"
 
 namespace nj {
 

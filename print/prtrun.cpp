@@ -15,10 +15,10 @@
 #include "screen/loader.h"
 #include "screen/messages.h"
 #include "screen/paint.h"
+#include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
-#include "shell/taxmenu.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 

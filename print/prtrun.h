@@ -4,7 +4,7 @@
 // times and in which order.
 #include <cstdint>
 
-#include "forms/catalog.h"
+#include "state/catalog.h"
 
 namespace nj {
 

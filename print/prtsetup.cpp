@@ -4,7 +4,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "forms/catalog.h"
 #include "print/printer.h"
 #include "screen/ctools.h"
 #include "screen/loader.h"
@@ -13,8 +12,9 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 

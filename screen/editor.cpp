@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "forms/catalog.h"
 #include "screen/ctools.h"
 #include "screen/messages.h"
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/settings.h"
 
 namespace nj {
 

@@ -3,10 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
-#include "forms/model.h"
-#include "forms/tempstore.h"
 #include "platform/arena.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
@@ -15,7 +11,9 @@
 #include "screen/paint.h"
 #include "screen/scnfile.h"
 #include "screen/screens.h"
-#include "shell/globals.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 
 namespace nj {
 

@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "forms/tempstore.h"
-
 namespace nj {
 
 // The memory block where tax form screens are parked: its first free paragraph (a segment of
@@ -51,11 +49,6 @@ void clear_fields(int16_t k);
 // The bytes one parked field descriptor and one parked text item take in the memory block.
 constexpr int parked_field_bytes = 10;
 constexpr int parked_text_bytes = 4;
-
-// Makes form `k` current: set_addr, under the name the shell's screens still use.
-inline void select_screen_arrays(int16_t k) {
-    set_addr(k);
-}
 
 // Forgets every load: the catalogue entries' screen members, the label pool, the drive-B flag
 // and the form in memory (for tests and a fresh start).

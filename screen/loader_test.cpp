@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "forms/fieldmap.h"
 #include "screen/screens_testing.h"
+#include "state/fieldmap.h"
 
 namespace nj {
 namespace {

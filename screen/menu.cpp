@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "forms/catalog.h"
-#include "forms/tempstore.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
 #include "screen/editor.h"
@@ -13,6 +11,7 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
+#include "state/catalog.h"
 
 namespace nj {
 

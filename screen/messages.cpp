@@ -1,13 +1,12 @@
 #include "screen/messages.h"
 
-#include "forms/catalog.h"
-#include "forms/tempstore.h"
 #include "platform/console.h"
 #include "screen/loader.h"
 #include "screen/msgtext.h"
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
+#include "state/catalog.h"
 
 namespace nj {
 

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "forms/catalog.h"
 #include "screen/ctools.h"
 #include "screen/dict.h"
 #include "screen/menu.h"
 #include "screen/messages.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 
 namespace nj {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "forms/catalog.h"
+#include "state/catalog.h"
 
 namespace nj {
 
@@ -65,13 +65,25 @@ extern char buff_supp[form_text_bytes];
 extern char dlabel[label_pool_bytes];  // the label pool
 extern char* lblptr;                   // its first free byte
 
-// The arrays of the slot being worked on (with actp of forms/catalog.h).
+// The arrays of the slot being worked on (with actp of state/catalog.h).
 extern table1a* actd;
 extern textitem* actt;
 
 // The arrays of form type `type`: duser/tuser for 0, dsupp/tsupp for a tax form.
 table1a* slot_fields(int type);
 textitem* slot_texts(int type);
+
+// Makes form type `type` current: actd/actt at the form's descriptor and text arrays, actp at its
+// field status array, dataptr at f40 (types 1 and 8) or u (types 2-10), databytes its record size.
+// Type 0 selects the menu arrays and leaves dataptr as it was. For types 2-10 it ends with
+// swap_data(type), so that u holds that type's values from then on. A type above 10 only sets
+// the supporting arrays and databytes.
+void set_addr(int type);
+
+// Binds the value of every field descriptor of tax form `type` (1-10) in dsupp to its member of
+// f40 or u, as the form's field map says; a descriptor beyond the map gets no value. Any other
+// type binds nothing.
+void adr_form(int type);
 
 // Number of fields and of texts of a loaded form. dsize and tsize hold the count - 1 in a byte,
 // so a screen without fields or texts shows 255 there; these give the true count (0-255).

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "forms/catalog.h"
 #include "platform/arena.h"
 #include "platform/dos_testing.h"
 #include "platform/headless.h"
@@ -21,8 +20,9 @@
 #include "screen/scnfile.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj::testing {
 

@@ -3,9 +3,11 @@
 #
 #  1. From process start to the main menu painted and waiting for a key, in the headless backend
 #     (`nj91 --headless` with no keys ends as soon as the menu waits), against a process that does
-#     nothing (bench/nj91_noop: the same runtime and libraries loaded). The goal is a ratio
-#     below 3.
-#  2. The bytes the terminal backend writes per keystroke while typing into a field, with the
+#     nothing (bench/nj91_noop: the same runtime and libraries loaded). Budget: at most 1.5 times.
+#  2. The peak resident memory of a session that loads a return of 100 form copies (written by
+#     `files_bench --write-return`), against the same process that does nothing. Budget: at most
+#     1 MB above it.
+#  3. The bytes the terminal backend writes per keystroke while typing into a field, with the
 #     program in a pseudo-terminal of 80 x 25 (TERM=xterm-256color).
 #
 # Usage: scripts/bench_process.sh [build folder] [runs]
@@ -14,14 +16,17 @@ build=${1:-build/default}
 runs=${2:-200}
 bin="$build/nj91"
 noop="$build/bench/nj91_noop"
-for f in "$bin" "$noop"; do
+files_bench="$build/bench/files_bench"
+peak_rss="$build/bench/nj91_peak_rss"
+for f in "$bin" "$noop" "$files_bench" "$peak_rss"; do
   [ -x "$f" ] || { echo "bench_process: $f is not built" >&2; exit 1; }
 done
 
-exec python3 - "$bin" "$noop" "$runs" <<'PY'
-import fcntl, os, pty, select, shutil, statistics, struct, sys, tempfile, termios, time
+exec python3 - "$bin" "$noop" "$runs" "$files_bench" "$peak_rss" <<'PY'
+import fcntl, os, pty, select, shutil, statistics, struct, subprocess, sys, tempfile, termios, time
 
-bin_, noop, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+bin_, noop, runs, files_bench, peak_rss = sys.argv[1:6]
+runs = int(runs)
 root = tempfile.mkdtemp(prefix="nj91-bench-")
 try:
     os.makedirs(f"{root}/C")
@@ -30,13 +35,21 @@ try:
                HOME=root, TERM="xterm-256color", LANG="C.UTF-8")
     devnull = os.open(os.devnull, os.O_RDWR)
 
-    def run_once(argv, capture=False):
-        """One run with standard input empty; answers its wall time (and output)."""
+    def run_once(argv, capture=False, keys=None):
+        """One run with standard input empty (or `keys`); answers its wall time, its output and
+        its peak resident memory in kilobytes."""
         r, w = os.pipe() if capture else (None, devnull)
-        fa = [("dup2", devnull, 0), ("dup2", w, 1), ("dup2", devnull, 2)]
+        kr = devnull
+        if keys is not None:
+            kr, kw = os.pipe()
+            os.write(kw, keys)
+            os.close(kw)
+        fa = [("dup2", kr, 0), ("dup2", w, 1), ("dup2", devnull, 2)]
         fa = [(os.POSIX_SPAWN_DUP2, a, b) for _, a, b in fa]
         t0 = time.perf_counter()
         pid = os.posix_spawn(argv[0], argv, env, file_actions=fa)
+        if keys is not None:
+            os.close(kr)
         out = b""
         if capture:
             os.close(w)
@@ -49,10 +62,22 @@ try:
             sys.exit(f"bench_process: {argv} ended with {status}")
         return t, out
 
+    def peak_kb(argv, keys=None):
+        """The peak resident memory of one run, in kilobytes, measured by a helper that forks
+        (a process spawned from here would count this interpreter's pages as its own)."""
+        figure = f"{root}/peak"
+        run_once([peak_rss, figure] + argv, keys=keys)
+        with open(figure) as f:
+            return int(f.read())
+
     # The first run installs the data files; the timed runs find them in place.
     _, screen = run_once([bin_, "--headless"], capture=True)
     if "Main Menu" not in screen.decode("utf-8", "replace"):
         sys.exit("bench_process: the headless run did not reach the main menu:\n" + screen.decode())
+
+    # A program directory is not changed in the seconds before the program starts: the name
+    # cache's settling window (two seconds) has passed, as it has for a user.
+    time.sleep(2.5)
 
     def timed(argv):
         times = [run_once(argv)[0] for _ in range(runs)]
@@ -68,7 +93,23 @@ try:
     print(f"start to main menu (headless), median of {3 * runs} runs: {p_med * 1e3:.2f} ms")
     print(f"process that does nothing, median of {3 * runs} runs:   {b_med * 1e3:.2f} ms")
     ratio = p_med / b_med
-    print(f"ratio: {ratio:.2f} (goal: below 3) {'ok' if ratio < 3 else 'ABOVE THE GOAL'}")
+    print(f"Start to the main menu / do-nothing program: {ratio:.2f} (budget: at most 1.50) "
+          f"{'ok' if ratio <= 1.5 else 'OVER BUDGET'}")
+
+    # Peak memory of a session with a 100-copy return: the list of returns, the first one loaded.
+    subprocess.run([files_bench, f"--write-return={root}/C/NJ91/BIG.NJ1"], check=True,
+                   stdout=subprocess.DEVNULL)
+    _, screen = run_once([bin_, "--headless"], capture=True, keys=b"12\r")
+    if "JOHN" not in screen.decode("utf-8", "replace"):
+        sys.exit("bench_process: the 100-copy return did not load:\n" + screen.decode())
+    peaks = [peak_kb([bin_, "--headless"], keys=b"12\r") for _ in range(20)]
+    floors = [peak_kb([noop]) for _ in range(20)]
+    peak, floor = statistics.median(peaks), statistics.median(floors)
+    above = (peak - floor) / 1024
+    print(f"peak resident memory with a 100-copy return loaded: {peak / 1024:.2f} MB; "
+          f"do-nothing program: {floor / 1024:.2f} MB")
+    print(f"Peak memory above the do-nothing program: {above:.2f} MB (budget: at most 1.00 MB) "
+          f"{'ok' if above <= 1.0 else 'OVER BUDGET'}")
 
     # Bytes per keystroke in the terminal backend.
     pid, fd = pty.fork()

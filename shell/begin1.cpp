@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "forms/catalog.h"
+#include "forms/tempstore.h"
 #include "platform/arena.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
@@ -11,8 +11,9 @@
 #include "screen/loader.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 
 namespace nj {
 
@@ -117,34 +118,6 @@ void begin_pgm1(const char* argv0) {
     }
 
     build_fname(tempname, d_work, "TEMP!", formext);
-}
-
-void alloc_space() {
-    uint32_t sum = 0;
-    for (int k = 2; k < form_types; ++k) sum += form[k].fldsize;
-
-    uint16_t largest = 0;
-    plat::dos_alloc(0xFFFF, &largest);
-
-    const uint32_t needed = sum / 16 + 1;
-    const uint32_t request =
-        needed + parking_paragraphs < largest ? needed + parking_paragraphs : needed;
-    const uint16_t seg =
-        request <= 0xFFFF ? plat::dos_alloc(static_cast<uint16_t>(request), nullptr) : uint16_t{0};
-    if (seg == 0) abend(msg_no_memory);
-
-    mem_start = seg;
-    mem_avail = static_cast<int16_t>(request);
-
-    uint16_t off = 0;
-    for (int k = 2; k < form_types; ++k) {
-        form[k].fldseg = seg;
-        form[k].fldoff = off;
-        off = static_cast<uint16_t>(off + form[k].fldsize);
-    }
-
-    mem_start = static_cast<uint16_t>(mem_start + needed);
-    mem_avail = static_cast<int16_t>(mem_avail - static_cast<int16_t>(needed));
 }
 
 }  // namespace nj

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 #include "platform/console.h"
@@ -101,8 +99,11 @@ int main(int argc, char** argv) {
     }
 
     if (headless) {
-        const std::string input((std::istreambuf_iterator<char>(std::cin)),
-                                std::istreambuf_iterator<char>());
+        std::string input;
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;) {
+            input.append(chunk, n);
+        }
         nj::plat::console_start_headless();
         nj::plat::headless_on_dry(print_screen_and_exit);
         nj::plat::headless_push_bytes(input);

@@ -10,17 +10,18 @@
 #include "files/fileutil.h"
 #include "files/recovery.h"
 #include "files/save.h"
-#include "forms/catalog.h"
 #include "forms/model.h"
+#include "forms/tempstore.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/messages.h"
 #include "screen/paint.h"
 #include "screen/video.h"
-#include "shell/globals.h"
-#include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 

@@ -1,68 +1,13 @@
 #pragma once
-// The user's settings, kept from run to run in the settings file "RO91.OPT" of the program
-// directory: directories, screen colours, entry preferences, the printer and its options and
-// control codes, and the paid preparer's particulars.
-//
-// Text settings are NUL-terminated and blank-padded to their width (the array size less one);
-// one-character settings are chars.
-#include <cstdint>
+// The settings file "RO91.OPT" of the program directory: reading it, the defaults, writing it, and
+// what the program derives from the settings (the screen attributes, the temporary-file method).
+#include "state/settings.h"
 
 namespace nj {
 
 namespace plat {
 class Stream;
 }
-
-// Directories (each begins with its drive letter).
-extern char d_federal[26];  // federal return files
-extern char d_returns[26];  // state return files
-extern char d_work[26];     // the temporary work file
-extern char d_laser[26];    // laser-form files; not kept in the settings file
-extern char fed_path[26];   // the federal program and its settings
-
-// Printing options.
-extern char pr_opt1, pr_opt2, pr_opt3, pr_opt4, pr_opt5, pr_opt6, pr_opt7, pr_opt8, pr_opt9,
-    pr_opt10, pr_opt11, pr_opt12, pr_opt13;
-
-// Entry preferences. whole_dol ('Y' = amounts rounded to whole dollars) is declared with round()
-// in screen/ctools.h.
-extern char whole_dol;
-extern char sort_yn;       // order of the return directory lists, '1'-'4'
-extern char display_desc;  // 'Y' = show return descriptions in directory lists
-extern char auto_skip;     // 'Y' = move on once a field's last position is typed
-
-// Printer.
-extern char pr_setup1[41];  // printer set-up string
-extern char horiz_in[4];    // horizontal print adjustment as typed
-extern char vert_in[4];     // vertical print adjustment as typed
-extern int16_t horiz_adj;   // their values
-extern int16_t vert_adj;
-extern char pr_type1;               // printer type
-extern char pr_connect1;            // printer port
-extern char printer_code_override;  // 'D' default control codes, 'M' set by hand
-extern int16_t printer_codea[11], printer_codeb[11], printer_codec[11], printer_coded[11],
-    printer_codee[11];
-
-// Paid preparer.
-extern char self_empl;  // a mark: the preparer is self-employed
-extern char prep_name[31];
-extern char prep_firm[31];
-extern char prep_addr[31];
-extern char prep_city[21];
-extern char prep_st[3];
-extern char prep_zip[11];
-extern char prep_ssn[12];
-extern char prep_eid[12];
-extern char prep_efid[7];
-extern char prep_phone[13];
-
-// Colour numbers 0-15, two characters each, from which the screen attributes are derived.
-extern char str_bkgd[3], str_normtext[3], str_hightext[3], str_data[3], str_message[3],
-    str_status[3], str_windowbkgd[3], str_windowtext[3], str_windowdata[3], str_windowbord[3];
-
-// 1 = the temporary work file is opened and closed for each access (small disks), 2 = it stays
-// open.
-extern char tempmethod;
 
 // The settings file being read or written.
 extern plat::Stream parmfl;

@@ -13,7 +13,7 @@
 #include "platform/dos_testing.h"
 #include "platform/faultfs.h"
 #include "screen/video.h"
-#include "shell/globals.h"
+#include "state/globals.h"
 
 namespace nj {
 namespace {

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "forms/catalog.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
@@ -22,8 +21,9 @@
 #include "screen/messages.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 
 namespace nj::testing {
 

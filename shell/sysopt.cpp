@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "forms/catalog.h"
+#include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
@@ -14,9 +14,10 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 
 namespace nj {
 

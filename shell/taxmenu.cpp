@@ -4,11 +4,15 @@
 
 #include <cstring>
 
+#include "federal/gofed.h"
+#include "files/change.h"
+#include "files/filemaint.h"
 #include "files/recovery.h"
-#include "forms/catalog.h"
+#include "forms/callbacks.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/dos.h"
+#include "print/prtrun.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
@@ -18,11 +22,12 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
+#include "shell/formhdlr.h"
 #include "shell/restore.h"
 #include "shell/settings.h"
 #include "shell/sysopt.h"
-#include "shell/unbuilt.h"
+#include "state/catalog.h"
+#include "state/globals.h"
 
 namespace nj {
 
@@ -61,12 +66,6 @@ bool leaves_menu(int choice) {
     return choice == K_ESC || choice == 'Q' || choice == 'q' || choice == K_F10;
 }
 
-// After the previous return's temporary data is gone, entry 0 holds no return to resume.
-void forget_return() {
-    actforms[0].aform = 0;
-    ctr5 = 0;
-}
-
 // Paints the main menu screens from scratch: heading, clock, function-key bar and the menu.
 void paint_main_menu() {
     scr_attr = c_clear;
@@ -82,10 +81,15 @@ void paint_main_menu() {
 
 }  // namespace
 
+void register_shell() {
+    register_shell_callbacks({form_handler, setup, save_parms});
+}
+
 int tax_main(const char* argv0, char choice) {
+    register_shell();
     begin_pgm1(argv0);
     recovery_start();
-    if (offer_recovery()) unbuilt::form_handler(0);
+    if (offer_recovery()) form_handler(0);
     main_menu(choice);
     end_pgm();
     closing_screen();
@@ -119,16 +123,16 @@ void main_menu(char first) {
                 work_on_return();
                 break;
             case '2':
-                repaint = unbuilt::print_return('P');
+                repaint = print_return('P');
                 break;
             case '4':
                 sys_options();
                 break;
             case '5':
-                unbuilt::file_maint();
+                file_maint();
                 break;
             case '6':
-                unbuilt::goto_fed();
+                goto_fed();
                 break;
             case K_F1:
                 help();
@@ -165,13 +169,13 @@ char work_on_return() {
             case '2': {
                 if (!opentempfl('2')) break;
                 zap_values();
-                const int loaded = unbuilt::change_return();
+                const int loaded = change_return();
                 if (loaded == 1) {
-                    unbuilt::form_handler(0);
+                    form_handler(0);
                     return '2';
                 }
                 // The return in memory was emptied for the load; nothing took its place.
-                forget_return();
+                drop_return();
                 if (loaded == 0) break;
                 return '2';
             }
@@ -180,7 +184,7 @@ char work_on_return() {
                     message(msg_load_a_return);
                     break;
                 }
-                unbuilt::form_handler(0);
+                form_handler(0);
                 return '3';
             case K_F1:
                 help();
@@ -197,28 +201,6 @@ char work_on_return() {
                 break;
         }
     }
-}
-
-int16_t opentempfl(char kind) {
-    err_code = 255;
-    if (tempfl > 0 || temp_exists()) {
-        // The previous return's temporary data is discarded, and with it that return. The new
-        // file goes where the work directory now says.
-        temp_discard();
-        forget_return();
-        build_fname(tempname, d_work, "TEMP!", formext);
-    }
-    if (tempmethod == 1) return 1;
-    const int handle = temp_open();
-    if (handle < 0) {
-        message(err_code != 255 ? msg_drive_not_ready : msg_invalid_drive);
-        return 0;
-    }
-    tempfl = static_cast<int16_t>(handle);
-    const int32_t need = kind == '1' ? new_return_space : load_return_space;
-    if (diskspc(d_work[0]) >= need) return 1;
-    message(msg_no_temp_space);
-    return 0;
 }
 
 int new_return(int16_t type) {
@@ -241,21 +223,7 @@ int new_return(int16_t type) {
     e.formid[20] = '\0';
     e.diskadr = -1;
 
-    return unbuilt::form_handler(0);
-}
-
-void zap_table4() {
-    errflag = 0;
-    for (int k = 1; k < form_types; ++k) {
-        form[k].inuse = 0;
-        form[k].firstcpy = 0;
-        form[k].lastcpy = 0;
-        form[k].copyinmem = 0;
-    }
-}
-
-bool return_in_memory() {
-    return actforms[0].aform == FT_1040 || actforms[0].aform == FT_1040NR;
+    return form_handler(0);
 }
 
 void end_pgm() {

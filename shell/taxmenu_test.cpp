@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "forms/model.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
 #include "shell/shell_testing.h"

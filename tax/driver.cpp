@@ -1,5 +1,5 @@
 // Recomputing one copy, a copy with its chain, and the whole return.
-#include "forms/catalog.h"
+#include "state/catalog.h"
 #include "tax/njrecalc.h"
 
 namespace nj {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "forms/fieldmap.h"
+#include "state/fieldmap.h"
 #include "tax/njrecalc.h"
 #include "tax/tax_testing.h"
 

@@ -5,10 +5,10 @@
 // The computations work on the records in memory: f40 for the main form and u for the supporting
 // form that is current. They reach other supporting forms through a Storage, which makes a type's
 // values or a copy current; the program's Storage is the temporary storage of the form copies
-// (recalc.cpp), tests give their own.
+// (forms/recalc.h), tests give their own.
 #include <cstdint>
 
-#include "forms/records.h"
+#include "state/records.h"
 
 namespace nj {
 
@@ -26,11 +26,6 @@ extern const taxtbl tblnjA[6];
 extern const taxtbl tblnjB[7];
 extern const taxtbl tblnjes1[6];
 extern const taxtbl tblnjes2[7];
-
-// Results carried from supporting forms to the main form, saved with the return: [0] Worksheet 1's
-// exclusion; [1], [2] the excess disability contribution of NJ-2450 copy 1 and 2; [3], [4] their
-// excess unemployment contribution.
-extern int32_t fSAVE[5];
 
 // The bracket of `table` for `income`: an income equal to a bracket's lower bound is taxed in the
 // bracket below; one above the last bound falls in the top bracket.
@@ -79,10 +74,5 @@ void calc_passes(Storage& st);
 void calc_all(Storage& st);
 // "TAX = " and the balance due or overpayment of the main form on the status row.
 void tax_stat();
-
-// The program's entry points, on the temporary storage of the form copies.
-void calc_form(int16_t index);
-void calc_return(int16_t index);
-void calc_all();
 
 }  // namespace nj

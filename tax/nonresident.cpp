@@ -2,9 +2,9 @@
 // sources (column B), deductions prorated by the New Jersey share.
 #include <cstring>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "screen/ctools.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
 #include "tax/amount.h"
 #include "tax/njrecalc.h"
 #include "tax/njshared.h"

@@ -1,6 +1,6 @@
 // The rate tables and the tax on an income.
-#include "forms/catalog.h"
 #include "screen/ctools.h"
+#include "state/catalog.h"
 #include "tax/amount.h"
 #include "tax/njrecalc.h"
 
@@ -41,8 +41,6 @@ const taxtbl tblnjes2[7] = {
     {15000000, 690000, 0.07f},
     {-1, 999999, 9999.0f},
 };
-
-int32_t fSAVE[5];
 
 const taxtbl& lookup(const taxtbl* table, int32_t income) {
     int row = 0;

@@ -1,6 +1,6 @@
 // The resident return NJ-1040 and its homestead rebate lines.
-#include "forms/catalog.h"
 #include "screen/ctools.h"
+#include "state/catalog.h"
 #include "tax/amount.h"
 #include "tax/njrecalc.h"
 #include "tax/njshared.h"

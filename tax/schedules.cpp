@@ -1,7 +1,7 @@
 // Schedules A, B and C, Worksheets 1 and 2 and the supporting detail lists.
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
 #include "screen/ctools.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
 #include "tax/amount.h"
 #include "tax/njrecalc.h"
 #include "tax/njshared.h"

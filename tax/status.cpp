@@ -1,9 +1,9 @@
 // The computation on the status row: the notice while the whole return is
 // recalculated, and the tax line.
-#include "forms/catalog.h"
 #include "screen/ctools.h"
 #include "screen/messages.h"
 #include "screen/video.h"
+#include "state/catalog.h"
 #include "tax/njrecalc.h"
 
 namespace nj {

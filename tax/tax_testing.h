@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "forms/catalog.h"
 #include "screen/ctools.h"
+#include "state/catalog.h"
 #include "tax/njrecalc.h"
 
 namespace nj::taxtest {

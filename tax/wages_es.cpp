@@ -1,6 +1,6 @@
 // The wage statement NJ-2450 and the estimated-tax worksheet.
-#include "forms/catalog.h"
 #include "screen/ctools.h"
+#include "state/catalog.h"
 #include "tax/amount.h"
 #include "tax/njrecalc.h"
 #include "tax/njshared.h"

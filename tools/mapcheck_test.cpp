@@ -171,5 +171,32 @@ TEST(FieldMapCheck, WholeFileChecksEveryFormItHolds) {
     EXPECT_EQ(unread[0].rfind("the form-screen file cannot be read: ", 0), 0u);
 }
 
+// Worksheet 2's two boxes drawn on one row, the second `gap` blank columns after the first's
+// closing brace, and its three amounts on rows of their own.
+std::string ws2_row(int gap) {
+    return "form 10\npage 1\n 3| Qualify {_}" + std::string(static_cast<std::size_t>(gap), ' ') +
+           "{_}\n 4| 2a {___________}\n 5| 2b {___________}\n 6| 3 {___________}\n"
+           "qualify_you Y 1\nqualify_sps Y 1\nline2a $ 11\nline2b $ 11\nline3 $ 11\n";
+}
+
+TEST(MarkColumnCheck, AMarkColumnInsideAnotherFieldIsRefused) {
+    // "{_}{_}": the second box starts two columns after the first, whose one character is then
+    // the second's mark column: F9 there would read and repaint the first box.
+    const auto problems = check_mark_columns(10, compiled(ws2_row(0)));
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_EQ(problems[0],
+              "form 10, page 1, field 1 (qualify_sps) at row 3, column 14: its override mark "
+              "column 11 falls inside field 0 (qualify_you), columns 11-11");
+    // One blank more puts the mark on the first box's closing brace, outside it.
+    EXPECT_EQ(joined(check_mark_columns(10, compiled(ws2_row(1)))), "");
+    // The whole-file check includes it, and so does the build of the shipped screens.
+    CompileInput in;
+    in.name = "test.scn";
+    in.text = "form-screens\n" + ws2_row(0);
+    const CompileResult r = compile(in);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(joined(check_form_screens(r.bytes)), problems[0] + "\n");
+}
+
 }  // namespace
 }  // namespace nj::scntool

@@ -1,11 +1,12 @@
 // scnc: compiles a screen source (data/*.scn, data/*.cat) into the bytes of a screen file.
 //
-//   scnc SOURCE -o OUTPUT [--slot0 NJSCRN1.S91] [--catalogue NJFORMS.S91] [-v]
+//   scnc SOURCE -o OUTPUT [--slot0 NJSCRN1.S91] [--catalogue NJFORMS.S91] [--lines LINES] [-v]
 //
 // --slot0 names the compiled menu-screen file the program loads first, whose labels claim the
 // label room every later menu-screen file reuses; --catalogue names the compiled catalogue, whose
-// descriptions the form screens are checked against. On any error nothing is written (a stale
-// output is removed) and the exit status is 1.
+// descriptions the form screens are checked against; --lines names the line table
+// (data/lines.txt), whose line numbers and captions the form screens must show. On any error
+// nothing is written (a stale output is removed) and the exit status is 1.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,7 +20,8 @@ namespace {
 
 int usage() {
     std::fputs(
-        "usage: scnc SOURCE -o OUTPUT [--slot0 NJSCRN1.S91] [--catalogue NJFORMS.S91] [-v]\n",
+        "usage: scnc SOURCE -o OUTPUT [--slot0 NJSCRN1.S91] [--catalogue NJFORMS.S91] "
+        "[--lines LINES] [-v]\n",
         stderr);
     return 2;
 }
@@ -28,7 +30,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     using namespace nj;
-    std::string source, output, slot0, catalogue;
+    std::string source, output, slot0, catalogue, lines;
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
             slot0 = argv[++i];
         } else if (a == "--catalogue" && i + 1 < argc) {
             catalogue = argv[++i];
+        } else if (a == "--lines" && i + 1 < argc) {
+            lines = argv[++i];
         } else if (a == "-v") {
             verbose = true;
         } else if (!a.empty() && a[0] != '-' && source.empty()) {
@@ -90,7 +94,24 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (res.kind == scntool::SourceKind::form_screens) {
-        const auto problems = scntool::check_form_screens(res.bytes);
+        auto problems = scntool::check_form_screens(res.bytes);
+        if (!lines.empty()) {
+            auto bytes = scntool::read_file(lines);
+            std::vector<std::string> errors;
+            std::optional<captool::LineTable> table;
+            if (bytes) {
+                table = captool::parse_line_table(
+                    std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                    lines, errors);
+            } else {
+                errors.push_back("cannot read " + lines);
+            }
+            if (table) {
+                const auto placed = scntool::placed_fields(res.bytes);
+                errors = captool::check_lines(*table, placed, captool::Placement::screens);
+            }
+            problems.insert(problems.end(), errors.begin(), errors.end());
+        }
         for (const auto& p : problems) std::fprintf(stderr, "%s: %s\n", source.c_str(), p.c_str());
         if (!problems.empty()) {
             scntool::remove_file(output);

@@ -1,13 +1,14 @@
 // printc: compiles a print source (data/print/*.prt) into its print file and, for a main form,
 // its graphic file.
 //
-//   printc SOURCE -o DIR --outputs NAME... [--catalogue NJFORMS.S91] [-v]
+//   printc SOURCE -o DIR --outputs NAME... [--catalogue NJFORMS.S91] [--lines LINES] [-v]
 //
 // The files are written into DIR under the names the source gives them; --outputs lists the
 // names the build expects, so that a source renamed without its build rule fails at once.
 // --catalogue names the compiled form catalogue: each file must then have the name under which
-// the program opens it for its form. On any error nothing is written (stale outputs are removed)
-// and the exit status is 1.
+// the program opens it for its form. --lines names the line table (data/lines.txt): every
+// numbered line printed must carry the number and caption it gives. On any error nothing is written
+// (stale outputs are removed) and the exit status is 1.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -20,8 +21,10 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: printc SOURCE -o DIR --outputs NAME... [--catalogue NJFORMS.S91] [-v]\n",
-               stderr);
+    std::fputs(
+        "usage: printc SOURCE -o DIR --outputs NAME... [--catalogue NJFORMS.S91] [--lines LINES] "
+        "[-v]\n",
+        stderr);
     return 2;
 }
 
@@ -29,7 +32,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     using namespace nj;
-    std::string source, dir, catalogue;
+    std::string source, dir, catalogue, lines;
     std::vector<std::string> outputs;
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
@@ -38,6 +41,8 @@ int main(int argc, char** argv) {
             dir = argv[++i];
         } else if (a == "--catalogue" && i + 1 < argc) {
             catalogue = argv[++i];
+        } else if (a == "--lines" && i + 1 < argc) {
+            lines = argv[++i];
         } else if (a == "--outputs") {
             while (i + 1 < argc && argv[i + 1][0] != '-') outputs.emplace_back(argv[++i]);
         } else if (a == "-v") {
@@ -75,6 +80,21 @@ int main(int argc, char** argv) {
         std::vector<std::string> names;
         for (const auto& l : c->lines) names.push_back(l.name);
         input.catalogue_names = names;
+    }
+    if (!lines.empty()) {
+        auto bytes = scntool::read_file(lines);
+        std::vector<std::string> errors;
+        if (bytes) {
+            input.lines = captool::parse_line_table(
+                std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                lines, errors);
+        }
+        if (!input.lines) {
+            if (!bytes) errors.push_back("printc: cannot read " + lines);
+            for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+            remove_outputs();
+            return 1;
+        }
     }
     const auto res = printtool::compile(input);
     if (!res.ok()) {

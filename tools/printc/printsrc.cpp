@@ -7,8 +7,8 @@
 #include <map>
 #include <utility>
 
-#include "forms/fieldmap.h"
 #include "screen/dict.h"
+#include "state/fieldmap.h"
 
 namespace nj::printtool {
 
@@ -1515,6 +1515,29 @@ CompileResult compile(const CompileInput& in) {
             }
         }
     }
+    if (in.lines && src.form > 0) {
+        std::vector<captool::PlacedField> placed;
+        for (const auto& p : src.pages) {
+            for (const auto& r : p.rows) {
+                std::string drawn = r.grid;
+                for (const auto& sg : r.segs) {
+                    if (sg.kind != Seg::slot) continue;
+                    const auto end = static_cast<std::size_t>(sg.col - 1 + sg.width);
+                    if (drawn.size() < end) drawn.resize(end, ' ');
+                    for (int c = 0; c < sg.width; ++c)
+                        drawn[static_cast<std::size_t>(sg.col - 1 + c)] = '~';
+                }
+                for (const auto& sg : r.segs) {
+                    if (sg.kind != Seg::slot || !sg.member_spec || r.map.unknown) continue;
+                    if (sg.item.kind != Item::field && sg.item.kind != Item::check) continue;
+                    placed.push_back({r.map.form, sg.item.number, drawn, sg.col,
+                                      "line " + std::to_string(r.line)});
+                }
+            }
+        }
+        for (auto& m : captool::check_lines(*in.lines, placed, captool::Placement::print))
+            cx.error(0, 0, m);
+    }
     if (!res.errors.empty()) return res;
 
     PrintFile main;
@@ -1783,15 +1806,44 @@ std::string sample_of(const FieldSpec& f) {
     return "";
 }
 
+// The widest "NAME" a page must make room for. A joint name (your last name, two blanks, your
+// first name, " & ", your spouse's first and last names) can take more than a printed line, so a
+// page gives it the whole rest of its row after the caption "Name  ": 73 columns, where the
+// paper's edge cuts a longer one. Nothing may stand after it on that row.
+constexpr int widest_name = prt::print_columns - 7;
+
 // The widest text a special value commonly prints: names and addresses at the widths of their
 // members, amounts as 11 characters, marks as one.
 std::string special_sample(const std::string& name) {
-    static const std::map<std::string, int> widths = {
-        {"NAME", 40}, {"YNAME", 47},  {"SNAME", 47}, {"CITY", 42}, {"ADR", 35}, {"SSN", 11},
-        {"SS2", 11},  {"MFSOFF", 11}, {"MFSON", 11}, {"C1", 47},   {"C2", 11},  {"OTH1", 11},
-        {"OTH2", 11}, {"CHKA", 1},    {"CHKB", 1},   {"OTH3", 11}, {"CHKC", 1}, {"CHKD", 1},
-        {"OTH4", 11}, {"P1", 1},      {"P2", 11},    {"P3", 30},   {"P4", 30},  {"P5", 20},
-        {"P6", 10},   {"P7", 11},     {"P8", 2},     {"PT2", 14},  {"PT3", 14}};
+    static const std::map<std::string, int> widths = {{"NAME", widest_name},
+                                                      {"YNAME", 47},
+                                                      {"SNAME", 47},
+                                                      {"CITY", 42},
+                                                      {"ADR", 35},
+                                                      {"SSN", 11},
+                                                      {"SS2", 11},
+                                                      {"MFSOFF", 11},
+                                                      {"MFSON", 11},
+                                                      {"C1", 47},
+                                                      {"C2", 11},
+                                                      {"OTH1", 11},
+                                                      {"OTH2", 11},
+                                                      {"CHKA", 1},
+                                                      {"CHKB", 1},
+                                                      {"OTH3", 11},
+                                                      {"CHKC", 1},
+                                                      {"CHKD", 1},
+                                                      {"OTH4", 11},
+                                                      {"P1", 1},
+                                                      {"P2", 11},
+                                                      {"P3", 30},
+                                                      {"P4", 30},
+                                                      {"P5", 20},
+                                                      {"P6", 10},
+                                                      {"P7", 11},
+                                                      {"P8", 2},
+                                                      {"PT2", 14},
+                                                      {"PT3", 14}};
     const auto it = widths.find(name);
     return std::string(it == widths.end() ? 8u : static_cast<std::size_t>(it->second), 'W');
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "print/printfile.h"
+#include "tools/captions.h"
 
 namespace nj::printtool {
 
@@ -30,6 +31,9 @@ struct CompileInput {
     // The form catalogue's short names by form type, when known: the output file must then be
     // named after its form (blanks dropped; Schedules A, B and C print from "NJA").
     std::optional<std::vector<std::string>> catalogue_names;
+    // The line table, when known: every numbered line of the pages must carry the line number
+    // and caption the table gives its field.
+    std::optional<captool::LineTable> lines;
 };
 
 struct OutputFile {

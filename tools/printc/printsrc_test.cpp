@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,7 @@ std::string as_string(const std::vector<unsigned char>& b) {
 
 CompileResult compile_text(const std::string& text,
                            std::optional<std::vector<std::string>> catalogue = std::nullopt) {
-    return compile(CompileInput{"test.prt", text, std::move(catalogue)});
+    return compile(CompileInput{"test.prt", text, std::move(catalogue), std::nullopt});
 }
 
 std::string errors_of(const CompileResult& r) {
@@ -369,6 +372,42 @@ TEST(PrintCompiler, DumpCompilesBackToTheSameBytes) {
         ++checked;
     }
     EXPECT_GT(checked, 200);
+}
+
+std::string source_file(const std::string& rel) {
+    const char* root = std::getenv("NJ91_TEST_SOURCE");
+    std::ifstream in(std::string(root ? root : ".") + "/" + rel, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The shipped resident return against the shipped line table, then with the caption line 22
+// carried before the lines were settled: the compile fails, naming the field and both captions.
+TEST(LineTableCheck, APrintFileCaptioningAFieldOtherwiseFailsToCompile) {
+    std::vector<std::string> errors;
+    const auto lines =
+        captool::parse_line_table(source_file("data/lines.txt"), "lines.txt", errors);
+    ASSERT_TRUE(lines) << (errors.empty() ? "" : errors.front());
+    std::string src = source_file("data/print/nj1040.prt");
+    ASSERT_FALSE(src.empty());
+    EXPECT_EQ(errors_of(compile(CompileInput{"nj1040.prt", src, std::nullopt, lines})), "");
+
+    const std::string right = "| 22  Net gambling winnings ...................................  22";
+    const std::string wrong = "| 22  Net pro rata share of S corporation income ..............  22";
+    const auto at = src.find(right);
+    ASSERT_NE(at, std::string::npos);
+    src.replace(at, right.size(), wrong);
+    const auto r = compile(CompileInput{"nj1040.prt", src, std::nullopt, lines});
+    ASSERT_EQ(r.errors.size(), 1u) << errors_of(r);
+    EXPECT_NE(r.errors[0].message.find(
+                  "line22 is captioned \"22 Net pro rata share of S corporation income\"; "
+                  "lines.txt:"),
+              std::string::npos)
+        << r.errors[0].message;
+    EXPECT_TRUE(r.files.empty());
+    // Without the table the same source compiles: the table is what holds the two together.
+    EXPECT_TRUE(compile(CompileInput{"nj1040.prt", src, std::nullopt, std::nullopt}).ok());
 }
 
 }  // namespace

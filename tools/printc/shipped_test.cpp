@@ -61,7 +61,7 @@ TEST(ShippedFiles, EveryPrintFileDumpsAndCompilesBackToItsBytes) {
         const auto bytes = load(path);
         const auto d = dump(bytes, DumpOptions{name, forms.count(name) ? forms.at(name) : 0});
         ASSERT_TRUE(d.ok()) << name << ": " << d.error;
-        const auto r = compile(CompileInput{name, d.text, std::nullopt});
+        const auto r = compile(CompileInput{name, d.text, std::nullopt, std::nullopt});
         ASSERT_TRUE(r.ok()) << name << ": " << r.errors.front().str();
         ASSERT_EQ(r.files.size(), 1u);
         EXPECT_EQ(r.files[0].bytes, bytes) << name;

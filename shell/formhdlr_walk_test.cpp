@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/formhdlr.h"
-#include "forms/formhdlr_testing.h"
+#include "shell/formhdlr.h"
+#include "shell/formhdlr_testing.h"
 
 namespace nj::testing {
 namespace {

@@ -10,7 +10,7 @@
 //
 // Members are packed to two bytes, so a long may sit at an address that is not a multiple of
 // four. Read and write members by name (the compiler knows), or through the byte helpers of
-// forms/fieldmap.h; never form an int32_t* or bind an int32_t& to a member (pass it by value).
+// state/fieldmap.h; never form an int32_t* or bind an int32_t& to a member (pass it by value).
 //
 // This header depends on nothing but <cstdint> and <cstddef>: build tools include it.
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The shared state of program start-up.
-#include "shell/globals.h"
+#include "state/globals.h"
 
 #include "platform/dos.h"
 

@@ -2,7 +2,7 @@
 // tile it in declaration order (gaps only for alignment and for the members that have no field),
 // storage never overlaps except where several list fields edit one member, and the runtime
 // addresses reach the right bytes of f40 and u.
-#include "forms/fieldmap.h"
+#include "state/fieldmap.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "forms/catalog.h"
+#include "state/catalog.h"
 
 namespace nj {
 namespace {

@@ -1,5 +1,5 @@
 // The form handler, its command menu and the commands it runs within a return.
-#include "forms/formhdlr.h"
+#include "shell/formhdlr.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,9 +9,9 @@
 #include "files/filemaint.h"
 #include "files/recovery.h"
 #include "files/save.h"
-#include "forms/catalog.h"
 #include "forms/chgdsply.h"
 #include "forms/model.h"
+#include "forms/recalc.h"
 #include "forms/status.h"
 #include "forms/support.h"
 #include "forms/taxsum.h"
@@ -27,6 +27,7 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/sysopt.h"
+#include "state/catalog.h"
 #include "tax/njrecalc.h"
 
 namespace nj {

@@ -1,14 +1,14 @@
 // Tests of the form handler: opening a copy, the keys that move, typing and validation, the
 // override mark, leaving, the commands and their menu, the detail list's total.
-#include "forms/formhdlr.h"
+#include "shell/formhdlr.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "forms/formhdlr_testing.h"
 #include "platform/keydecode.h"
+#include "shell/formhdlr_testing.h"
 #include "shell/taxmenu.h"
 
 namespace nj::testing {

@@ -15,9 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "forms/catalog.h"
-#include "forms/fieldmap.h"
-#include "forms/formhdlr.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -39,9 +36,12 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/globals.h"
+#include "shell/formhdlr.h"
 #include "shell/settings.h"
 #include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/fieldmap.h"
+#include "state/globals.h"
 #include "tax/njrecalc.h"
 
 namespace nj::testing {
@@ -177,6 +177,7 @@ inline std::array<std::optional<scn::Screen>, form_types> test_forms() {
 class HandlerTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        register_shell();
         plat::console_start_headless();
         plat::headless_on_dry(nullptr);
         plat::arena_reset();

@@ -1,8 +1,10 @@
 // The program's recalculation: the computations over the temporary storage of
 // the form copies.
-#include "forms/catalog.h"
+#include "forms/recalc.h"
+
 #include "forms/tempstore.h"
 #include "screen/loader.h"
+#include "screen/screens.h"
 #include "tax/njrecalc.h"
 
 namespace nj {

@@ -1,6 +1,6 @@
-#include "forms/fieldmap.h"
+#include "state/fieldmap.h"
 
-#include "forms/catalog.h"
+#include "state/catalog.h"
 
 namespace nj {
 

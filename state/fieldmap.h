@@ -17,7 +17,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "forms/records.h"
+#include "state/records.h"
 
 namespace nj {
 

@@ -1,4 +1,8 @@
-#include "forms/catalog.h"
+#include "state/catalog.h"
+
+#include <cstring>
+
+#include "platform/arena.h"
 
 namespace nj {
 
@@ -16,6 +20,8 @@ unsigned char puser[status_bytes], p1040[status_bytes], pSCHA[status_bytes], pSC
 unsigned char frminmem = 0;
 unsigned char datainbuff = 0;
 int16_t saved = 1;
+
+int32_t fSAVE[5];
 
 unsigned char* actp = puser;
 unsigned char* dataptr = reinterpret_cast<unsigned char*>(&f40);
@@ -47,6 +53,35 @@ unsigned char* status_array(int type) {
         default:
             return nullptr;
     }
+}
+
+namespace {
+
+bool supporting_type(int type) {
+    return type >= FT_SCHA && type <= FT_WS2 && type != FT_1040NR;
+}
+
+// Bytes of a supporting type's values: its record size, never more than u holds.
+std::size_t values_size(int type) {
+    const std::size_t n = form[type].fldsize;
+    return n < sizeof u ? n : sizeof u;
+}
+
+// The data slot of a supporting type in the memory block; nullptr before alloc_space.
+unsigned char* slot_of(int type) {
+    const table4& f = form[type];
+    return plat::arena_ptr(f.fldseg, f.fldoff, values_size(type));
+}
+
+}  // namespace
+
+void swap_data(int type) {
+    if (!supporting_type(type)) return;
+    if (type != datainbuff && datainbuff != 0) {
+        if (unsigned char* out = slot_of(datainbuff)) std::memcpy(out, &u, values_size(datainbuff));
+        if (const unsigned char* in = slot_of(type)) std::memcpy(&u, in, values_size(type));
+    }
+    datainbuff = static_cast<unsigned char>(type);
 }
 
 void set_fldsize() {

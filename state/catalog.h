@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "forms/records.h"
+#include "state/records.h"
 
 namespace nj {
 
@@ -92,10 +92,20 @@ extern unsigned char frminmem;    // form type whose screens fill the supporting
 extern unsigned char datainbuff;  // supporting form type whose values are in u; 0 = none
 extern int16_t saved;             // 1 when the return in memory has no unsaved changes
 
+// Results carried from supporting forms to the main form, saved with the return: [0] Worksheet 1's
+// exclusion; [1], [2] the excess disability contribution of NJ-2450 copy 1 and 2; [3], [4] their
+// excess unemployment contribution.
+extern int32_t fSAVE[5];
+
 // The current form, as set_addr leaves it.
 extern unsigned char* actp;     // its field status array
 extern unsigned char* dataptr;  // its data record (f40 or u)
 extern int16_t databytes;       // its record size
+
+// Makes `type` the type whose values are in u: when another supporting type's values are there
+// (datainbuff not 0 and not `type`), they go back to that type's slot and `type`'s slot comes into
+// u. Then datainbuff = type. With datainbuff 0 nothing is copied.
+void swap_data(int type);
 
 // Sets fldsize of form types 1-10 to their record sizes (type 0 keeps 0); the catalogue reader
 // calls it once the catalogue is read.

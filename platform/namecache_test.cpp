@@ -1,0 +1,152 @@
+// The directory cache: names are found without reading the directory again, and a change made
+// behind the program's back by another process is seen at the next lookup.
+#include "platform/namecache.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos_testing.h"
+
+namespace nj::plat {
+namespace {
+
+class NameCacheTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_cache_set_settle(20'000'000);  // 20 ms in place of two seconds
+        td.write("C/Returns/smith.nj1", "SMITH");
+        td.write("C/Returns/Jones.NJ1", "JONES");
+        settle();
+    }
+    void TearDown() override { dir_cache_set_settle(0); }
+
+    // Lets the directory's last change fall outside the settling window.
+    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(40)); }
+
+    // Runs a shell command in another process, in the returns folder.
+    void other_process(const std::string& command) {
+        const std::string line = "cd '" + td.host("C/Returns").string() + "' && " + command;
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    }
+
+    static std::vector<std::string> listed() {
+        std::vector<std::string> out;
+        FindData fd;
+        for (int r = dos_findfirst("C:\\RETURNS\\*.*", 0, &fd); r == 0; r = dos_findnext(&fd)) {
+            out.emplace_back(fd.name);
+        }
+        return out;
+    }
+
+    TempDrives td;
+};
+
+TEST_F(NameCacheTest, AnUnchangedDirectoryIsReadOnce) {
+    ASSERT_EQ(dos_exists("C:\\RETURNS\\SMITH.NJ1"), 1);
+    const uint64_t reads = dir_cache_reads();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(dos_exists("C:\\RETURNS\\JONES.NJ1"), 1);
+        ASSERT_EQ(dos_exists("C:\\RETURNS\\BROWN.NJ1"), 0);
+        ASSERT_EQ(listed(), (std::vector<std::string>{"JONES.NJ1", "SMITH.NJ1"}));
+    }
+    EXPECT_EQ(dir_cache_reads(), reads);
+}
+
+// Each change is made by another process after the directory was read and has settled; the next
+// lookup must see it, by name and in a search.
+TEST_F(NameCacheTest, SeesChangesOfAnotherProcessAtTheNextLookup) {
+    struct Case {
+        const char* what;
+        const char* command;
+        std::vector<std::string> listing;
+        const char* present;  // a name that must now exist
+        const char* gone;     // a name that must no longer exist
+    };
+    const Case cases[] = {
+        {"created",
+         "echo x > brown.nj1",
+         {"BROWN.NJ1", "JONES.NJ1", "SMITH.NJ1"},
+         "BROWN.NJ1",
+         nullptr},
+        {"renamed",
+         "mv brown.nj1 green.nj1",
+         {"GREEN.NJ1", "JONES.NJ1", "SMITH.NJ1"},
+         "GREEN.NJ1",
+         "BROWN.NJ1"},
+        {"deleted", "rm Jones.NJ1", {"GREEN.NJ1", "SMITH.NJ1"}, nullptr, "JONES.NJ1"},
+        {"renamed in case only",
+         "mv smith.nj1 SMITH.nj1",
+         {"GREEN.NJ1", "SMITH.NJ1"},
+         "SMITH.NJ1",
+         nullptr},
+    };
+    ASSERT_EQ(listed(), (std::vector<std::string>{"JONES.NJ1", "SMITH.NJ1"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(dos_exists("C:\\RETURNS\\SMITH.NJ1"), 1);  // the directory as read before
+        other_process(c.command);
+        EXPECT_EQ(listed(), c.listing);
+        if (c.present) {
+            const std::string path = std::string("C:\\RETURNS\\") + c.present;
+            EXPECT_EQ(dos_exists(path.c_str()), 1);
+            const int h = dos_open(path.c_str(), kOpenRead);
+            EXPECT_GE(h, 0);
+            dos_close(h);
+        }
+        if (c.gone) {
+            const std::string path = std::string("C:\\RETURNS\\") + c.gone;
+            EXPECT_EQ(dos_exists(path.c_str()), 0);
+            EXPECT_EQ(dos_open(path.c_str(), kOpenRead), -1);
+            EXPECT_EQ(dos_error(), kErrFileNotFound);
+        }
+        settle();
+    }
+}
+
+TEST_F(NameCacheTest, ANameMadeAmbiguousBehindItsBackIsRefused) {
+    const int h = dos_open("C:\\RETURNS\\SMITH.NJ1", kOpenRead);
+    ASSERT_GE(h, 0);
+    dos_close(h);
+    other_process("echo other > SMITH.NJ1");
+    EXPECT_EQ(dos_open("C:\\RETURNS\\SMITH.NJ1", kOpenRead), -1);
+    EXPECT_EQ(dos_error(), kErrAmbiguous);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"JONES.NJ1", "SMITH.NJ1"}));
+}
+
+// A change that falls inside the settling window of the last reading may carry the very time
+// stamp the directory had when it was read: such a directory is read again at every lookup.
+TEST_F(NameCacheTest, AFreshlyChangedDirectoryIsReadAgainUntilItSettles) {
+    dir_cache_set_settle(3'600'000'000'000);  // an hour: the directory never settles
+    ASSERT_EQ(dos_exists("C:\\RETURNS\\SMITH.NJ1"), 1);
+    const uint64_t reads = dir_cache_reads();
+    ASSERT_EQ(dos_exists("C:\\RETURNS\\SMITH.NJ1"), 1);
+    EXPECT_GT(dir_cache_reads(), reads);
+}
+
+// Our own creations, renames and deletions are seen at once, in a directory that has settled.
+TEST_F(NameCacheTest, OwnChangesAreSeenAtOnce) {
+    ASSERT_EQ(listed(), (std::vector<std::string>{"JONES.NJ1", "SMITH.NJ1"}));
+    const int h = dos_creat("C:\\RETURNS\\NEW.NJ1");
+    ASSERT_GE(h, 0);
+    dos_close(h);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"JONES.NJ1", "NEW.NJ1", "SMITH.NJ1"}));
+    settle();
+    ASSERT_EQ(dos_rename("C:\\RETURNS\\NEW.NJ1", "C:\\RETURNS\\OLD.NJ1"), 0);
+    EXPECT_EQ(dos_exists("C:\\RETURNS\\NEW.NJ1"), 0);
+    EXPECT_EQ(dos_exists("C:\\RETURNS\\OLD.NJ1"), 1);
+    settle();
+    ASSERT_EQ(dos_unlink("C:\\RETURNS\\OLD.NJ1"), 0);
+    EXPECT_EQ(dos_exists("C:\\RETURNS\\OLD.NJ1"), 0);
+    settle();
+    ASSERT_EQ(dos_mkdir("C:\\RETURNS\\SUB"), 0);
+    EXPECT_EQ(dos_exists("C:\\RETURNS\\SUB"), 1);
+}
+
+}  // namespace
+}  // namespace nj::plat

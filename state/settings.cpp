@@ -1,0 +1,47 @@
+// The settings values; shell/settings.cpp reads and writes them.
+#include "state/settings.h"
+
+namespace nj {
+
+char d_federal[26];
+char d_returns[26];
+char d_work[26];
+char d_laser[26];
+char fed_path[26];
+
+char pr_opt1, pr_opt2, pr_opt3, pr_opt4, pr_opt5, pr_opt6, pr_opt7, pr_opt8, pr_opt9, pr_opt10,
+    pr_opt11, pr_opt12, pr_opt13;
+
+char sort_yn;
+char display_desc;
+char auto_skip;
+
+char pr_setup1[41];
+char horiz_in[4];
+char vert_in[4];
+int16_t horiz_adj;
+int16_t vert_adj;
+char pr_type1;
+char pr_connect1;
+char printer_code_override;
+int16_t printer_codea[11], printer_codeb[11], printer_codec[11], printer_coded[11],
+    printer_codee[11];
+
+char self_empl;
+char prep_name[31];
+char prep_firm[31];
+char prep_addr[31];
+char prep_city[21];
+char prep_st[3];
+char prep_zip[11];
+char prep_ssn[12];
+char prep_eid[12];
+char prep_efid[7];
+char prep_phone[13];
+
+char str_bkgd[3], str_normtext[3], str_hightext[3], str_data[3], str_message[3], str_status[3],
+    str_windowbkgd[3], str_windowtext[3], str_windowdata[3], str_windowbord[3];
+
+char tempmethod;
+
+}  // namespace nj
