@@ -20,7 +20,6 @@ namespace nj {
 namespace {
 
 constexpr int16_t msg_no_program_disk = 0;
-constexpr int16_t msg_no_memory = 4;
 
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

@@ -287,11 +287,18 @@ class RecoveryTest(unittest.TestCase):
         self.check_restored_equals_saved(signal.SIGKILL, snapshot_seconds=1)
 
     def test_two_runs_on_one_directory_keep_their_own(self):
-        with self.work.pane() as a, self.work.pane() as b:
-            for p, name in ((a, "ADAM"), (b, "BELLA")):
-                d = Driver(p)
-                d.new_return()
-                d.type_in("yname", 1, name)
+        b = self.work.pane()
+        self.addCleanup(b.kill)
+        with self.work.pane() as a:
+            d = Driver(a)
+            d.new_return()
+            d.type_in("yname", 1, "ADAM")
+            # The second copy starts while the first holds its work file: it is left alone.
+            b.start()
+            d = Driver(b)
+            d.new_return()
+            self.assertEqual(self.work.files(".S91"), ["TEMP!.S91", "TEMP!1.S91"])
+            d.type_in("yname", 1, "BELLA")
             stop(a, signal.SIGTERM)
             stop(b, signal.SIGTERM)
             self.assertEqual(exit_status(a), 128 + signal.SIGTERM)
@@ -319,6 +326,8 @@ class RecoveryTest(unittest.TestCase):
             stop(p, signal.SIGHUP)
             self.assertEqual(exit_status(p), 128 + signal.SIGHUP)
         kept = self.work.read("TEMP!.RCV")
+        # A work file left by a run that has ended (no lock on it) goes at the next start.
+        self.work.write("TEMP!3.S91", b"left by a killed run")
 
         def start_and_answer(answer, second=None):
             with self.work.pane() as p:
@@ -334,6 +343,7 @@ class RecoveryTest(unittest.TestCase):
 
         # Kept: still there (moved out of the way of this run's names), offered again.
         start_and_answer("2")
+        self.assertEqual(self.work.files(".S91"), [])
         self.assertEqual(self.work.files(".RCV"), ["KEPT1.RCV"])
         self.assertEqual(self.work.read("KEPT1.RCV"), kept)
         # Discard answered No: kept.
@@ -345,6 +355,28 @@ class RecoveryTest(unittest.TestCase):
         with self.work.pane() as p:
             screen = p.wait_for(lambda s: "Main Menu" in s and s)
             self.assertNotIn(OFFER, screen)
+
+    def test_a_failing_signal_path_says_so_and_restores_the_terminal(self):
+        # A directory in the way of the recovery file's temporary name: it cannot be written.
+        os.makedirs(self.work.path("TEMP!.RC$"))
+        status = os.path.join(self.work.tmp.name, "status")
+        modes = os.path.join(self.work.tmp.name, "modes")
+        script = (f"before=$(stty -g); {shlex.quote(BIN)}; echo $? > {shlex.quote(status)}; "
+                  f"[ \"$(stty -g)\" = \"$before\" ] && echo same > {shlex.quote(modes)}")
+        with Pane(script, env=self.work.env, shell=True) as p:
+            p.status_file = status
+            d = Driver(p)
+            d.new_return()
+            d.type_in("yname", 1, "LOST")
+            stop(p, signal.SIGTERM)
+            self.assertEqual(exit_status(p), 128 + signal.SIGTERM)
+            p.wait_for("could not be kept in C:\\NJ91\\TEMP!.RCV")
+        end = time.monotonic() + 60
+        while not os.path.exists(modes) and time.monotonic() < end:
+            time.sleep(0.05)
+        with open(modes) as f:
+            self.assertEqual(f.read().strip(), "same")
+        self.assertEqual(self.work.files(".RCV"), [])
 
     def test_damaged_recovery_files(self):
         # A return file that must stay as it is, and three damaged recovery files: garbage, a

@@ -1,0 +1,84 @@
+// Arbitrary bytes as the recovery file of an ended run, met by the start-up: the offer reads its
+// header, the user restores it (or deletes it when it cannot be read). A restore leaves an
+// unsaved return in memory; anything else leaves none; no return file is ever touched.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "forms/model.h"
+#include "forms/tempstore.h"
+#include "platform/arena.h"
+#include "platform/datafiles.h"
+#include "platform/dos.h"
+#include "platform/dos_testing.h"
+#include "platform/embedded.h"
+#include "platform/headless.h"
+#include "screen/ctools.h"
+#include "screen/fname.h"
+#include "screen/loader.h"
+#include "screen/video.h"
+#include "shell/begin1.h"
+#include "shell/restore.h"
+#include "shell/settings.h"
+#include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+
+namespace {
+
+nj::plat::TempDrives* g_drives = nullptr;
+const std::string kReturn = std::string("\x29\x00H", 3) + "12/22/9110:30" + std::string(25, 'R');
+
+void start() {
+    g_drives = new nj::plat::TempDrives();
+    nj::plat::console_start_headless();
+    nj::plat::headless_on_dry(nullptr);
+    if (nj::plat::install_data_files("C:\\NJ91", nj::plat::embedded_files()).failed) std::abort();
+    if (nj::plat::dos_chdir("C:\\NJ91") != 0) std::abort();
+    nj::plat::set_critical_handler(nj::errhdlr);
+    nj::plat::drives().set_size_override('C', 100000000, 50000000);
+    nj::curdrive = 2;
+    std::strcpy(nj::curpath, "C:\\NJ91");
+    nj::monitor = 'C';
+    nj::parm_defaults();
+    nj::tempmethod = 2;
+    nj::plat::arena_reset();
+    nj::reset_screens();
+    nj::init_forms();
+    nj::alloc_space();
+    std::strcpy(nj::screen, nj::menuscr);
+    if (nj::load_forms(0) != 1) std::abort();
+    nj::build_fname(nj::tempname, nj::d_work, "TEMP!", nj::formext);
+    g_drives->write("C/NJ91/KEEP.NJ1", kReturn);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (g_drives == nullptr) start();
+    for (const char* name : {"C/NJ91/TEMP!.RCV", "C/NJ91/KEPT1.RCV"}) {
+        std::error_code ec;
+        std::filesystem::remove(g_drives->host(name), ec);
+    }
+    g_drives->write("C/NJ91/TEMP!1.RCV",
+                    std::string(reinterpret_cast<const char*>(data), size));
+    nj::temp_discard();
+    nj::actforms[0].aform = 0;
+    nj::ctr5 = 0;
+    nj::saved = 1;
+    // Restore when offered; Yes to deleting a file that cannot be read.
+    nj::plat::headless_push_bytes("1yy");
+    bool restored = false;
+    try {
+        restored = nj::offer_recovery();
+    } catch (const nj::plat::HeadlessDry&) {
+        // The keys ran out at a question: nothing more to see.
+    }
+    if (restored && (!nj::return_in_memory() || nj::saved != 0)) std::abort();
+    if (!restored && nj::return_in_memory()) std::abort();
+    if (g_drives->read("C/NJ91/KEEP.NJ1") != kReturn) std::abort();
+    return 0;
+}
