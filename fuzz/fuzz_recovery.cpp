@@ -63,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::error_code ec;
         std::filesystem::remove(g_drives->host(name), ec);
     }
-    g_drives->write("C/NJ91/TEMP!1.RCV",
-                    std::string(reinterpret_cast<const char*>(data), size));
+    g_drives->write("C/NJ91/TEMP!1.RCV", std::string(reinterpret_cast<const char*>(data), size));
     nj::temp_discard();
     nj::actforms[0].aform = 0;
     nj::ctr5 = 0;

@@ -33,10 +33,7 @@ namespace nj {
 
 namespace {
 
-constexpr int16_t msg_invalid_drive = 1;
 constexpr int16_t msg_invalid_value = 2;
-constexpr int16_t msg_no_temp_space = 3;
-constexpr int16_t msg_drive_not_ready = 7;
 constexpr int16_t msg_load_a_return = 12;
 
 constexpr int16_t heading_page = 1;

@@ -286,6 +286,53 @@ class RecoveryTest(unittest.TestCase):
     def test_kill_after_a_snapshot_restores_it(self):
         self.check_restored_equals_saved(signal.SIGKILL, snapshot_seconds=1)
 
+    def test_a_snapshot_in_the_middle_of_an_entry_disturbs_nothing(self):
+        # Copy 1 of two NJ-2450s is edited while copy 2 (later in the table) waits in the work
+        # file: the snapshot makes every copy current in turn and must bring copy 1 back.
+        with self.work.pane(snapshot_seconds=1) as p:
+            d = Driver(p)
+            d.new_return()
+            d.type_in("yname", 1, "JOHN")
+            d.type_in("filstat", 1, "2")  # joint: copy 2 may hold the spouse's wages
+            d.go("line40", 1)
+            p.send("F6")
+            d.wait_title(9)
+            d.type_in("namea", 9, "ACME")
+            d.leave(1)
+            d.go("line41", 1)
+            p.send("F6")
+            p.wait_for("Copies")
+            p.send("Down")
+            p.send("Enter")
+            d.wait_title(9)
+            d.type_in("who", 9, "2")
+            d.type_in("namea", 9, "BETA")
+            d.leave(1)
+            d.go("line40", 1)
+            p.send("F6")
+            screen = p.wait_for(lambda s: ("Copies" in s or "ACME" in s) and s)
+            if "Copies" in screen:
+                p.send("Enter")  # the first row: copy 1
+            p.wait_for(lambda s: d.shown("namea", 9).startswith("ACME"))
+            d.type_in("njida", 9, "NJ77")
+            d.go("fedida", 9)
+            p.send_text("FE")
+            # A snapshot taken while the identification is being typed into copy 1.
+            data = self.wait_file("TEMP!.RCV", holding=b"NJ77")
+            self.assertIn(b"BETA", data)
+            p.send_text("D1")
+            p.send("Tab")
+            p.wait_for(lambda s: d.shown("fedida", 9).startswith("FED1"))
+            d.leave(1)
+            d.save_as("MIDDLE")
+            self.assertEqual(d.quit(), 0)
+        saved = self.work.read("MIDDLE.NJ1")
+        # Copy 1's values, then copy 2's: what was typed into copy 1 is in copy 1.
+        places = [saved.index(t) for t in (b"ACME", b"FED1", b"NJ77", b"BETA")]
+        self.assertEqual(places, sorted(places))
+        self.assertEqual(saved.count(b"FED1"), 1)
+        self.assertEqual(self.work.files(".RCV"), [])
+
     def test_two_runs_on_one_directory_keep_their_own(self):
         b = self.work.pane()
         self.addCleanup(b.kill)
