@@ -91,24 +91,11 @@ class QuietScreen {
     char time_[sizeof timebuf];
 };
 
-void two_digits(char* out, int v) {
-    out[0] = static_cast<char>('0' + v / 10 % 10);
-    out[1] = static_cast<char>('0' + v % 10);
-}
-
-// The header's date and time are those of the snapshot.
+// The header's date and time are those of the snapshot: the clock's texts made afresh (what the
+// clock paints on the screen goes with the rest of the quiet screen).
 void stamp_now() {
-    const plat::LocalTime t = plat::local_time();
-    two_digits(date, t.month);
-    date[2] = '/';
-    two_digits(date + 3, t.day);
-    date[5] = '/';
-    two_digits(date + 6, t.year);
-    date[8] = '\0';
-    two_digits(timebuf, t.hour);
-    timebuf[2] = ':';
-    two_digits(timebuf + 3, t.minute);
-    timebuf[5] = '\0';
+    timebuf[0] = '\0';
+    get_time();
 }
 
 // This run's recovery file and its temporary name. The work file is claimed first when it is not

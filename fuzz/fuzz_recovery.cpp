@@ -10,6 +10,7 @@
 
 #include "forms/model.h"
 #include "forms/tempstore.h"
+#include "fuzz/fuzz_program.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
@@ -33,25 +34,8 @@ nj::plat::TempDrives* g_drives = nullptr;
 const std::string kReturn = std::string("\x29\x00H", 3) + "12/22/9110:30" + std::string(25, 'R');
 
 void start() {
-    g_drives = new nj::plat::TempDrives();
-    nj::plat::console_start_headless();
-    nj::plat::headless_on_dry(nullptr);
-    if (nj::plat::install_data_files("C:\\NJ91", nj::plat::embedded_files()).failed) std::abort();
-    if (nj::plat::dos_chdir("C:\\NJ91") != 0) std::abort();
-    nj::plat::set_critical_handler(nj::errhdlr);
-    nj::plat::drives().set_size_override('C', 100000000, 50000000);
-    nj::curdrive = 2;
-    std::strcpy(nj::curpath, "C:\\NJ91");
-    nj::monitor = 'C';
-    nj::parm_defaults();
-    nj::tempmethod = 2;
-    nj::plat::arena_reset();
-    nj::reset_screens();
-    nj::init_forms();
-    nj::alloc_space();
-    std::strcpy(nj::screen, nj::menuscr);
-    if (nj::load_forms(0) != 1) std::abort();
-    nj::build_fname(nj::tempname, nj::d_work, "TEMP!", nj::formext);
+    g_drives = nj::fuzzing::start_program();
+    nj::plat::headless_on_dry(nullptr);  // keys that run out end the offer by an exception
     g_drives->write("C/NJ91/KEEP.NJ1", kReturn);
 }
 
