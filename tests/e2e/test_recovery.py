@@ -254,6 +254,7 @@ class RecoveryTest(unittest.TestCase):
         self.assertEqual(self.work.files(".RCV"), ["TEMP!.RCV"])
         if sig != signal.SIGKILL:
             self.assertEqual(self.work.files(".S91"), [])  # the work file went at the end
+            self.assertTrue(os.path.exists(self.work.path("RO91.OPT")))  # the settings too
 
         with self.work.pane() as p:
             d = Driver(p)
