@@ -5,9 +5,11 @@
 // work file and reads the other back; the counters give those transfers per recalculation.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "forms/model.h"
 #include "forms/recalc.h"
@@ -59,6 +61,9 @@ void start() {
     std::strcpy(screen, menuscr);
     load_forms(0);
     build_fname(tempname, d_work, "TEMP!", formext);
+    // The directories were made long before the work is done: past the name cache's settling
+    // window, as they are for a user.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
 }
 
 void make_current(int index) {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "files/change.h"
+#include "files/recall.h"
 #include "files/recovery.h"
 #include "files/save.h"
 #include "forms/model.h"
@@ -76,6 +77,9 @@ void start() {
     if (opentempfl('2') != 1) std::abort();
     std::memcpy(date, "12/22/91", 9);
     std::memcpy(timebuf, "10:30", 6);
+    // The directories were made long before the work is done: past the name cache's settling
+    // window, as they are for a user.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
 }
 
 void make_current(int index) {

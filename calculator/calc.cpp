@@ -15,6 +15,7 @@
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen/scnfile.h"
+#include "formats/scnfile.h"
 #include "state/fieldmap.h"
 #include "tools/mapcheck.h"
 #include "tools/scnsrc.h"

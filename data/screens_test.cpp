@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/dict.h"
+#include "formats/scnfile.h"
 #include "platform/embedded.h"
-#include "screen/dict.h"
-#include "screen/scnfile.h"
 #include "tools/scnsrc.h"
 
 namespace nj::scn {

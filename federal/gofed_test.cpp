@@ -10,7 +10,6 @@
 
 #include "files/files_testing.h"
 #include "forms/callbacks.h"
-#include "shell/settings.h"
 
 namespace nj {
 namespace {
@@ -20,7 +19,8 @@ class GoFedTest : public testing::FilesTest {
     void SetUp() override {
         testing::FilesTest::SetUp();
         start_program = fake_start;
-        register_shell_callbacks({nullptr, nullptr, save_parms});
+        register_shell_callbacks({nullptr, nullptr, save_fed_path});
+        saved_fed_path.clear();
         started.clear();
         settings_at_start.clear();
         answer = 2;
@@ -32,11 +32,11 @@ class GoFedTest : public testing::FilesTest {
         testing::FilesTest::TearDown();
     }
 
-    // The stand-in of the exec: remembers what it was asked to start and the settings file as
-    // it stood then, and answers as a failed exec.
+    // The stand-in of the exec: remembers what it was asked to start and the federal directory
+    // the settings had been saved with by then, and answers as a failed exec.
     static int fake_start(const char* path) {
         started.push_back(path);
-        settings_at_start = drives->read("C/NJ91/RO91.OPT");
+        settings_at_start = saved_fed_path;
         return answer;
     }
 
@@ -55,6 +55,12 @@ class GoFedTest : public testing::FilesTest {
 
     static inline std::vector<std::string> started;
     static inline std::string settings_at_start;
+    // The stand-in of the shell's settings writer: remembers the federal directory it was given.
+    static bool save_fed_path() {
+        saved_fed_path = fed_path;
+        return true;
+    }
+    static inline std::string saved_fed_path;
     static inline int answer = 2;
     static inline plat::TempDrives* drives = nullptr;
 };
@@ -107,8 +113,7 @@ TEST_F(GoFedTest, TypedDirectoryIsSavedAndNamesTheProgram) {
         ASSERT_TRUE(window_waits({K_ENTER}));
         ASSERT_EQ(started.size(), 1u);
         EXPECT_EQ(started[0], c.program);
-        const std::string record = "\r\nX" + std::string(fed_path) + "\r\n";
-        EXPECT_NE(settings_at_start.find(record), std::string::npos) << settings_at_start;
+        EXPECT_EQ(settings_at_start, fed_path);  // the settings were saved before the start
         std::string kept(fed_path);
         kept.erase(kept.find_last_not_of(' ') + 1);
         EXPECT_EQ(kept, c.kept);

@@ -19,7 +19,7 @@
 //                           from offset 7 to the record's end
 //
 // The federal file is only ever read. docs/federal-files.md describes the format for anyone who
-// produces such files; federal/fedwriter.h writes them.
+// produces such files; tools/mkfed/fedwriter.h writes them.
 #include <cstdint>
 
 namespace nj {

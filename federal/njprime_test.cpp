@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "federal/fedwriter.h"
 #include "files/change.h"
 #include "files/files_testing.h"
 #include "forms/support.h"
+#include "tools/mkfed/fedwriter.h"
 
 namespace nj {
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/fileutil.h"
+#include "files/recall.h"
 #include "files/save.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"

@@ -89,10 +89,9 @@ int copy_files() {
             again = false;
             for (int k = 0; k < dir_ctr && !again; ++k) {
                 if (sel[k] != '+') continue;
-                char src[path_bytes], dst[path_bytes], work[path_bytes];
+                char src[path_bytes], dst[path_bytes];
                 if (!build_fname(src, d_returns, dir[k].filename, cext) ||
-                    !build_fname(dst, target, dir[k].filename, cext) ||
-                    !build_fname(work, target, dir[k].filename, ".$$$")) {
+                    !build_fname(dst, target, dir[k].filename, cext)) {
                     message(msg_cant_create);
                     break;
                 }
@@ -108,7 +107,7 @@ int copy_files() {
                     again = true;
                     break;
                 }
-                const int e = copy_file(src, work, dst);
+                const int e = copy_file(src, dst);
                 if (e == msg_cant_open || e == msg_cant_create) {
                     message(static_cast<int16_t>(e));
                     break;

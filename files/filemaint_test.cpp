@@ -132,7 +132,8 @@ TEST_F(MaintTest, CopyFailures) {
         type_text("D:");
         keys({K_ENTER});
         plat::set_fileops(&faults);
-        faults.fail_nth(plat::FsOp::Open, 2, EACCES);  // the first source opens, its target not
+        // The first source opens (1) and its target's directory for the lock (2), its target not.
+        faults.fail_nth(plat::FsOp::Open, 3, EACCES);
         int r = -1;
         EXPECT_FALSE(runs_dry([&] { r = copy_files(); }));
         plat::set_fileops(nullptr);

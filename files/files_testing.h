@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "files/save.h"
+#include "formats/scnfile.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -30,15 +32,12 @@
 #include "screen/menu.h"
 #include "screen/messages.h"
 #include "screen/paint.h"
-#include "screen/scnfile.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/begin1.h"
-#include "shell/settings.h"
-#include "shell/taxmenu.h"
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "state/settings.h"
 #include "tax/njrecalc.h"
 
 namespace nj::testing {
@@ -181,7 +180,10 @@ class FilesTest : public ::testing::Test {
 
         curdrive = 2;
         std::strcpy(curpath, "C:\\NJ91");
-        parm_defaults();
+        // The settings of a first run in C:\NJ91, with no federal program's settings to take over.
+        settings_defaults();
+        for (char* dir : {d_federal, d_returns, d_work, d_laser, fed_path})
+            pad_text(dir, curpath, 25);
         tempmethod = 2;
         sort_yn = '2';
         display_desc = 'Y';
@@ -391,6 +393,16 @@ class FilesTest : public ::testing::Test {
         for (char c : text) plat::headless_push_key(static_cast<unsigned char>(c));
     }
     static std::string row(int r) { return plat::vscreen().row_text(r); }
+    // The host names in a folder below the drives' root, sorted, joined by blanks.
+    std::string names(const std::string& rel) const {
+        std::set<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(td.host(rel))) {
+            found.insert(e.path().filename().string());
+        }
+        std::string out;
+        for (const std::string& n : found) out += (out.empty() ? "" : " ") + n;
+        return out;
+    }
     // The message area of the status line without the blanks around its text.
     static std::string status_text() {
         std::string s = row(24).substr(0, 53);

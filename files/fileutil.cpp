@@ -30,19 +30,11 @@ int use_menu_screens() {
     return load_forms(0);
 }
 
-int copy_file(const char* src, const char* work, const char* dst) {
+int copy_into(plat::Stream& in, int h) {
     err_code = 255;
-    plat::Stream in;
-    if (!in.open(src, "rb")) return msg_cant_open;
-    // A work file left by an interrupted copy goes first; the new one is created afresh.
-    plat::dos_unlink(work);
-    const int h = plat::dos_open(
-        work, plat::kOpenWrite | plat::kOpenCreate | plat::kOpenExclusive | plat::kOpenTruncate);
-    if (h < 0) return msg_cant_create;
     plat::Stream out;
     if (!out.attach(h, "wb")) {
         plat::dos_close(h);
-        plat::dos_unlink(work);
         return msg_cant_create;
     }
     int result = 0;
@@ -63,7 +55,19 @@ int copy_file(const char* src, const char* work, const char* dst) {
         result = write_failure();
     }
     if (!out.close() && result == 0) result = write_failure();
-    in.close();
+    return result;
+}
+
+int copy_file(const char* src, const char* dst) {
+    err_code = 255;
+    plat::Stream in;
+    if (!in.open(src, "rb")) return msg_cant_open;
+    plat::DirLock lock;
+    if (lock.take(dst) != 0) return msg_cant_create;
+    char work[plat::kMaxDosPath + 1];
+    const int h = plat::dos_create_temp(dst, plat::kOpenWrite, work);
+    if (h < 0) return msg_cant_create;
+    int result = copy_into(in, h);
     if (result == 0 && plat::dos_replace(work, dst) != 0) result = write_failure();
     if (result != 0) plat::dos_unlink(work);
     return result;

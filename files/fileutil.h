@@ -5,6 +5,10 @@
 
 namespace nj {
 
+namespace plat {
+class Stream;
+}
+
 // Little-endian words of the return file.
 inline void put16(unsigned char* p, unsigned v) {
     p[0] = static_cast<unsigned char>(v & 0xFF);
@@ -35,12 +39,16 @@ inline void pad_copy(char* dest, const char* src, int width) {
 // is there). 1 when they are in place.
 int use_menu_screens();
 
-// Copies the file `src` to a new file `dst`, written under the name `work` first and put in
-// place only once complete and on stable storage, so that an older `dst` survives a failure.
-// 0 on success, else the message that reports the failure: 37 the source cannot be opened, 39 the
-// work file cannot be created, 5 a write fell short or the file could not be put in place, 10 a
-// disk error (also a source that cannot be read to its end); nothing is left under `work` after a
-// failure.
-int copy_file(const char* src, const char* work, const char* dst);
+// Copies the file `src` to a new file `dst`, written under a temporary name of its own first and
+// put in place only once complete and on stable storage, so that an older `dst` survives a
+// failure; the target directory is locked against the other copies of the program meanwhile, as
+// for a save. 0 on success, else the message that reports the failure: 37 the source cannot be
+// opened, 39 the work file cannot be created (also while another copy of the program holds the
+// directory), 5 a write fell short or the file could not be put in place, 10 a disk error (also a
+// source that cannot be read to its end); no temporary file is left after a failure.
+int copy_file(const char* src, const char* dst);
+// Copies what is left to read of `in` into the new file open as `h` (which it closes), flushed to
+// stable storage. 0, or the message of the failure as for copy_file.
+int copy_into(plat::Stream& in, int h);
 
 }  // namespace nj

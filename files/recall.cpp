@@ -2,6 +2,8 @@
 // temporary storage and the values. A damaged file stops the load with a message; nothing is ever
 // written beyond a table, and a failed load leaves no return in memory that could be saved over
 // the original.
+#include "files/recall.h"
+
 #include <cstring>
 
 #include "files/change.h"

@@ -7,6 +7,7 @@
 
 #include "files/change.h"
 #include "files/files_testing.h"
+#include "files/recall.h"
 #include "files/save.h"
 #include "forms/model.h"
 

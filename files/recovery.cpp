@@ -126,7 +126,7 @@ bool write_temporary(const char* temporary, plat::Stream& file) {
     bool good = false;
     {
         const KeepCurrentCopy keep;
-        good = write_return(file, cfile, &shown) == ok;
+        good = write_records(file, cfile, &shown) == ok;
     }
     return good && file.flush();
 }

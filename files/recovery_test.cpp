@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/change.h"
 #include "files/files_testing.h"
+#include "files/recall.h"
 #include "files/save.h"
 #include "platform/faultfs.h"
 

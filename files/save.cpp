@@ -91,40 +91,103 @@ bool is_link(const char* path) {
     return plat::dos_error() == plat::kErrSymlink;
 }
 
+// Gives the file `path` a second, temporary name `temp` beside it: the same file (a hard link),
+// or, for a symbolic link or where the disk has no hard links, a copy on stable storage of the
+// bytes it holds. 0 or -1.
+int second_name(const char* path, char* temp) {
+    if (!is_link(path) && plat::dos_link_temp(path, temp) == 0) return 0;
+    plat::Stream in;
+    if (!in.open(path, "rb")) return -1;
+    const int h = plat::dos_create_temp(path, plat::kOpenWrite, temp);
+    if (h < 0) return -1;
+    if (copy_into(in, h) == 0) return 0;
+    plat::dos_unlink(temp);
+    return -1;
+}
+
 // Puts the complete new file `work` in the place of `path`. With `backup`, the return that is
-// there becomes `bak`; the previous backup waits under `park` until the new file is in place, so
-// that a failure at any step puts every file back. A return that is a symbolic link stays one:
-// its backup is a copy of the file it leads to. 1, or 0 after showing message 11 with the return
-// and its backup as they were.
-int put_in_place(const char* work, const char* path, const char* bak, const char* park,
-                 bool backup) {
-    bool parked = false;
-    bool moved = false;
-    bool copied = false;
-    const auto undo = [&] {
-        if (moved) plat::dos_rename(bak, path);
-        if (copied) plat::dos_unlink(bak);
-        if (parked) plat::dos_rename(park, bak);
+// there becomes `bak`: it gets a second name first, which then replaces the backup in one step,
+// and only then does the new file replace the return. So `path` is at every moment the old or the
+// new return and `bak` the previous backup or the old return, whenever the program stops; the
+// previous backup also keeps a second name until the new return is in place, so that a failure
+// puts it back. 1, or 0 after showing message 11 with the return and its backup as they were.
+int put_in_place(const char* work, const char* path, const char* bak, bool backup) {
+    char keep[path_bytes] = "";  // the old return, under its second name
+    char prev[path_bytes] = "";  // the previous backup, likewise
+    bool backed_up = false;
+    const auto fail = [&] {
+        if (backed_up) {
+            if (prev[0] != 0) {
+                plat::dos_rename_over(prev, bak);
+                prev[0] = 0;
+            } else {
+                plat::dos_unlink(bak);  // there was none
+            }
+        }
+        if (keep[0] != 0) plat::dos_unlink(keep);
+        if (prev[0] != 0) plat::dos_unlink(prev);
         message(msg_cant_write);
         return 0;
     };
     if (backup) {
-        plat::dos_unlink(park);
-        if (plat::dos_exists(bak)) {
-            if (plat::dos_rename(bak, park) != 0) return undo();
-            parked = true;
-        }
-        if (is_link(path)) {
-            if (copy_file(path, bak, bak) != 0) return undo();
-            copied = true;
-        } else {
-            if (plat::dos_rename(path, bak) != 0) return undo();
-            moved = true;
-        }
+        if (second_name(path, keep) != 0) return fail();
+        if (plat::dos_exists(bak) && second_name(bak, prev) != 0) return fail();
+        if (plat::dos_rename_over(keep, bak) != 0) return fail();
+        keep[0] = 0;
+        backed_up = true;
     }
-    if (plat::dos_replace(work, path) != 0) return undo();
-    if (parked) plat::dos_unlink(park);
+    if (plat::dos_replace(work, path) != 0) return fail();
+    if (prev[0] != 0) plat::dos_unlink(prev);
     return 1;
+}
+
+// Writes the complete return into the new file open as `h` (which it closes), flushed to stable
+// storage. 1 on success; 0 after showing the failure's message.
+int write_return(int h) {
+    plat::Stream file;
+    if (!file.attach(h, "wb")) {
+        plat::dos_close(h);
+        message(msg_bad_name);
+        return 0;
+    }
+    scr_attr = c_message;
+    scr_puts(status_row, msg_col, "Saving tax return...");
+
+    bool shown = false;
+    int r = write_records(file, nullptr, &shown);
+    // The file counts as written only once it is on stable storage.
+    if (r == ok && (!file.flush() || plat::dos_commit(file.handle()) != 0)) r = write_failure();
+    if (!file.close() && r == ok) r = write_failure();
+    if (r != ok) {
+        if (!shown) message(static_cast<int16_t>(r));
+        return 0;
+    }
+    return 1;
+}
+
+// Writes the return under a temporary name of its own beside `path` and puts it in place, with
+// the directory locked against the other copies of the program and the signals that end the
+// program held off throughout. 1, or 0 after showing the reason.
+int save_file(const char* path, const char* bak, bool backup) {
+    err_code = 255;
+    plat::DirLock lock;
+    if (lock.take(path) != 0) {
+        // Message 11 while another copy of the program holds the directory.
+        message(plat::dos_error() == plat::kErrLocked ? msg_cant_write
+                : err_code != 255                     ? msg_disk_error
+                                                      : msg_bad_name);
+        return 0;
+    }
+    char work[path_bytes];
+    err_code = 255;
+    const int h = plat::dos_create_temp(path, plat::kOpenWrite, work);
+    if (h < 0) {
+        message(err_code != 255 ? msg_disk_error : msg_bad_name);
+        return 0;
+    }
+    const int result = write_return(h) ? put_in_place(work, path, bak, backup) : 0;
+    if (result != 1) plat::dos_unlink(work);
+    return result;
 }
 
 }  // namespace
@@ -148,7 +211,7 @@ int write_hdr(plat::Stream& file, const char* name) {
     return put(file, n);
 }
 
-int write_return(plat::Stream& file, const char* name, bool* shown) {
+int write_records(plat::Stream& file, const char* name, bool* shown) {
     *shown = false;
     int r = write_hdr(file, name);
     for (int i = 0; r == ok && i <= ctr5; ++i) {
@@ -209,49 +272,58 @@ int write_formid(plat::Stream& file, int index) {
     return ok;
 }
 
-int write_dtl(plat::Stream& file, int fld) {
-    const table1a& d = actd[fld];
-    int n = init_save(fld);
-    const bool status = buffer[6] != 0;
-    bool empty = true;
+bool empty_value(const table1a& d) {
     switch (decode_type(d.dcode)) {
         case 'A': {
             const char* text = fld_text(d);
             for (int i = 0; text && i < d.len && text[i]; ++i) {
-                if (text[i] != ' ') empty = false;
+                if (text[i] != ' ') return false;
             }
-            // A text kept only for its status byte goes without its value.
-            if (!empty) {
-                std::memcpy(buffer + n, text, static_cast<std::size_t>(d.len));
-                buffer[n + d.len] = 0;
-                n += d.len + 1;
-            }
-            break;
+            return true;
         }
         case 'B':
         case 'Y': {
             const char* c = fld_text(d);
             const char v = c ? *c : ' ';
-            empty = v == (decode_type(d.dcode) == 'B' ? ' ' : '_');
-            buffer[n++] = static_cast<unsigned char>(v);
+            return v == (decode_type(d.dcode) == 'B' ? ' ' : '_');
+        }
+        case 'I':
+            return fld_int(d) == 0;
+        default:
+            return fld_long(d) == 0;
+    }
+}
+
+int write_dtl(plat::Stream& file, int fld) {
+    const table1a& d = actd[fld];
+    int n = init_save(fld);
+    const bool status = buffer[6] != 0;
+    const bool empty = empty_value(d);
+    if (empty && !status) return ok;
+    switch (decode_type(d.dcode)) {
+        case 'A':
+            // A text kept only for its status byte goes without its value.
+            if (!empty) {
+                std::memcpy(buffer + n, fld_text(d), static_cast<std::size_t>(d.len));
+                buffer[n + d.len] = 0;
+                n += d.len + 1;
+            }
+            break;
+        case 'B':
+        case 'Y': {
+            const char* c = fld_text(d);
+            buffer[n++] = static_cast<unsigned char>(c ? *c : ' ');
             break;
         }
-        case 'I': {
-            const int16_t v = fld_int(d);
-            empty = v == 0;
-            put16(buffer + n, static_cast<uint16_t>(v));
+        case 'I':
+            put16(buffer + n, static_cast<uint16_t>(fld_int(d)));
             n += 2;
             break;
-        }
-        default: {
-            const int32_t v = fld_long(d);
-            empty = v == 0;
-            put32(buffer + n, v);
+        default:
+            put32(buffer + n, fld_long(d));
             n += 4;
             break;
-        }
     }
-    if (empty && !status) return ok;
     put16(buffer, static_cast<unsigned>(n));
     return put(file, n);
 }
@@ -265,33 +337,12 @@ int write_save(plat::Stream& file) {
 
 int todisk(const char* path) {
     err_code = 255;
-    // A work file left by an interrupted save goes first; the new one is created afresh.
-    plat::dos_unlink(path);
-    const int h = plat::dos_open(
-        path, plat::kOpenWrite | plat::kOpenCreate | plat::kOpenExclusive | plat::kOpenTruncate);
+    const int h = plat::dos_open(path, plat::kOpenWrite | plat::kOpenCreate | plat::kOpenExclusive);
     if (h < 0) {
         message(err_code != 255 ? msg_disk_error : msg_bad_name);
         return 0;
     }
-    plat::Stream file;
-    if (!file.attach(h, "wb")) {
-        plat::dos_close(h);
-        message(msg_bad_name);
-        return 0;
-    }
-    scr_attr = c_message;
-    scr_puts(status_row, msg_col, "Saving tax return...");
-
-    bool shown = false;
-    int r = write_return(file, nullptr, &shown);
-    // The file counts as written only once it is on stable storage.
-    if (r == ok && (!file.flush() || plat::dos_commit(file.handle()) != 0)) r = write_failure();
-    if (!file.close() && r == ok) r = write_failure();
-    if (r != ok) {
-        if (!shown) message(static_cast<int16_t>(r));
-        return 0;
-    }
-    return 1;
+    return write_return(h);
 }
 
 int what_next() {
@@ -311,21 +362,53 @@ int what_next() {
     }
 }
 
-int save_cont() {
+namespace {
+
+// The names of the return save_dir + cfile: the return and its backup. False after message 6
+// when cfile is not one DOS file name.
+struct SaveNames {
+    char path[path_bytes], bak[path_bytes];
+};
+bool save_names(SaveNames* n) {
     char name[sizeof cfile];
     new_str(name, cfile, static_cast<int>(sizeof cfile) - 1);
     compress(name);
     char component[16];
     std::memcpy(component, name, std::strlen(name) + 1);
     std::strcat(component, cext);
-    char path[path_bytes], work[path_bytes], bak[path_bytes], park[path_bytes];
     // The name must be one DOS file name: no path, no wildcard, no character DOS forbids.
-    if (!plat::valid_dos_name(component) || !build_fname(path, save_dir, name, cext) ||
-        !build_fname(work, save_dir, name, ".$$$") || !build_fname(bak, save_dir, name, bakext) ||
-        !build_fname(park, save_dir, name, ".$$B")) {
+    if (!plat::valid_dos_name(component) || !build_fname(n->path, save_dir, name, cext) ||
+        !build_fname(n->bak, save_dir, name, bakext)) {
         message(msg_bad_name);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int save_quiet(bool backup) {
+    SaveNames n;
+    if (!save_names(&n)) return 0;
+    err_code = 255;
+    plat::DosFileInfo info;
+    const bool exists = plat::dos_stat(n.path, &info) == 0;
+    if (exists && (info.attrib & (plat::kAttrReadOnly | plat::kAttrDirectory))) {
+        message(msg_cant_write);
         return 0;
     }
+    if (!exists && err_code != 255) {
+        message(msg_disk_error);
+        return 0;
+    }
+    return save_file(n.path, n.bak, backup && exists);
+}
+
+int save_cont() {
+    SaveNames names;
+    if (!save_names(&names)) return 0;
+    const char* const path = names.path;
+    const char* const bak = names.bak;
 
     // Writing makes every copy current in turn; the one that was comes back afterwards.
     const KeepCurrentCopy keep;
@@ -349,9 +432,7 @@ int save_cont() {
         go = true;
     }
 
-    int result = 0;
-    if (go && todisk(work)) result = put_in_place(work, path, bak, park, choice == '1');
-    plat::dos_unlink(work);
+    const int result = go ? save_file(path, bak, choice == '1') : 0;
     if (result == 1) clear_status_line();
     return result;
 }

@@ -12,7 +12,9 @@
 
 #include "files/change.h"
 #include "files/files_testing.h"
+#include "files/recall.h"
 #include "platform/faultfs.h"
+#include "platform/namecache.h"
 
 namespace nj {
 namespace {
@@ -247,8 +249,7 @@ class ExistingTest : public SaveTest {
     void expect_files(const std::string& ret, const std::string& backup) const {
         EXPECT_EQ(contents(nj1), ret);
         EXPECT_EQ(contents(bkj), backup);
-        EXPECT_FALSE(td.exists("C/NJ91/RETURNS/SMITH.$$$"));
-        EXPECT_FALSE(td.exists("C/NJ91/RETURNS/SMITH.$$B"));
+        EXPECT_EQ(names("C/NJ91/RETURNS"), "SMITH.BKJ SMITH.NJ1");  // no temporary file
     }
     const char* nj1 = "C/NJ91/RETURNS/SMITH.NJ1";
     const char* bkj = "C/NJ91/RETURNS/SMITH.BKJ";
@@ -329,8 +330,9 @@ TEST_F(ExistingTest, FailuresKeepTheOldFiles) {
          "Diskette error (probably full)"},
         {"no space left", '1', [](plat::FaultFs& f) { f.fail_from(plat::FsOp::Write, 1, ENOSPC); },
          "Diskette error (probably full)"},
+        // The first open is the directory's, for its lock; the second creates the new file.
         {"directory not writable", '2',
-         [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Open, 1, EACCES); }, "Invalid filename"},
+         [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Open, 2, EACCES); }, "Invalid filename"},
         {"read-only file system", '1',
          [](plat::FaultFs& f) { f.fail_from(plat::FsOp::Open, 1, EROFS); }, "Disk drive error"},
         {"flush to disk fails", '2', [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Sync, 1, EIO); },
@@ -342,10 +344,22 @@ TEST_F(ExistingTest, FailuresKeepTheOldFiles) {
          [](plat::FaultFs& f) { f.fail_from(plat::FsOp::Rename, 1, EACCES); },
          "Can't write tax return to disk"},
         {"replacing fails after the backup", '1',
-         [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Rename, 3, EIO); },
+         [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Rename, 2, EIO); },
          "Can't write tax return to disk"},
-        {"backup cannot be made", '1',
-         [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Rename, 2, EACCES); },
+        {"backup cannot be put in place", '1',
+         [](plat::FaultFs& f) { f.fail_nth(plat::FsOp::Rename, 1, EACCES); },
+         "Can't write tax return to disk"},
+        {"old return can be neither linked nor copied", '1',
+         [](plat::FaultFs& f) {
+             f.fail_from(plat::FsOp::Link, 1, EMLINK);
+             f.fail_nth(plat::FsOp::Sync, 2, EIO);  // the copy's flush; the new file's is the 1st
+         },
+         "Can't write tax return to disk"},
+        {"previous backup can be neither linked nor copied", '1',
+         [](plat::FaultFs& f) {
+             f.fail_nth(plat::FsOp::Link, 2, EMLINK);
+             f.fail_nth(plat::FsOp::Sync, 2, EIO);
+         },
          "Can't write tax return to disk"},
     };
     for (const Case& c : cases) {
@@ -363,6 +377,289 @@ TEST_F(ExistingTest, FailuresKeepTheOldFiles) {
         EXPECT_EQ(status_text(), c.message) << c.what;
         expect_files("OLD RETURN", "OLD BACKUP");
     }
+}
+
+// Where the disk has no hard links the old return becomes the backup as a copy, with the same
+// files in the end.
+TEST_F(ExistingTest, BackupWithoutHardLinks) {
+    plat::FaultFs faults;
+    faults.fail_from(plat::FsOp::Link, 1, EPERM);
+    keys({'1'});
+    plat::set_fileops(&faults);
+    const int r = save_cont();
+    plat::set_fileops(nullptr);
+    EXPECT_EQ(r, 1);
+    EXPECT_GT(faults.fired(), 0);
+    expect_files("new", "OLD RETURN");
+}
+
+// A save and another copy of the program saving the same return, and a save killed at any step.
+class RivalTest : public SaveTest {
+  protected:
+    void SetUp() override {
+        SaveTest::SetUp();
+        plat::dos_lock_wait_ms = 0;  // a copy that finds the directory locked gives up at once
+        // Every lookup reads its directory again, so that a save makes the same calls however
+        // long the test has run (a directory that has settled is looked up without a reading).
+        plat::dir_cache_set_settle(3'600'000'000'000);
+        new_main(FT_1040);
+        set_text(FT_1040, 0, "JOHN");
+        set_long(32, 5000000);
+        add_copy(FT_SCHA, 0, 58, "31");
+        set_text(FT_SCHA, 0, "NEW YORK");
+        set_long(1, 100000);
+        open(0);
+        pad_text(save_dir, "C:\\NJ91\\RETURNS", 25);
+        first = bytes_as("FIRST COPY");
+        second = bytes_as("SECOND COPY");
+        third = bytes_as("NEXT SAVE");
+        pad_text(cfile, "SMITH", 8);
+        pad_text(cdesc, "FIRST COPY", 25);
+    }
+    void TearDown() override {
+        plat::dos_lock_wait_ms = 3000;
+        plat::dir_cache_set_settle(0);
+        SaveTest::TearDown();
+    }
+    // The file the return in memory makes with the description `desc`.
+    std::string bytes_as(const char* desc) {
+        pad_text(cfile, "REF", 8);
+        pad_text(cdesc, desc, 25);
+        EXPECT_EQ(save_cont(), 1);
+        const std::string b = td.read("C/NJ91/RETURNS/REF.NJ1");
+        std::filesystem::remove(td.host("C/NJ91/RETURNS/REF.NJ1"));
+        return b;
+    }
+
+    // How the save starts: a new name, or an existing return and backup with menu choice `key`.
+    struct Start {
+        const char* what;
+        int key;  // 0: a new file
+    };
+    static constexpr Start starts[] = {{"new file", 0}, {"keep a backup", '1'}, {"replace", '2'}};
+    void lay_out(const Start& st) {
+        for (int k = 0; plat::headless_pop(&k);) {
+        }
+        std::filesystem::remove_all(td.host("C/NJ91/RETURNS"));
+        std::filesystem::create_directories(td.host("C/NJ91/RETURNS"));
+        if (st.key != 0) {
+            td.write(nj1, "OLD RETURN");
+            td.write(bkj, "OLD BACKUP");
+        }
+    }
+    // Lays out `st` and saves in a child process that `end` stops at the n-th call of the save,
+    // ending it by `signal`. True when it ended so; false when the save was over before its n-th
+    // call (it had fewer).
+    bool save_ended_at(const Start& st, int n, void (plat::FaultFs::*end)(plat::FsOp, int),
+                       int signal) {
+        lay_out(st);
+        bool ended = false;
+        EXPECT_EXIT(
+            {
+                plat::FaultFs faults;
+                plat::set_fileops(&faults);
+                (faults.*end)(plat::FsOp::Any, n);
+                if (st.key != 0) keys({st.key});
+                save_cont();
+                std::_Exit(0);
+            },
+            [&](int status) {
+                ended = ::testing::KilledBySignal(signal)(status);
+                return ended || ::testing::ExitedWithCode(0)(status);
+            },
+            "");
+        return ended;
+    }
+    // The files of the returns directory, which must hold nothing but returns and backups.
+    std::string files() const { return names("C/NJ91/RETURNS"); }
+
+    // The other copy of the program: the same return under another description, saved with the
+    // same choice. It ends with 10 when it saved and its return is the file, 11 when it showed
+    // message 11 and the file is not its return, else 1.
+    [[noreturn]] void second_copy(int key) {
+        plat::set_fileops(nullptr);
+        pad_text(cdesc, "SECOND COPY", 25);
+        keys({key == 0 ? '2' : key});  // its menu's choice, should it find the file there
+        const int r = save_cont();
+        const bool mine = td.read(nj1) == second;
+        if (r == 1 && mine) std::_Exit(10);
+        if (r == 0 && !mine && status_text() == "Can't write tax return to disk") std::_Exit(11);
+        std::_Exit(1);
+    }
+
+    std::string first, second, third;
+    const char* nj1 = "C/NJ91/RETURNS/SMITH.NJ1";
+    const char* bkj = "C/NJ91/RETURNS/SMITH.BKJ";
+};
+
+// The other copy runs a whole save while this one is held at each of its steps in turn: it either
+// saves before this one takes the directory, or finds it taken and says so. Whatever the step,
+// this save ends with its own complete return in the file, and nothing else is left.
+TEST_F(RivalTest, TwoCopiesSavingTheSameReturn) {
+    for (const Start& st : starts) {
+        SCOPED_TRACE(st.what);
+        int saved = 0, refused = 0;
+        for (int n = 1;; ++n) {  // until the save has fewer calls
+            SCOPED_TRACE(n);
+            lay_out(st);
+            int outcome = 0;
+            plat::FaultFs faults;
+            faults.on_nth(plat::FsOp::Any, n, [&] {
+                EXPECT_EXIT(
+                    second_copy(st.key),
+                    [&](int status) {
+                        outcome = ::testing::ExitedWithCode(10)(status)   ? 10
+                                  : ::testing::ExitedWithCode(11)(status) ? 11
+                                                                          : 1;
+                        return outcome != 1;
+                    },
+                    "");
+            });
+            // A new file finds the other copy's when that came first, and is asked what to do.
+            keys({st.key == 0 ? '2' : st.key});
+            plat::set_fileops(&faults);
+            const int r = save_cont();
+            plat::set_fileops(nullptr);
+            if (faults.fired() == 0) break;
+            saved += outcome == 10;
+            refused += outcome == 11;
+            EXPECT_EQ(r, 1);
+            EXPECT_EQ(td.read(nj1), first);
+            if (st.key == '1') {
+                // The return this save found, or the other copy's if that came in between.
+                const std::string b = td.read(bkj);
+                EXPECT_TRUE(b == "OLD RETURN" || b == second) << b.substr(0, 20);
+            } else if (st.key == '2') {
+                EXPECT_EQ(td.read(bkj), "OLD BACKUP");
+            }
+            EXPECT_EQ(files(), st.key == 0 ? "SMITH.NJ1" : "SMITH.BKJ SMITH.NJ1");
+        }
+        EXPECT_GT(saved, 0);
+        EXPECT_GT(refused, 0);
+    }
+}
+
+// A save killed at each of its steps in turn: the return is the old one or the new one, the
+// backup the previous one or the old return, nothing is listed that is not a return, and the next
+// save clears what the killed one left.
+TEST_F(RivalTest, KilledAtEveryStep) {
+    for (const Start& st : starts) {
+        SCOPED_TRACE(st.what);
+        for (int n = 1;; ++n) {  // until the save has fewer calls
+            SCOPED_TRACE(n);
+            if (!save_ended_at(st, n, &plat::FaultFs::kill_nth, plat::FaultFs::kKillSignal)) break;
+            const bool there = td.exists(nj1);
+            const std::string ret = td.read(nj1);
+            if (st.key == 0) {
+                EXPECT_TRUE(!there || ret == first);
+                EXPECT_FALSE(td.exists(bkj));
+            } else {
+                EXPECT_TRUE(ret == "OLD RETURN" || ret == first) << ret.substr(0, 20);
+                const std::string b = td.read(bkj);
+                if (st.key == '1') {
+                    EXPECT_TRUE(b == "OLD BACKUP" || b == "OLD RETURN") << b.substr(0, 20);
+                } else {
+                    EXPECT_EQ(b, "OLD BACKUP");
+                }
+            }
+            sort_dir = 1;
+            EXPECT_EQ(get_dir(d_returns, cext), there ? 1 : 0);
+            sort_dir = 1;
+            EXPECT_EQ(get_dir(d_returns, bakext), st.key == 0 ? 0 : 1);
+            if (st.key != 0) {
+                EXPECT_STREQ(dirlist::dir[0].filename, "SMITH");
+            }
+
+            // The next save, keeping a backup.
+            pad_text(cdesc, "NEXT SAVE", 25);
+            if (there) keys({'1'});
+            errflag = 0;
+            EXPECT_EQ(save_cont(), 1);
+            pad_text(cdesc, "FIRST COPY", 25);
+            EXPECT_EQ(td.read(nj1), third);
+            if (there) {
+                EXPECT_EQ(td.read(bkj), ret);
+            }
+            EXPECT_EQ(files(), there || st.key != 0 ? "SMITH.BKJ SMITH.NJ1" : "SMITH.NJ1");
+        }
+    }
+}
+
+// A hangup at any step of a save ends the program only once the save is done: the files are as
+// they were or as the whole save leaves them, never anything in between, and nothing is left.
+TEST_F(RivalTest, HangupNeverPartsTheSteps) {
+    for (const Start& st : starts) {
+        SCOPED_TRACE(st.what);
+        int untouched = 0, saved = 0;
+        for (int n = 1;; ++n) {  // until the save has fewer calls
+            SCOPED_TRACE(n);
+            if (!save_ended_at(st, n, &plat::FaultFs::hangup_nth, plat::FaultFs::kHangupSignal)) {
+                break;
+            }
+            const std::string ret = td.read(nj1), b = td.read(bkj);
+            const std::string old_ret = st.key == 0 ? "" : "OLD RETURN";
+            const std::string old_bak = st.key == 0 ? "" : "OLD BACKUP";
+            const std::string new_bak = st.key == '1' ? "OLD RETURN" : old_bak;
+            if (ret == old_ret && b == old_bak) {
+                ++untouched;
+            } else {
+                EXPECT_EQ(ret, first);
+                EXPECT_EQ(b, new_bak);
+                ++saved;
+            }
+            EXPECT_EQ(files(),
+                      st.key == 0 ? (ret.empty() ? "" : "SMITH.NJ1") : "SMITH.BKJ SMITH.NJ1");
+        }
+        EXPECT_GT(untouched, 0);  // a hangup before the save began ends the program there
+        EXPECT_GT(saved, 0);
+    }
+}
+
+// A save flushes the new file once and its directory once, whatever the choice.
+TEST_F(RivalTest, OneFlushOfTheFileAndOneOfItsDirectory) {
+    for (const Start& st : starts) {
+        lay_out(st);
+        plat::FaultFs watch;
+        plat::set_fileops(&watch);
+        if (st.key != 0) keys({st.key});
+        EXPECT_EQ(save_cont(), 1) << st.what;
+        plat::set_fileops(nullptr);
+        EXPECT_EQ(watch.calls(plat::FsOp::Sync), 1) << st.what;
+        EXPECT_EQ(watch.calls(plat::FsOp::SyncDir), 1) << st.what;
+        EXPECT_EQ(td.read(nj1), first) << st.what;
+    }
+}
+
+// What a killed save left of this return goes when the next save of it begins; another return's
+// temporary file, and names that are not temporary files, stay.
+TEST_F(RivalTest, LeftoversOfAKilledSaveGoAtTheNextSave) {
+    lay_out(starts[2]);
+    td.write("C/NJ91/RETURNS/SMITH.$$$", "CUT SH");
+    td.write("C/NJ91/RETURNS/SMITH.$01", "OLD RETURN");
+    td.write("C/NJ91/RETURNS/JONES.$$$", "ANOTHER");
+    td.write("C/NJ91/RETURNS/SMITH.TXT", "NOTES");
+    sort_dir = 1;
+    EXPECT_EQ(get_dir(d_returns, cext), 1);  // only the return is listed
+    keys({'2'});
+    EXPECT_EQ(save_cont(), 1);
+    EXPECT_EQ(td.read(nj1), first);
+    EXPECT_EQ(files(), "JONES.$$$ SMITH.BKJ SMITH.NJ1 SMITH.TXT");
+}
+
+// While another copy of the program holds the directory, the save says so and writes nothing.
+TEST_F(RivalTest, DirectoryHeldByAnotherCopy) {
+    lay_out(starts[2]);
+    const int other = plat::dos_lock_dir("C:\\NJ91\\RETURNS\\X", 0);
+    ASSERT_GT(other, 0);
+    keys({'2'});
+    EXPECT_EQ(save_cont(), 0);
+    EXPECT_EQ(status_text(), "Can't write tax return to disk");
+    EXPECT_EQ(td.read(nj1), "OLD RETURN");
+    EXPECT_EQ(files(), "SMITH.BKJ SMITH.NJ1");
+    plat::dos_close(other);
+    keys({'2'});
+    EXPECT_EQ(save_cont(), 1);
+    EXPECT_EQ(td.read(nj1), first);
 }
 
 // A copy's values that cannot be brought back from the temporary file stop the save.

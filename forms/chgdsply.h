@@ -13,12 +13,6 @@ namespace nj {
 // The text of a free row of the copy list.
 extern char unused[7];
 
-// What F6 on field f of the copy at active-form entry i opens: the index of the copy to edit
-// (an existing one, or one just created), -1 nothing to open (message 15 when the line names no
-// supporting form, or the copy list was left with Esc or F10), -2 refused by a limit (its
-// message stands).
-int chg_display(int16_t i, int16_t f);
-
 // The copy list of the copies of form type s on line f of the copy at entry i, with one free row
 // for every copy the type may still add. Answers as continue_select_copy.
 int select_copy(int s, int i, int f);

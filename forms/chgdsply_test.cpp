@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "forms/njchgdsp.h"
 #include "forms/support.h"
 #include "forms/support_testing.h"
 #include "platform/dos.h"

@@ -11,7 +11,6 @@
 #include "screen/screens.h"
 #include "screen/screens_testing.h"
 #include "screen/video.h"
-#include "shell/taxmenu.h"
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"

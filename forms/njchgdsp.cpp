@@ -1,5 +1,7 @@
 // What F6 opens on a line of a New Jersey form: the copy the line names in its status byte, the
 // copy list of the line, or a new copy.
+#include "forms/njchgdsp.h"
+
 #include "forms/chgdsply.h"
 #include "screen/messages.h"
 #include "screen/screens.h"

@@ -1,5 +1,7 @@
 // What a removed New Jersey form copy leaves behind: the parent lines it fed, and the NJ-2450
 // results that belong to a copy number.
+#include "forms/njstatus.h"
+
 #include "forms/status.h"
 #include "screen/loader.h"
 #include "screen/paint.h"

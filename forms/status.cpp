@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "forms/njstatus.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"
 #include "screen/loader.h"

@@ -30,18 +30,9 @@ int check_delete(const char* marks);
 // its form type's copy chain and copy numbers are repaired. The table is compacted by final_adj.
 void delete_form(int i);
 
-// On the current (parent) form: fields l1 and l2 become 0 when field l1 holds an amount or a
-// number (32-bit for Z $ % @ N X, 16-bit for I); texts and boxes are left alone. `type` is the
-// supporting form type being removed.
-void zap_parval(int type, int l1, int l2);
-
 // Takes entry i out of its form type's copy chain; the later copies move down one copy number,
 // keeping their per-copy results (adj_values) and the parent numbers of the copies they support.
 void adj_formch(int i);
-
-// When an NJ-2450 copy changes its number from old_copy to new_copy, its two results in fSAVE go
-// with it. Other form types keep no per-copy results.
-void adj_values(int type, int old_copy, int new_copy);
 
 // Compacts the active-form table: every removed entry (aform 0) is taken out, the later ones move
 // down, every stored index is repaired (reset_ptrs), the entries left behind beyond the new ctr5

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/njstatus.h"
 #include "forms/support.h"
 #include "forms/support_testing.h"
 #include "screen/messages.h"

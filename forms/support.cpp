@@ -6,6 +6,7 @@
 
 #include "forms/callbacks.h"
 #include "forms/chgdsply.h"
+#include "forms/njchgdsp.h"
 #include "forms/tempstore.h"
 #include "screen/ctools.h"
 #include "screen/loader.h"

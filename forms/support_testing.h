@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "forms/callbacks.h"
+#include "forms/njchgdsp.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"

@@ -168,7 +168,11 @@ int temp_open() {
     }
     // The claim created the file; a handle for the caller never creates one again, so that a
     // file put in place of the claimed one is not taken for it.
-    return plat::dos_open(c->name, plat::kOpenReadWrite | plat::kOpenNoFollow);
+    const int h = plat::dos_open(c->name, plat::kOpenReadWrite | plat::kOpenNoFollow);
+    // A handle kept open for the whole return (tempmethod 2) serves every switch between copies:
+    // kept in memory, a transfer is a copy rather than system calls.
+    if (h >= 0 && tempmethod == 2) plat::dos_keep_in_memory(h);
+    return h;
 }
 
 bool temp_exists() {

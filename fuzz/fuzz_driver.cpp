@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "print/driverfile.h"
+#include "formats/driverfile.h"
 #include "tools/printc/drvsrc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

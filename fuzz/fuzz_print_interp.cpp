@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "formats/dict.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -24,7 +25,6 @@
 #include "print/printer.h"
 #include "print/prtrun.h"
 #include "screen/ctools.h"
-#include "screen/dict.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
 #include "screen/screens.h"

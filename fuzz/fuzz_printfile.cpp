@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "print/printfile.h"
+#include "formats/printfile.h"
 #include "tools/printc/printsrc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 #pragma once
-// The started program the fuzz targets that load into the return model run over: temporary
-// drives with the program's own files in C:\NJ91, the headless screen, the settings' defaults,
-// the form catalogue, the memory block, the menu screens and the name of the work file.
+// The program as the fuzz targets over return files start it: temporary drives with the
+// program's own data files in C:\NJ91, the settings' defaults, the form catalogue, the memory
+// block and the main menu screens, on a screen in memory.
 #include <cstdlib>
 #include <cstring>
 
@@ -17,13 +17,12 @@
 #include "screen/loader.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
-#include "shell/settings.h"
-#include "state/catalog.h"
 #include "state/globals.h"
+#include "state/settings.h"
 
 namespace nj::fuzzing {
 
-// Answers the drives, which live as long as the fuzzer.
+// Starts the program once; answers the drives, which live as long as the fuzzer.
 inline plat::TempDrives* start_program() {
     auto* drives = new plat::TempDrives();
     plat::console_start_headless();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/change.h"
+#include "files/recall.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "fuzz/fuzz_program.h"

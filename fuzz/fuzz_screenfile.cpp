@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "screen/scnfile.h"
+#include "formats/scnfile.h"
 
 namespace {
 

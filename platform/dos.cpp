@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/namecache.h"
+#include "platform/signals.h"
 
 namespace nj::plat {
 
@@ -316,6 +318,59 @@ OpenFile* get_file(int handle) {
     return &st().files[i];
 }
 
+// The first unused entry of the handle table, or -1.
+int free_slot() {
+    for (int i = 0; i < kMaxHandles; ++i) {
+        if (st().files[i].fd < 0) return i;
+    }
+    return -1;
+}
+
+// The temporary names of a path (dos.h): the path without its extension, then ".$$$" for k = 0
+// and ".$01" to ".$99" for k = 1 ... 99.
+constexpr int kTempNames = 100;
+
+std::string temp_base(const char* path) {
+    std::string base(path);
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    const std::size_t name = base.find_last_of("\\/:");
+    const std::size_t dot = base.find('.', name == std::string::npos ? 0 : name + 1);
+    if (dot != std::string::npos) base.resize(dot);
+    return base;
+}
+
+std::string temp_name(const std::string& base, int k) {
+    if (k == 0) return base + ".$$$";
+    const char ext[] = {'.', '$', static_cast<char>('0' + k / 10), static_cast<char>('0' + k % 10),
+                        '\0'};
+    return base + ext;
+}
+
+bool is_temp_ext(const char* ext) {
+    if (std::strcmp(ext, "$$$") == 0) return true;
+    return ext[0] == '$' && std::isdigit(static_cast<unsigned char>(ext[1])) &&
+           std::isdigit(static_cast<unsigned char>(ext[2])) && ext[3] == '\0' &&
+           std::strcmp(ext, "$00") != 0;
+}
+
+// Tries `make` on each temporary name of `path` until one is not taken; copies the name taken into
+// `temp`. What `make` answers for it, or -1.
+template <typename Make>
+int first_free_temp(const char* path, char* temp, Make make) {
+    const std::string base = temp_base(path);
+    for (int k = 0; k < kTempNames; ++k) {
+        const std::string name = temp_name(base, k);
+        if (name.size() > static_cast<std::size_t>(kMaxDosPath)) return fail(kErrPathNotFound);
+        const int r = make(name.c_str());
+        if (r >= 0) {
+            std::memcpy(temp, name.c_str(), name.size() + 1);
+            return r;
+        }
+        if (st().last_error != kErrFileExists) return -1;
+    }
+    return fail(kErrFileExists);
+}
+
 void fill_info(const HostStat& hs, DosFileInfo* info) {
     info->size = static_cast<int32_t>(std::min<int64_t>(hs.size, INT32_MAX));
     dos_datetime(hs.mtime, &info->date, &info->time);
@@ -485,13 +540,7 @@ int dos_open(const char* path, unsigned flags) {
         }
         return fail(kErrFileNotFound);
     }
-    int slot = -1;
-    for (int i = 0; i < kMaxHandles; ++i) {
-        if (st().files[i].fd < 0) {
-            slot = i;
-            break;
-        }
-    }
+    const int slot = free_slot();
     if (slot < 0) return fail(kErrTooManyOpen);
 
     unsigned hf = 0;
@@ -580,6 +629,10 @@ int dos_commit(int handle) {
     return r < 0 ? host_fail(r, f->drive, true) : 0;
 }
 
+void dos_keep_in_memory(int handle) {
+    if (OpenFile* f = get_file(handle)) fileops().keep_in_memory(f->fd);
+}
+
 int dos_fstat(int handle, DosFileInfo* info) {
     OpenFile* f = get_file(handle);
     if (f == nullptr) return -1;
@@ -625,7 +678,10 @@ int dos_rename(const char* from, const char* to) {
     return e < 0 ? host_fail(e, a.drive, true) : 0;
 }
 
-int dos_replace(const char* from, const char* to) {
+namespace {
+
+// dos_replace (`plain` false) and dos_rename_over (`plain` true).
+int replace(const char* from, const char* to, bool plain) {
     ResolvedPath a, b;
     if (resolve(from, true, &a) < 0) return -1;
     if (!a.exists) return fail(kErrFileNotFound);
@@ -635,8 +691,18 @@ int dos_replace(const char* from, const char* to) {
     if (b.is_dir) return fail(kErrAccessDenied);
     if (b.host == a.host) return 0;
     FileOps& fs = fileops();
+    if (b.exists && plain) {
+        // Two names of one file: a rename would leave both (POSIX), so the old name goes.
+        HostStat as, bs;
+        if (fs.lstat(a.host, &as) == 0 && fs.lstat(b.host, &bs) == 0 && as.dev == bs.dev &&
+            as.ino == bs.ino) {
+            const int e = fs.unlink(a.host);
+            dir_changed(host_parent(a.host));
+            return e < 0 ? host_fail(e, a.drive, true) : 0;
+        }
+    }
     std::string target = b.host;
-    if (b.exists) {
+    if (b.exists && !plain) {
         HostStat ls;
         int e = fs.lstat(b.host, &ls);
         if (e < 0) return host_fail(e, b.drive, true);
@@ -650,20 +716,108 @@ int dos_replace(const char* from, const char* to) {
         e = fs.chmod(a.host, ts.mode);
         if (e < 0) return host_fail(e, a.drive, true);
     }
-    // The new contents reach stable storage before they take the old file's place.
-    int fd = fs.open(a.host, kHostRead, 0);
-    if (fd < 0) return host_fail(fd, a.drive, false);
-    int e = fs.sync(fd);
-    int c = fs.close(fd);
-    if (e < 0) return host_fail(e, a.drive, true);
-    if (c < 0) return host_fail(c, a.drive, true);
-    e = fs.rename(a.host, target);
+    // The new contents are on stable storage already (the caller's commit).
+    int e = fs.rename(a.host, target);
     dir_changed(host_parent(a.host));
     dir_changed(host_parent(target));
     if (e < 0) return host_fail(e, a.drive, true);
     // The rename is done; a directory that cannot be flushed does not undo it.
-    fs.sync_dir(host_parent(target));
+    if (!plain) fs.sync_dir(host_parent(target));
     return 0;
+}
+
+}  // namespace
+
+int dos_replace(const char* from, const char* to) {
+    return replace(from, to, false);
+}
+
+int dos_rename_over(const char* from, const char* to) {
+    return replace(from, to, true);
+}
+
+int dos_link(const char* from, const char* to) {
+    ResolvedPath a, b;
+    if (resolve(from, true, &a) < 0) return -1;
+    if (!a.exists) return fail(kErrFileNotFound);
+    if (a.is_dir) return fail(kErrAccessDenied);
+    if (resolve(to, true, &b) < 0) return -1;
+    if (a.drive != b.drive) return fail(kErrNotSameDevice);
+    if (b.exists) return fail(kErrFileExists);
+    int e = fileops().link(a.host, b.host);
+    dir_changed(host_parent(b.host));
+    return e < 0 ? host_fail(e, a.drive, true) : 0;
+}
+
+int dos_lock_dir(const char* path, int wait_ms) {
+    ResolvedPath r;
+    if (resolve(path, true, &r) < 0) return -1;
+    const int slot = free_slot();
+    if (slot < 0) return fail(kErrTooManyOpen);
+    FileOps& fs = fileops();
+    const int fd = fs.open(r.is_dir ? r.host : host_parent(r.host), kHostRead, 0);
+    if (fd < 0) return 0;  // a directory that cannot be opened cannot be locked either
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    for (;;) {
+        const int e = fs.lock(fd);
+        if (e == 0) break;
+        if (e != -EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            fs.close(fd);
+            // Only another copy's lock refuses; a file system without locks lets the writer go
+            // on, its temporary names still its own.
+            return e == -EWOULDBLOCK ? fail(kErrLocked) : 0;
+        }
+        const struct timespec pause = {0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    st().files[slot] = OpenFile{fd, r.drive};
+    return kFirstHandle + slot;
+}
+
+int dos_create_temp(const char* path, unsigned flags, char* temp) {
+    const unsigned create =
+        (flags & (kOpenAccessMask | kOpenPrivate)) | kOpenCreate | kOpenExclusive | kOpenNoFollow;
+    return first_free_temp(path, temp, [&](const char* name) { return dos_open(name, create); });
+}
+
+int dos_link_temp(const char* path, char* temp) {
+    return first_free_temp(path, temp, [&](const char* name) { return dos_link(path, name); });
+}
+
+int dos_clear_temps(const char* path) {
+    const std::string base = temp_base(path);
+    const std::size_t name = base.find_last_of("\\/:");
+    const std::string dir = name == std::string::npos ? "" : base.substr(0, name + 1);
+    FindData fd;
+    std::vector<std::string> found;
+    for (int r = dos_findfirst((base + ".$??").c_str(), 0, &fd); r == 0; r = dos_findnext(&fd)) {
+        const char* dot = std::strchr(fd.name, '.');
+        if (dot != nullptr && is_temp_ext(dot + 1)) found.push_back(dir + fd.name);
+    }
+    int removed = 0;
+    for (const std::string& f : found) {
+        if (dos_unlink(f.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+int dos_lock_wait_ms = 3000;
+
+int DirLock::take(const char* path) {
+    release();
+    const int h = dos_lock_dir(path, dos_lock_wait_ms);
+    if (h < 0) return -1;
+    handle_ = h;
+    signals_hold();
+    if (handle_ > 0) dos_clear_temps(path);
+    return 0;
+}
+
+void DirLock::release() {
+    if (handle_ < 0) return;
+    if (handle_ > 0) dos_close(handle_);
+    handle_ = -1;
+    signals_release();
 }
 
 int dos_exists(const char* path) {
@@ -802,7 +956,8 @@ int dos_exec(const char* path) {
         if (::chdir(cwd.host.c_str()) != 0) { /* the program's own directory stays current */
         }
     }
-    constexpr int kReset[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGHUP, SIGTERM};
+    constexpr int kReset[] = {SIGINT,  SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU,
+                              SIGPIPE, SIGHUP,  SIGTERM, SIGXFSZ};
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -868,6 +1023,9 @@ bool dos_startup(std::span<const EmbeddedFile> files, std::string* message) {
         ok = false;
     }
     dos_reset();
+    // A file-size limit (ulimit -f) makes a write fall short, as a full disk does, instead of
+    // ending the program in the middle of a save.
+    ::signal(SIGXFSZ, SIG_IGN);
 
     // The host working directory becomes the current drive and directory when it lies inside
     // a drive and every part of it is a DOS name.

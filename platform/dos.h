@@ -153,6 +153,11 @@ int32_t dos_lseek(int handle, int32_t offset, int whence);
 int dos_close(int handle);
 // Flushes the file to stable storage (DOS commit). 0 or -1.
 int dos_commit(int handle);
+// Makes reading, positioning and rewriting an open read-write file cost no system call where the
+// host allows it (FileOps::keep_in_memory), until the handle is closed; every call behaves as
+// before and the file stays current on the disk. For a file rewritten often that only this
+// program changes. Nothing happens when the host cannot do it.
+void dos_keep_in_memory(int handle);
 
 struct DosFileInfo {
     int32_t size = 0;    // bytes (capped at INT32_MAX)
@@ -174,8 +179,70 @@ int dos_rename(const char* from, const char* to);
 // Atomic replace: renames `from` over `to` whether or not `to` exists, in one step, so that `to`
 // is at every moment either the old or the new file. When `to` exists it keeps its host spelling
 // and permissions; when it is a symbolic link, the file it points to is replaced (the link stays).
-// The directory is flushed to stable storage afterwards. 0 or -1.
+// The caller has flushed `from` to stable storage (dos_commit) before; the directory is flushed
+// afterwards, so that a replace costs one flush of the file and one of its directory. 0 or -1.
 int dos_replace(const char* from, const char* to);
+// Renames `from` over `to` in one step like dos_replace, but plainly: whatever is at `to` (a
+// symbolic link too) is replaced, `to` keeps its host spelling and `from` its permissions, and
+// nothing is flushed (a later dos_replace in the same directory flushes both). 0 or -1.
+int dos_rename_over(const char* from, const char* to);
+// A second name `to` for the existing file `from`, on the same drive (a hard link: both names are
+// one file until one of them is replaced). Fails with kErrFileExists when `to` exists, and on
+// file systems without hard links (the caller copies instead). 0 or -1.
+int dos_link(const char* from, const char* to);
+
+// ---- Writing a file that takes another's place -------------------------------------------------
+//
+// A file such as a return is written under a temporary name and then renamed over the old one.
+// Two copies of the program may do that in one directory at the same moment, so:
+//  - the writer first takes the directory's lock (dos_lock_dir), held from before its first write
+//    to after its last rename, so that one copy's steps never mix with another's;
+//  - its temporary names are its own: created exclusively (dos_create_temp, dos_link_temp), never
+//    a name another writer may still be using;
+//  - holding the lock, it removes what a writer that was killed left behind (dos_clear_temps).
+// The temporary names of "C:\DIR\NAME.EXT" are "C:\DIR\NAME.$$$" and "NAME.$01" to "NAME.$99";
+// none of them is ever a return (".NJ1") or a backup (".BKJ").
+
+// Takes the advisory lock of the directory that holds `path` against the other copies of the
+// program, waiting up to `wait_ms` milliseconds while another copy holds it. Answers a handle
+// (give it to dos_close to release the lock; a kill releases it too), 0 when the directory's file
+// system keeps no locks (nothing is held and there is nothing to release), or -1: kErrLocked when
+// another copy still held it, or the error of a path that cannot be resolved.
+int dos_lock_dir(const char* path, int wait_ms);
+// Creates the first free temporary name of `path` exclusively (never through a link planted
+// there), opened with `flags` (access and kOpenPrivate; creation is implied), and copies its DOS
+// name into `temp` (kMaxDosPath + 1 bytes). The handle, or -1.
+int dos_create_temp(const char* path, unsigned flags, char* temp);
+// Gives the existing file `path` a second name (dos_link): the first free temporary name, copied
+// into `temp`. 0 or -1.
+int dos_link_temp(const char* path, char* temp);
+// Deletes every temporary name of `path` (see above). Only a writer holding the directory's lock
+// may call it: then no other writer is using one. The number of files deleted.
+int dos_clear_temps(const char* path);
+
+// How long a writer waits, in milliseconds, while another copy of the program holds the lock of
+// the directory it writes into (a save takes a few milliseconds); then it gives up.
+extern int dos_lock_wait_ms;
+
+// The steps of putting a new file in place of `path`, kept apart from the other copies' and from
+// the ending signals. While taken: the directory's lock is held (dos_lock_dir), the signals that
+// end the program are held off (signals.h), and the temporary names of `path` that a killed writer
+// left have been deleted (only when the lock is really held: on a file system without locks
+// another writer may be using them). Released by release() or when it goes out of scope.
+class DirLock {
+  public:
+    DirLock() = default;
+    ~DirLock() { release(); }
+    DirLock(const DirLock&) = delete;
+    DirLock& operator=(const DirLock&) = delete;
+
+    // 0, or -1 as dos_lock_dir (kErrLocked: another copy kept the lock for dos_lock_wait_ms).
+    int take(const char* path);
+    void release();
+
+  private:
+    int handle_ = -1;  // the lock's handle; 0 on a file system without locks
+};
 // DOS existence test: 1 when the path names an existing file or directory ("C:\", "C:\TAX\" and
 // "C:\TAX" all work for directories), else 0.
 int dos_exists(const char* path);
@@ -264,12 +331,23 @@ class Stream {
     int handle() const { return handle_; }
 
     // Next byte 0-255, or -1 at end of file or on an error.
-    int getc();
+    int getc() {
+        // The common case in place: a byte of the read-ahead buffer.
+        if (mode_ == Mode::Reading && pos_ < len_) return buf_[pos_++];
+        return get_byte();
+    }
     // Bytes read into buf (fewer at end or on an error).
     std::size_t read(void* buf, std::size_t n);
     // Bytes written (fewer on an error or a full disk, which set error()).
     std::size_t write(const void* buf, std::size_t n);
-    bool putc(int ch);
+    bool putc(int ch) {
+        // The common case in place: a byte added to a buffer of pending writes with room left.
+        if (mode_ == Mode::Writing && len_ + 1 < kBufferSize) {
+            buf_[len_++] = static_cast<unsigned char>(ch);
+            return true;
+        }
+        return put_byte(ch);
+    }
     bool puts(const char* text);  // the text without its NUL; false on failure
 
     bool flush();
@@ -286,7 +364,11 @@ class Stream {
     // close failed. Closing a closed stream answers true.
     bool close();
 
+    static constexpr std::size_t kBufferSize = 4096;
+
   private:
+    int get_byte();
+    bool put_byte(int ch);
     bool fill_buffer();
     bool flush_writes();
     void reset();

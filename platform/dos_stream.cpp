@@ -7,7 +7,7 @@
 namespace nj::plat {
 
 namespace {
-constexpr std::size_t kBufSize = 4096;
+constexpr std::size_t kBufSize = Stream::kBufferSize;
 
 // fopen-like mode text to DOS open flags; false for a malformed mode.
 bool parse_mode(const char* mode, unsigned* flags, bool* rd, bool* wr) {
@@ -138,7 +138,7 @@ static bool drop_read_ahead(int handle, std::size_t unread) {
     return unread == 0 || dos_lseek(handle, -static_cast<int32_t>(unread), 1) >= 0;
 }
 
-int Stream::getc() {
+int Stream::get_byte() {
     if (!is_open() || !can_read_) {
         error_ = true;
         return -1;
@@ -197,7 +197,7 @@ std::size_t Stream::write(const void* buf, std::size_t n) {
     return done;
 }
 
-bool Stream::putc(int ch) {
+bool Stream::put_byte(int ch) {
     unsigned char c = static_cast<unsigned char>(ch);
     return write(&c, 1) == 1;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 
 #include "platform/arena.h"
@@ -300,7 +302,7 @@ TEST_F(DosTest, ReplaceKeepsSpellingPermissionsAndSavesThroughLinks) {
 
 TEST_F(DosTest, ReplaceThatFailsLeavesTheOldFile) {
     td.write("C/Returns/SMITH.$$$", "NEWER");
-    for (FsOp op : {FsOp::Sync, FsOp::Rename, FsOp::Chmod}) {
+    for (FsOp op : {FsOp::Rename, FsOp::Chmod}) {
         FaultFs faults;
         set_fileops(&faults);
         faults.fail_nth(op, 1, EIO);
@@ -310,16 +312,17 @@ TEST_F(DosTest, ReplaceThatFailsLeavesTheOldFile) {
         EXPECT_EQ(td.read("C/Returns/smith.nj1"), "SMITH");
         EXPECT_EQ(td.read("C/Returns/SMITH.$$$"), "NEWER");
     }
-    // Every step of a successful replace reaches the disk: the data, then the directory.
+    // A successful replace flushes the directory after the rename, and only that: the new file
+    // was flushed by its writer.
     FaultFs watch;
     set_fileops(&watch);
     ASSERT_EQ(dos_replace("C:\\RETURNS\\SMITH.$$$", "C:\\RETURNS\\SMITH.NJ1"), 0);
     set_fileops(nullptr);
     const auto& log = watch.log();
     auto at = [&](FsOp op) { return std::find(log.begin(), log.end(), op) - log.begin(); };
-    EXPECT_LT(at(FsOp::Sync), at(FsOp::Rename));
     EXPECT_LT(at(FsOp::Rename), at(FsOp::SyncDir));
-    EXPECT_LT(at(FsOp::SyncDir), static_cast<std::ptrdiff_t>(log.size()));
+    EXPECT_EQ(watch.calls(FsOp::SyncDir), 1);
+    EXPECT_EQ(watch.calls(FsOp::Sync), 0);
 }
 
 TEST_F(DosTest, NotReadyDrivesAndUnmappedLetters) {
@@ -422,6 +425,83 @@ TEST_F(DosTest, FullDiskGivesShortWrites) {
     EXPECT_EQ(dos_close(h), 0);
     EXPECT_EQ(td.read("C/FULL.BIN"), "ABCDEFG");
     EXPECT_EQ(Critical::calls, 0);
+}
+
+// A file kept in memory answers every call as the same file on disk does, and the host file is
+// current after each one: the same steps on two files, one of them kept in memory, give the same
+// answers and the same bytes on disk. The steps cross the end of the file, rewrite in place, seek
+// from each origin, read past the end and grow the file beyond what was first mapped.
+TEST_F(DosTest, AFileKeptInMemoryBehavesAsTheFileOnDisk) {
+    td.write("C/PLAIN.BIN", "0123456789");
+    td.write("C/KEPT.BIN", "0123456789");
+    const int plain = dos_open("C:\\PLAIN.BIN", kOpenReadWrite);
+    const int kept = dos_open("C:\\KEPT.BIN", kOpenReadWrite);
+    ASSERT_GE(plain, 5);
+    ASSERT_GE(kept, 5);
+    ASSERT_EQ(dos_lseek(plain, 4, 0), 4);
+    ASSERT_EQ(dos_lseek(kept, 4, 0), 4);
+    dos_keep_in_memory(kept);  // the position is carried over
+
+    std::minstd_rand rng(1991);
+    std::string chunk;
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        const int op = static_cast<int>(rng() % 4);
+        // Mostly small transfers, now and then one of up to 600 KB, so the file outgrows 1 MB.
+        const auto n = static_cast<uint32_t>(rng() % 8 == 0 ? rng() % 600000 : rng() % 2000);
+        if (op == 0) {
+            chunk.assign(n, static_cast<char>('a' + step % 26));
+            ASSERT_EQ(dos_write(kept, chunk.data(), n), dos_write(plain, chunk.data(), n));
+        } else if (op == 1) {
+            std::string a(n, '\0'), b(n, '\0');
+            const int32_t got = dos_read(kept, a.data(), n);
+            ASSERT_EQ(got, dos_read(plain, b.data(), n));
+            ASSERT_EQ(a, b);
+        } else {
+            const int whence = static_cast<int>(rng() % 3);
+            const auto offset = whence == 0 ? static_cast<int32_t>(rng() % 700000)
+                                            : static_cast<int32_t>(rng() % 4000) - 2000;
+            ASSERT_EQ(dos_lseek(kept, offset, whence), dos_lseek(plain, offset, whence));
+        }
+        if (op == 0 || step % 50 == 0) {
+            ASSERT_EQ(td.read("C/KEPT.BIN"), td.read("C/PLAIN.BIN"));
+        }
+    }
+    DosFileInfo a, b;
+    ASSERT_EQ(dos_fstat(kept, &a), 0);
+    ASSERT_EQ(dos_fstat(plain, &b), 0);
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_GT(a.size, 1 << 20);
+    EXPECT_EQ(dos_close(kept), 0);
+    EXPECT_EQ(dos_close(plain), 0);
+    EXPECT_EQ(td.read("C/KEPT.BIN"), td.read("C/PLAIN.BIN"));
+}
+
+// Making a file kept in memory longer is still a write of the host: a full disk shortens it.
+TEST_F(DosTest, AFileKeptInMemoryStillMeetsAFullDisk) {
+    td.write("C/KEPT.BIN", "0123456789");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // A file size limit of 16 bytes stands for a disk with 6 bytes to spare.
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {
+            16, 16
+        };
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+        const int h = dos_open("C:\\KEPT.BIN", kOpenReadWrite);
+        dos_keep_in_memory(h);
+        if (dos_write(h, "ABCD", 4) != 4) _exit(11);  // rewritten in place
+        if (dos_lseek(h, 0, 2) != 10) _exit(12);
+        if (dos_write(h, "EFGHIJKL", 8) != 6) _exit(13);  // the disk fills up
+        if (dos_write(h, "MN", 2) != 0) _exit(14);        // and is full
+        _exit(dos_close(h) == 0 ? 0 : 15);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(td.read("C/KEPT.BIN"), "ABCD456789EFGHIJ");
 }
 
 TEST_F(DosTest, FindFirstAndNext) {
@@ -615,6 +695,7 @@ TEST_F(DosTest, ExecStartsInTheCurrentDirectoryWithFreshSignals) {
     if (child == 0) {
         ::signal(SIGTTOU, SIG_IGN);
         ::signal(SIGTTIN, SIG_IGN);
+        ::signal(SIGXFSZ, SIG_IGN);  // as the program runs (dos_startup)
         dos_exec("C:\\NJ91\\ROR91.EXE");
         ::_exit(99);
     }
@@ -628,6 +709,148 @@ TEST_F(DosTest, ExecStartsInTheCurrentDirectoryWithFreshSignals) {
     const unsigned long long ignored = std::stoull(mask, nullptr, 16);
     EXPECT_EQ(ignored & (1ULL << (SIGTTOU - 1)), 0u);
     EXPECT_EQ(ignored & (1ULL << (SIGTTIN - 1)), 0u);
+    EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0u);
+}
+
+// ---- Writing a file that takes another's place ------------------------------------------------
+
+TEST_F(DosTest, TemporaryNamesAreTheWritersOwn) {
+    char t1[kMaxDosPath + 1], t2[kMaxDosPath + 1], t3[kMaxDosPath + 1];
+    const int h1 = dos_create_temp("C:\\RETURNS\\SMITH.NJ1", kOpenWrite, t1);
+    ASSERT_GE(h1, 0);
+    EXPECT_STREQ(t1, "C:\\RETURNS\\SMITH.$$$");
+    // Taken names are passed over, never opened again: not one another writer is writing, not a
+    // link planted at a name.
+    fs::create_symlink(td.host("C/Returns/Jones.NJ1"), td.host("C/Returns/SMITH.$01"));
+    const int h2 = dos_create_temp("C:\\RETURNS\\SMITH.NJ1", kOpenWrite, t2);
+    ASSERT_GE(h2, 0);
+    EXPECT_STREQ(t2, "C:\\RETURNS\\SMITH.$02");
+    EXPECT_EQ(dos_write(h1, "ONE", 3), 3);
+    EXPECT_EQ(dos_write(h2, "TWO", 3), 3);
+    EXPECT_EQ(dos_close(h1), 0);
+    EXPECT_EQ(dos_close(h2), 0);
+    EXPECT_EQ(td.read("C/Returns/SMITH.$$$"), "ONE");
+    EXPECT_EQ(td.read("C/Returns/Jones.NJ1"), "JONES");
+
+    // A second name of a file is the same file, under the next free name.
+    ASSERT_EQ(dos_link_temp("C:\\RETURNS\\SMITH.NJ1", t3), 0);
+    EXPECT_STREQ(t3, "C:\\RETURNS\\SMITH.$03");
+    EXPECT_TRUE(fs::equivalent(td.host("C/Returns/SMITH.$03"), td.host("C/Returns/smith.nj1")));
+    EXPECT_EQ(dos_link("C:\\RETURNS\\SMITH.NJ1", "C:\\RETURNS\\JONES.NJ1"), -1);
+    EXPECT_EQ(dos_error(), kErrFileExists);
+    // Renaming one name of a file over another name of it leaves the one name.
+    ASSERT_EQ(dos_link("C:\\RETURNS\\SMITH.NJ1", "C:\\RETURNS\\SMITH.BKJ"), 0);
+    EXPECT_EQ(dos_rename_over("C:\\RETURNS\\SMITH.BKJ", "C:\\RETURNS\\SMITH.$03"), 0);
+    EXPECT_FALSE(td.exists("C/Returns/SMITH.BKJ"));
+    EXPECT_EQ(td.read("C/Returns/SMITH.$03"), "SMITH");
+    // File services without hard links: a clear failure, so that the caller copies.
+    FaultFs faults;
+    set_fileops(&faults);
+    faults.fail_from(FsOp::Link, 1, EOPNOTSUPP);
+    EXPECT_EQ(dos_link_temp("C:\\RETURNS\\SMITH.NJ1", t3), -1);
+    set_fileops(nullptr);
+
+    // Clearing the leftovers of a name takes its temporary names and nothing else.
+    td.write("C/Returns/smith.$45", "x");
+    td.write("C/Returns/SMITH.$$B", "x");
+    td.write("C/Returns/SMITH.$AB", "x");
+    td.write("C/Returns/JONES.$$$", "x");
+    EXPECT_EQ(dos_clear_temps("C:\\RETURNS\\SMITH.NJ1"), 5);
+    EXPECT_EQ(
+        host_names(td.host("C/Returns")),
+        (std::set<std::string>{"JONES.$$$", "Jones.NJ1", "SMITH.$$B", "SMITH.$AB", "smith.nj1"}));
+    EXPECT_EQ(td.read("C/Returns/Jones.NJ1"), "JONES");  // the planted link's target stays
+}
+
+// The directory's lock keeps a second writer out until the first lets go, also in another
+// process; the second either waits for it or is told the directory is in use.
+TEST_F(DosTest, DirectoryLockKeepsWritersApart) {
+    const int first = dos_lock_dir("C:\\RETURNS\\SMITH.NJ1", 0);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(dos_lock_dir("C:\\RETURNS\\OTHER.NJ1", 0), -1);
+    EXPECT_EQ(dos_error(), kErrLocked);
+    const int elsewhere = dos_lock_dir("C:\\AMB\\NEW.TXT", 0);  // another directory is free
+    EXPECT_GT(elsewhere, 0);
+    EXPECT_EQ(dos_close(elsewhere), 0);
+    EXPECT_EQ(dos_close(first), 0);
+
+    // Another process holds it for a moment; a writer willing to wait gets it once it is free.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int h = dos_lock_dir("C:\\RETURNS\\SMITH.NJ1", 0);
+        if (h <= 0) ::_exit(1);
+        if (::write(ready[1], "L", 1) != 1) ::_exit(2);
+        const struct timespec pause = {0, 300 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+        td.write("C/Returns/DONE.TXT", "released");
+        ::_exit(0);  // the lock goes with the process
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(dos_lock_dir("C:\\RETURNS\\SMITH.NJ1", 0), -1);
+    EXPECT_EQ(dos_error(), kErrLocked);
+    const int waited = dos_lock_dir("C:\\RETURNS\\SMITH.NJ1", 30000);
+    EXPECT_GT(waited, 0);
+    EXPECT_EQ(td.read("C/Returns/DONE.TXT"), "released");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(dos_close(waited), 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    // A file system that keeps no locks lets the writer go on with nothing held.
+    FaultFs faults;
+    set_fileops(&faults);
+    faults.fail_from(FsOp::Lock, 1, ENOLCK);
+    EXPECT_EQ(dos_lock_dir("C:\\RETURNS\\SMITH.NJ1", 0), 0);
+    set_fileops(nullptr);
+    EXPECT_EQ(dos_lock_dir("C:\\NOWHERE\\X.NJ1", 0), -1);
+    EXPECT_EQ(dos_error(), kErrPathNotFound);
+}
+
+// While a DirLock is taken the leftovers of killed writers are gone and the ending signals wait;
+// on a file system without locks the leftovers stay, since they may be another writer's.
+TEST_F(DosTest, DirLockClearsLeftoversAndHoldsOffSignals) {
+    static volatile sig_atomic_t got = 0;
+    struct sigaction sa {
+    }, old{};
+    sa.sa_handler = [](int) { got = got + 1; };
+    sigemptyset(&sa.sa_mask);
+    ASSERT_EQ(::sigaction(SIGTERM, &sa, &old), 0);
+    td.write("C/Returns/SMITH.$$$", "left by a killed save");
+    {
+        DirLock lock;
+        ASSERT_EQ(lock.take("C:\\RETURNS\\SMITH.NJ1"), 0);
+        EXPECT_FALSE(td.exists("C/Returns/SMITH.$$$"));
+        DirLock second;
+        const int saved_wait = dos_lock_wait_ms;
+        dos_lock_wait_ms = 0;
+        EXPECT_EQ(second.take("C:\\RETURNS\\JONES.NJ1"), -1);
+        dos_lock_wait_ms = saved_wait;
+        EXPECT_EQ(dos_error(), kErrLocked);
+        ::raise(SIGTERM);
+        EXPECT_EQ(got, 0);
+    }
+    EXPECT_EQ(got, 1);  // delivered as the lock was given back
+
+    td.write("C/Returns/SMITH.$$$", "another writer's, perhaps");
+    FaultFs faults;
+    set_fileops(&faults);
+    faults.fail_from(FsOp::Lock, 1, ENOLCK);
+    {
+        DirLock lock;
+        EXPECT_EQ(lock.take("C:\\RETURNS\\SMITH.NJ1"), 0);
+        ::raise(SIGTERM);
+        EXPECT_EQ(got, 1);
+    }
+    set_fileops(nullptr);
+    EXPECT_EQ(got, 2);
+    EXPECT_TRUE(td.exists("C/Returns/SMITH.$$$"));
+    ::sigaction(SIGTERM, &old, nullptr);
 }
 
 }  // namespace
@@ -688,6 +911,9 @@ TEST(DosStartupTest, DrivesMemoryCurrentDirectoryAndDataFiles) {
     std::string msg;
     ASSERT_TRUE(dos_startup(kBuiltIn, &msg)) << msg;
     EXPECT_EQ(msg, "");
+    struct sigaction xfsz {};
+    ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &xfsz), 0);
+    EXPECT_EQ(xfsz.sa_handler, SIG_IGN);  // a file-size limit is a full disk
     EXPECT_EQ(dos_getdrive(), 2);
     char buf[kMaxCurDir];
     ASSERT_EQ(dos_getcwd(0, buf), 0);

@@ -1,23 +1,41 @@
 // Fault-injecting file services: count every call, fail the armed ones.
 #include "platform/faultfs.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <utility>
 
 namespace nj::plat {
+
+static_assert(FaultFs::kKillSignal == SIGKILL && FaultFs::kHangupSignal == SIGHUP);
 
 FaultFs::FaultFs(FileOps& inner) : inner_(inner) {}
 
 void FaultFs::fail_nth(FsOp op, int n, int err) {
-    rules_.push_back(Rule{op, counts_[static_cast<int>(op)] + n, false, err, 0, false});
+    rules_.push_back(Rule{op, counts_[static_cast<int>(op)] + n, false, err, 0, false, {}});
 }
 
 void FaultFs::fail_from(FsOp op, int n, int err) {
-    rules_.push_back(Rule{op, counts_[static_cast<int>(op)] + n, true, err, 0, false});
+    rules_.push_back(Rule{op, counts_[static_cast<int>(op)] + n, true, err, 0, false, {}});
 }
 
 void FaultFs::short_write(int n, std::size_t max_bytes) {
+    rules_.push_back(Rule{
+        FsOp::Write, counts_[static_cast<int>(FsOp::Write)] + n, false, 0, max_bytes, false, {}});
+}
+
+void FaultFs::on_nth(FsOp op, int n, std::function<void()> action) {
     rules_.push_back(
-        Rule{FsOp::Write, counts_[static_cast<int>(FsOp::Write)] + n, false, 0, max_bytes, false});
+        Rule{op, counts_[static_cast<int>(op)] + n, false, 0, 0, false, std::move(action)});
+}
+
+void FaultFs::kill_nth(FsOp op, int n) {
+    on_nth(op, n, [] { ::raise(SIGKILL); });
+}
+
+void FaultFs::hangup_nth(FsOp op, int n) {
+    on_nth(op, n, [] { ::raise(SIGHUP); });
 }
 
 void FaultFs::clear() {
@@ -32,15 +50,20 @@ FaultFs::Rule* FaultFs::enter(FsOp op) {
     ++counts_[static_cast<int>(op)];
     ++counts_[static_cast<int>(FsOp::Any)];
     log_.push_back(op);
+    std::function<void()> action;
     for (Rule& r : rules_) {
         if (r.done || (r.op != op && r.op != FsOp::Any)) continue;
         int64_t now = counts_[static_cast<int>(r.op)];
         if (now == r.at || (r.sticky && now > r.at)) {
             if (!r.sticky) r.done = true;
             ++fired_;
-            return &r;
+            if (!r.action) return &r;
+            action = r.action;
+            break;
         }
     }
+    // Run outside the loop: the action may arm further rules.
+    if (action) action();
     return nullptr;
 }
 
@@ -143,6 +166,15 @@ int FaultFs::realpath(const std::string& path, std::string* out) {
 int FaultFs::sync_dir(const std::string& path) {
     if (Rule* r = enter(FsOp::SyncDir)) return -r->err;
     return inner_.sync_dir(path);
+}
+
+int FaultFs::link(const std::string& from, const std::string& to) {
+    if (Rule* r = enter(FsOp::Link)) return -r->err;
+    return inner_.link(from, to);
+}
+
+int FaultFs::keep_in_memory(int fd) {
+    return inner_.keep_in_memory(fd);
 }
 
 }  // namespace nj::plat

@@ -7,10 +7,13 @@
 //   plat::set_fileops(&faults);
 //   faults.fail_nth(plat::FsOp::Write, 2, ENOSPC);   // the 2nd write from now fails
 //   faults.short_write(1, 10);                 // the next write writes at most 10 bytes
+//   faults.on_nth(plat::FsOp::Rename, 1, fn);  // fn runs just before the next rename
+//   faults.kill_nth(plat::FsOp::Any, 7);       // the process dies (SIGKILL) at the 7th call
 //   ... exercise the code ...
 //   plat::set_fileops(nullptr);
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,20 @@ class FaultFs : public FileOps {
     // The n-th write from now writes at most `max_bytes` bytes (possibly 0) and reports that count,
     // like a disk that just filled up.
     void short_write(int n, std::size_t max_bytes);
+    // Runs `action` when the n-th call of `op` from now begins, before that call reaches the
+    // underlying services (which it then does as usual): a test holds one operation at that step
+    // while another runs.
+    void on_nth(FsOp op, int n, std::function<void()> action);
+    // The process is killed (SIGKILL, which nothing can catch or hold off) when the n-th call of
+    // `op` from now begins, before it reaches the disk: what is on disk then is what a user finds
+    // after a kill, a crash or a power cut at that step.
+    void kill_nth(FsOp op, int n);
+    // The terminal hangs up (SIGHUP, which a program may hold off) when the n-th call of `op`
+    // from now begins.
+    void hangup_nth(FsOp op, int n);
+    // The signals of kill_nth and hangup_nth (SIGKILL, SIGHUP), for ::testing::KilledBySignal.
+    static constexpr int kKillSignal = 9;
+    static constexpr int kHangupSignal = 1;
     // Removes every armed rule (the counters keep running).
     void clear();
 
@@ -60,6 +77,9 @@ class FaultFs : public FileOps {
     int statfs(const std::string& path, HostSpace* space) override;
     int realpath(const std::string& path, std::string* out) override;
     int sync_dir(const std::string& path) override;
+    int link(const std::string& from, const std::string& to) override;
+    // Passed on, neither counted nor failed: it changes what a call costs, not what it does.
+    int keep_in_memory(int fd) override;
 
   private:
     struct Rule {
@@ -69,13 +89,14 @@ class FaultFs : public FileOps {
         int err;            // errno to report, or 0 for a short write
         std::size_t limit;  // bytes for a short write
         bool done;
+        std::function<void()> action;  // runs instead of failing the call
     };
     // Counts the call and answers the rule that applies to it, or nullptr.
     Rule* enter(FsOp op);
 
     FileOps& inner_;
     std::vector<Rule> rules_;
-    int64_t counts_[static_cast<int>(FsOp::SyncDir) + 1] = {};
+    int64_t counts_[static_cast<int>(FsOp::Link) + 1] = {};
     std::vector<FsOp> log_;
     int fired_ = 0;
 };

@@ -43,5 +43,33 @@ TEST(FaultFsTest, FailsTheChosenCallsOnly) {
     EXPECT_EQ(td.read("C/x"), "acg");
 }
 
+// An action runs as the chosen call begins, and the call then goes through; a kill ends the
+// process there, before the call reaches the disk.
+TEST(FaultFsTest, ActionsAndKillsAtTheChosenCall) {
+    TempDrives td;
+    const std::string path = td.host("C/x").string();
+    FaultFs f;
+    int fd = f.open(path, kHostWrite | kHostCreate, 0600);
+    ASSERT_GE(fd, 0);
+    std::string seen;
+    f.on_nth(FsOp::Write, 2, [&] {
+        seen = td.read("C/x");
+        f.fail_nth(FsOp::Write, 1, EIO);  // an action may arm further rules
+    });
+    EXPECT_EQ(f.write(fd, "a", 1), 1);
+    EXPECT_EQ(f.write(fd, "b", 1), 1);  // the action ran before this write reached the file
+    EXPECT_EQ(seen, "a");
+    EXPECT_EQ(f.write(fd, "c", 1), -EIO);
+    EXPECT_DEATH(
+        {
+            f.kill_nth(FsOp::Any, 2);
+            f.write(fd, "d", 1);
+            f.write(fd, "e", 1);
+        },
+        "");
+    EXPECT_EQ(f.close(fd), 0);
+    EXPECT_EQ(td.read("C/x"), "abd");  // the dying child wrote "d", never "e"
+}
+
 }  // namespace
 }  // namespace nj::plat

@@ -7,6 +7,7 @@
 //
 // Convention: every function returns a non-negative result on success and -errno on failure
 // (e.g. -ENOENT). Paths are host paths (absolute in practice).
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -64,6 +65,7 @@ enum class FsOp {
     Chmod,
     RealPath,
     SyncDir,
+    Link,
 };
 
 class FileOps {
@@ -101,6 +103,24 @@ class FileOps {
     virtual int realpath(const std::string& path, std::string* out) = 0;
     // fsync of a directory, so that a rename or create in it is on stable storage.
     virtual int sync_dir(const std::string& path) = 0;
+    // A second name `to` for the existing file `from` (a hard link; a symbolic link at `from` is
+    // linked as it is, not followed); -EEXIST when `to` exists. File services without hard links
+    // answer -EOPNOTSUPP, and callers then copy instead.
+    virtual int link(const std::string& from, const std::string& to) {
+        (void)from;
+        (void)to;
+        return -EOPNOTSUPP;
+    }
+
+    // Asks that reads, writes and positioning of an open read-write file cost no system call
+    // where they can avoid one, from now until it is closed: the file is mapped into memory, so
+    // that reading it and rewriting bytes it already has are copies in memory, while a write
+    // that makes the file longer still goes to the host as a write (and fails as one when the
+    // disk is full). The file on the host stays current after every call: another reader sees
+    // every byte written, and its size. Nothing else changes for the caller; when the host
+    // cannot map the file, it is used as before. For a file that is rewritten often and that
+    // only this program changes (the temporary work file). 0, or -errno (the file as before).
+    virtual int keep_in_memory(int fd) = 0;
 };
 
 // The real file services of this host.

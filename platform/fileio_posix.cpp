@@ -2,13 +2,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/fileio.h"
 #include "platform/namecache.h"
@@ -35,6 +38,26 @@ void fill_stat(const struct stat& sb, HostStat* st) {
     st->ino = static_cast<uint64_t>(sb.st_ino);
 }
 
+// A file kept in memory (keep_in_memory): a shared mapping of the whole file and more, the file's
+// size and the position of the descriptor, which the kernel's offset no longer follows. The
+// mapping is the host's own cache of the file, so every byte copied into it is in the file at
+// once; bytes beyond the end are only ever written with pwrite, which makes the file longer.
+struct Mapped {
+    int fd = -1;
+    unsigned char* base = nullptr;
+    std::size_t capacity = 0;  // bytes mapped; the file's end may lie anywhere below
+    int64_t size = 0;
+    int64_t pos = 0;
+};
+
+constexpr std::size_t kMapStep = 1u << 20;
+constexpr int kMappedFiles = 4;
+
+std::size_t map_length(int64_t need) {
+    const auto n = static_cast<std::size_t>(need);
+    return (n / kMapStep + 1) * kMapStep;
+}
+
 class PosixFileOps final : public FileOps {
   public:
     int open(const std::string& path, unsigned flags, unsigned mode) override {
@@ -55,11 +78,20 @@ class PosixFileOps final : public FileOps {
     }
 
     int close(int fd) override {
+        if (Mapped* m = mapped(fd)) unmap(*m);
         // Linux frees the descriptor even when close reports an error: never retry.
         return ::close(fd) == 0 ? 0 : (errno == EINTR ? 0 : neg_errno());
     }
 
     int64_t read(int fd, void* buf, std::size_t n) override {
+        if (Mapped* m = mapped(fd)) {
+            const int64_t left = m->size - m->pos;
+            if (left <= 0) return 0;
+            const std::size_t k = std::min(n, static_cast<std::size_t>(left));
+            std::memcpy(buf, m->base + m->pos, k);
+            m->pos += static_cast<int64_t>(k);
+            return static_cast<int64_t>(k);
+        }
         for (;;) {
             ssize_t r = ::read(fd, buf, n);
             if (r >= 0) return r;
@@ -68,6 +100,7 @@ class PosixFileOps final : public FileOps {
     }
 
     int64_t write(int fd, const void* buf, std::size_t n) override {
+        if (Mapped* m = mapped(fd)) return mapped_write(*m, buf, n);
         for (;;) {
             ssize_t r = ::write(fd, buf, n);
             if (r >= 0) return r;
@@ -76,6 +109,12 @@ class PosixFileOps final : public FileOps {
     }
 
     int64_t seek(int fd, int64_t offset, int whence) override {
+        if (Mapped* m = mapped(fd)) {
+            const int64_t from = whence == 0 ? 0 : whence == 1 ? m->pos : m->size;
+            if (offset < -from) return -EINVAL;
+            m->pos = from + offset;
+            return m->pos;
+        }
         int w = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END;
         off_t r = ::lseek(fd, static_cast<off_t>(offset), w);
         return r < 0 ? neg_errno() : static_cast<int64_t>(r);
@@ -158,6 +197,29 @@ class PosixFileOps final : public FileOps {
         return 0;
     }
 
+    int keep_in_memory(int fd) override {
+        if (mapped(fd) != nullptr) return 0;
+        Mapped* m = nullptr;
+        for (Mapped& slot : maps_) {
+            if (slot.fd < 0) {
+                m = &slot;
+                break;
+            }
+        }
+        if (m == nullptr) return -EMFILE;
+        struct stat sb {};
+        if (::fstat(fd, &sb) != 0) return neg_errno();
+        if (!S_ISREG(sb.st_mode)) return -EINVAL;
+        const off_t pos = ::lseek(fd, 0, SEEK_CUR);
+        if (pos < 0) return neg_errno();
+        const std::size_t length = map_length(sb.st_size);
+        void* base = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (base == MAP_FAILED) return neg_errno();
+        *m = Mapped{fd, static_cast<unsigned char*>(base), length, sb.st_size, pos};
+        ++mapped_count_;
+        return 0;
+    }
+
     int sync_dir(const std::string& path) override {
         int fd = open(path, kHostRead, 0);
         if (fd < 0) return fd;
@@ -168,7 +230,61 @@ class PosixFileOps final : public FileOps {
         return r;
     }
 
+    int link(const std::string& from, const std::string& to) override {
+        return ::link(from.c_str(), to.c_str()) == 0 ? 0 : neg_errno();
+    }
+
   private:
+    Mapped* mapped(int fd) {
+        if (fd < 0 || mapped_count_ == 0) return nullptr;
+        for (Mapped& m : maps_) {
+            if (m.fd == fd) return &m;
+        }
+        return nullptr;
+    }
+
+    void unmap(Mapped& m) {
+        ::munmap(m.base, m.capacity);
+        m = Mapped{};
+        --mapped_count_;
+    }
+
+    // Bytes the file already has are copied into the mapping; a write that reaches past the end
+    // goes to the host whole, so that a full disk fails it as it would fail any write.
+    int64_t mapped_write(Mapped& m, const void* buf, std::size_t n) {
+        const int64_t end = m.pos + static_cast<int64_t>(n);
+        if (end <= m.size) {
+            std::memcpy(m.base + m.pos, buf, n);
+            m.pos = end;
+            return static_cast<int64_t>(n);
+        }
+        ssize_t r;
+        do {
+            r = ::pwrite(m.fd, buf, n, static_cast<off_t>(m.pos));
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) return neg_errno();
+        m.pos += r;
+        m.size = std::max(m.size, m.pos);
+        if (static_cast<std::size_t>(m.size) >= m.capacity) {
+            const std::size_t length = map_length(m.size);
+            void* base = ::mremap(m.base, m.capacity, length, MREMAP_MAYMOVE);
+            if (base == MAP_FAILED) {
+                // No room for a longer mapping: the file goes on as an ordinary one.
+                const int fd = m.fd;
+                const int64_t pos = m.pos;
+                unmap(m);
+                ::lseek(fd, static_cast<off_t>(pos), SEEK_SET);
+            } else {
+                m.base = static_cast<unsigned char*>(base);
+                m.capacity = length;
+            }
+        }
+        return r;
+    }
+
+    Mapped maps_[kMappedFiles];
+    int mapped_count_ = 0;
+
     static int do_stat(const std::string& path, HostStat* st, bool follow) {
         *st = HostStat{};
         struct stat sb {};

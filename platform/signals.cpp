@@ -19,9 +19,14 @@ volatile sig_atomic_t g_holding = 0;
 volatile sig_atomic_t g_pending = 0;
 bool g_installed = false;
 
-// Signals that end the program, and those that mean a crash; both restore the terminal.
-constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS, SIGFPE,
-                           SIGILL, SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
+// Signals that end the program, and those that mean a crash; both restore the terminal. SIGXFSZ
+// is not among them: the DOS layer ignores it, so that a file-size limit is a full disk.
+constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
+                           SIGFPE, SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU};
+// The signals a save holds off.
+constexpr int kHeld[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+int g_hold_depth = 0;
+sigset_t g_hold_saved;
 constexpr int kMaxSignal = 65;
 struct sigaction g_previous[kMaxSignal];
 
@@ -165,6 +170,19 @@ bool signals_take_resumed() {
     if (!g_resumed) return false;
     g_resumed = 0;
     return true;
+}
+
+void signals_hold() {
+    if (g_hold_depth++ > 0) return;
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kHeld) sigaddset(&set, sig);
+    ::sigprocmask(SIG_BLOCK, &set, &g_hold_saved);
+}
+
+void signals_release() {
+    if (g_hold_depth == 0 || --g_hold_depth > 0) return;
+    ::sigprocmask(SIG_SETMASK, &g_hold_saved, nullptr);
 }
 
 }  // namespace nj::plat

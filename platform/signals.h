@@ -44,4 +44,20 @@ int signals_pending_ending();
 bool signals_take_resize();
 bool signals_take_resumed();
 
+// The steps of a save that must not be parted (the lock taken, the new file written, renamed and
+// the lock given back) hold off the signals that ask the program to end: SIGHUP, SIGINT, SIGQUIT
+// and SIGTERM. One that arrives meanwhile waits and takes effect as the outermost hold ends, with
+// every step done. Holds nest. (SIGKILL cannot be held off: the steps are ordered so that a kill
+// between any two of them loses nothing.)
+void signals_hold();
+void signals_release();
+
+class SignalHold {
+  public:
+    SignalHold() { signals_hold(); }
+    ~SignalHold() { signals_release(); }
+    SignalHold(const SignalHold&) = delete;
+    SignalHold& operator=(const SignalHold&) = delete;
+};
+
 }  // namespace nj::plat

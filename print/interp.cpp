@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "formats/dict.h"
 #include "forms/tempstore.h"
 #include "platform/dos.h"
 #include "print/njprint.h"
@@ -13,7 +14,6 @@
 #include "print/printer.h"
 #include "print/prtrun.h"
 #include "screen/ctools.h"
-#include "screen/dict.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
 #include "screen/messages.h"

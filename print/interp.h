@@ -1,5 +1,5 @@
 #pragma once
-// The page interpreter: printing one form copy from its print file (".P91", see print/printfile.h
+// The page interpreter: printing one form copy from its print file (".P91", see formats/printfile.h
 // for the byte format), and the print texts of field values.
 //
 // Sections '1' and '2' are printed in line mode: characters and values are placed into `line`
@@ -8,7 +8,7 @@
 // program; each page start resets the position state.
 #include <cstdint>
 
-#include "print/printfile.h"
+#include "formats/printfile.h"
 
 namespace nj {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "formats/dict.h"
 #include "forms/tempstore.h"
 #include "print/interp.h"
 #include "print/output.h"
 #include "print/prtrun.h"
-#include "screen/dict.h"
 #include "screen/loader.h"
 #include "screen/paint.h"
 #include "screen/screens.h"

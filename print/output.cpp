@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "formats/dict.h"
 #include "platform/dos.h"
 #include "platform/printport.h"
 #include "print/interp.h"
 #include "print/printer.h"
-#include "screen/dict.h"
 #include "screen/fname.h"
 #include "screen/messages.h"
 #include "screen/video.h"
@@ -96,7 +96,11 @@ void newline() {
 }
 
 void writeout(const char* s) {
-    for (; *s; ++s) write_out(static_cast<unsigned char>(*s));
+    if (printer == PrintOutput::disk) {
+        printer_disk.write(s, std::strlen(s));  // the bytes write_out would give one by one
+    } else {
+        for (; *s; ++s) write_out(static_cast<unsigned char>(*s));
+    }
     newline();
 }
 

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "formats/dict.h"
 #include "forms/model.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"
@@ -26,7 +27,6 @@
 #include "print/printer.h"
 #include "print/prtrun.h"
 #include "screen/ctools.h"
-#include "screen/dict.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
 #include "screen/menu.h"
@@ -34,12 +34,10 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
-#include "shell/begin1.h"
-#include "shell/settings.h"
-#include "shell/taxmenu.h"
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "state/settings.h"
 #include "tax/njrecalc.h"
 
 namespace nj::testing {
@@ -78,7 +76,11 @@ class PrintTest : public ::testing::Test {
         curdrive = 2;
         std::strcpy(curpath, "C:\\NJ91");
         reset_printer_codes();
-        parm_defaults();
+        // The settings of a first run in C:\NJ91, with no federal program's settings to take over.
+        settings_defaults();
+        printer_defaults();
+        for (char* dir : {d_federal, d_returns, d_work, d_laser, fed_path})
+            pad_text(dir, curpath, 25);
         tempmethod = 2;
         whole_dol = 'N';
         auto_skip = 'N';

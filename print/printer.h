@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "print/driverfile.h"
+#include "formats/driverfile.h"
 
 namespace nj {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/change.h"
+#include "files/recall.h"
 #include "forms/model.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"

@@ -16,10 +16,9 @@
 #include "platform/dos.h"
 #include "screen/msgtext.h"
 #include "screen/video.h"
+#include "state/settings.h"
 
 namespace nj {
-
-char whole_dol;  // set from the settings
 
 namespace {
 

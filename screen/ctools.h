@@ -11,7 +11,6 @@ class Stream;  // an open text or binary stream of the file services (platform/d
 }
 
 extern int16_t err_code;  // low four bits of the last critical error; 255 = none since preset
-extern char whole_dol;    // 'Y' = amounts rounded to whole dollars
 
 // Number to text. Right-justified in `width`; a minus sign directly before the digits; a value of
 // 0 gives `width` blanks; nothing is cut when the result is wider than the width.

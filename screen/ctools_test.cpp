@@ -16,6 +16,7 @@
 #include "platform/dos_testing.h"
 #include "platform/headless.h"
 #include "screen/video.h"
+#include "state/settings.h"
 
 namespace nj {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/tempstore.h"
 #include "screen/paint.h"
+#include "screen/screens.h"
 #include "screen/screens_testing.h"
 
 namespace nj {

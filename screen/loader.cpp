@@ -3,13 +3,13 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/scnfile.h"
 #include "platform/arena.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/messages.h"
 #include "screen/paint.h"
-#include "screen/scnfile.h"
 #include "screen/screens.h"
 #include "state/catalog.h"
 #include "state/fieldmap.h"

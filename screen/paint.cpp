@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "formats/dict.h"
 #include "screen/ctools.h"
-#include "screen/dict.h"
 #include "screen/menu.h"
 #include "screen/messages.h"
 #include "screen/screens.h"

@@ -1,5 +1,7 @@
 #include "screen/screens.h"
 
+#include <algorithm>
+
 #include "state/fieldmap.h"
 
 namespace nj {
@@ -62,7 +64,15 @@ void set_addr(int type) {
 void adr_form(int type) {
     if (type < FT_1040 || type >= form_types) return;
     const int n = field_count(type);
-    for (int i = 0; i < n; ++i) dsupp[i].uval = field_addr(type, i);
+    const auto map = field_map(type);
+    const std::size_t mapped = std::min(map.size(), static_cast<std::size_t>(n < 0 ? 0 : n));
+    // As field_addr gives them, with the map looked up once for the whole form.
+    unsigned char* const main = reinterpret_cast<unsigned char*>(&f40);
+    unsigned char* const work = reinterpret_cast<unsigned char*>(&u);
+    for (std::size_t i = 0; i < mapped; ++i) {
+        dsupp[i].uval = (map[i].rec == Rec::main ? main : work) + map[i].offset;
+    }
+    for (int i = static_cast<int>(mapped); i < n; ++i) dsupp[i].uval = nullptr;
 }
 
 }  // namespace nj

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/scnfile.h"
 #include "platform/arena.h"
 #include "platform/dos_testing.h"
 #include "platform/headless.h"
@@ -17,7 +18,6 @@
 #include "screen/ctools.h"
 #include "screen/loader.h"
 #include "screen/messages.h"
-#include "screen/scnfile.h"
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "state/catalog.h"

@@ -11,6 +11,7 @@
 #include "files/save.h"
 #include "forms/chgdsply.h"
 #include "forms/model.h"
+#include "forms/njchgdsp.h"
 #include "forms/recalc.h"
 #include "forms/status.h"
 #include "forms/support.h"
@@ -125,13 +126,17 @@ void show_list_total() {
     scr_puts(d.drow, d.dcol, text);
 }
 
-// The title on row 1 and "PG  n of  m" at the right end of the status row.
+// The title on row 1 and "PG  n of  m" at the right end of the status row. The title is centred,
+// but never starts left of column 24: the heading "Orvan New Jersey 1991" takes columns 1-21 of
+// the row, and two blanks keep the two apart (a 31-character description, the longest a form
+// with detail lists has, is centred at column 24).
 void show_title_and_page(int type, int page) {
+    constexpr int first_title_col = 24;
     if (const char* title = form[type].longdesc) {
         const int n = static_cast<int>(std::strlen(title));
         const int col = (80 - n) / 2;
         scr_attr = c_hightext;
-        scr_puts(1, col < 1 ? 1 : col, title);
+        scr_puts(1, col < first_title_col ? first_title_col : col, title);
     }
     char num[8];
     scr_attr = c_status;

@@ -48,6 +48,26 @@ TEST_F(FormHandler, NewReturnOpensOnItsFirstPage) {
     EXPECT_EQ(frminmem, FT_1040);
 }
 
+// The title stands clear of the heading "Orvan New Jersey 1991" on row 1, by two blanks at least,
+// however long the catalogue's description is.
+TEST_F(FormHandler, TheTitleKeepsTwoBlanksAfterTheHeading) {
+    const std::string heading = "Orvan New Jersey 1991";
+    for (std::string title : {"Schedule A - Tax Paid Elsewhere",  // 31, the longest with lists
+                              "A Title Of Forty Characters, Or Near It", "Short"}) {
+        start_return(FT_1040);
+        form[FT_1040].longdesc = title.data();
+        ASSERT_TRUE(handler_runs(0, {}));
+        const std::string r = row(1);
+        const std::size_t h = r.find(heading);
+        ASSERT_NE(h, std::string::npos) << r;
+        const std::size_t t = r.find(title);
+        ASSERT_NE(t, std::string::npos) << r;
+        EXPECT_GE(t, h + heading.size() + 2) << r;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(FormHandler, KeysMoveBetweenFieldsAndPages) {
     struct Case {
         const char* what;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/scnfile.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
@@ -32,7 +33,6 @@
 #include "screen/messages.h"
 #include "screen/msgtext.h"
 #include "screen/paint.h"
-#include "screen/scnfile.h"
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "shell/begin1.h"

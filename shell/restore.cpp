@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "files/change.h"
 #include "files/fileutil.h"
+#include "files/recall.h"
 #include "files/recovery.h"
 #include "files/save.h"
 #include "forms/model.h"

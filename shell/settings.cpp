@@ -20,8 +20,7 @@ plat::Stream parmfl;
 namespace {
 
 constexpr int kRecordSize = 400;
-constexpr int32_t kSmallDisk = 2000000;          // below this a disk counts as a diskette
-constexpr const char* kNewOptFile = "RO91.$$$";  // the settings being written
+constexpr int32_t kSmallDisk = 2000000;  // below this a disk counts as a diskette
 
 // While the settings are being composed, the records go here instead of to parmfl.
 std::string* composing = nullptr;
@@ -55,25 +54,18 @@ char* const kEntryPreferences[] = {&whole_dol, &sort_yn, &display_desc, &auto_sk
 char* const kPrinterChoice[] = {&pr_type1, &pr_connect1};
 
 // Record E's order.
+// The colour numbers a new settings file starts with: monochrome, colour.
+const char* const kDefaultColours[10][2] = {
+    {"00", "01"}, {"07", "07"}, {"15", "15"}, {"07", "07"}, {"07", "11"},
+    {"15", "11"}, {"00", "03"}, {"07", "00"}, {"15", "15"}, {"15", "15"},
+};
+
 char* const kColourNumbers[] = {str_bkgd,       str_normtext,  str_hightext,   str_data,
                                 str_message,    str_status,    str_windowbkgd, str_windowtext,
                                 str_windowdata, str_windowbord};
 
 int16_t* const kPrinterCodes[] = {printer_codea, printer_codeb, printer_codec, printer_coded,
                                   printer_codee};
-
-// Copies at most `width` characters into a text setting and pads it with blanks to its width.
-void set_text(char* text, std::size_t width, const char* value) {
-    std::size_t n = 0;
-    for (; n < width && value[n]; ++n) text[n] = value[n];
-    for (; n < width; ++n) text[n] = ' ';
-    text[width] = '\0';
-}
-
-template <std::size_t N>
-void set_text(char (&text)[N], const char* value) {
-    set_text(text, N - 1, value);
-}
 
 // The value of a short number text as atoi reads it: leading blanks skipped, an optional sign,
 // then digits up to the first other character. At most `n` characters are looked at.
@@ -272,6 +264,22 @@ void derive_colours() {
     c_windowreverse = c_windowbkgd == 0 ? 0x70 : attr(c_windowdata - c_windowbkgd);
 }
 
+bool apply_no_color(const char* no_color) {
+    if (no_color == nullptr || *no_color == '\0') return false;
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (std::strcmp(kColourNumbers[i], kDefaultColours[i][1]) != 0) return false;
+    }
+    // The screen takes the monochrome set; the numbers kept in the settings stay as they are.
+    char kept[10][3];
+    for (std::size_t i = 0; i < 10; ++i) {
+        std::memcpy(kept[i], kColourNumbers[i], 3);
+        std::memcpy(kColourNumbers[i], kDefaultColours[i][0], 3);
+    }
+    derive_colours();
+    for (std::size_t i = 0; i < 10; ++i) std::memcpy(kColourNumbers[i], kept[i], 3);
+    return true;
+}
+
 void set_tempmethod() {
     const char work = drive_letter(d_work);
     const bool same_drive = work == drive_letter(d_returns);
@@ -291,43 +299,11 @@ void load_parms() {
 }
 
 void parm_defaults() {
-    char* const options[] = {&pr_opt1,  &pr_opt2,  &pr_opt3, &pr_opt4, &pr_opt5,
-                             &pr_opt6,  &pr_opt7,  &pr_opt8, &pr_opt9, &pr_opt10,
-                             &pr_opt11, &pr_opt12, &pr_opt13};
-    const char* option_defaults = "11NN1YNYYNN1Y";
-    for (std::size_t i = 0; i < 13; ++i) *options[i] = option_defaults[i];
-    whole_dol = 'N';
-    sort_yn = '2';
-    display_desc = 'Y';
-    auto_skip = 'Y';
+    settings_defaults();
 
-    set_text(pr_setup1, "");
-    set_text(horiz_in, "");
-    set_text(vert_in, "");
-    horiz_adj = 0;
-    vert_adj = 0;
-    self_empl = ' ';
-    for (char* t : {prep_name, prep_firm, prep_addr}) set_text(t, 30, "");
-    set_text(prep_city, "");
-    set_text(prep_st, "");
-    set_text(prep_zip, "");
-    set_text(prep_ssn, "");
-    set_text(prep_eid, "");
-    set_text(prep_efid, "");
-    set_text(prep_phone, "");
-
-    pr_type1 = '1';
-    pr_connect1 = '1';
-    printer_code_override = 'D';
-    for (int16_t* codes : kPrinterCodes) std::memset(codes, 0, 11 * sizeof(int16_t));
-
-    // Colour numbers: monochrome, colour.
-    const char* const numbers[10][2] = {
-        {"00", "01"}, {"07", "07"}, {"15", "15"}, {"07", "07"}, {"07", "11"},
-        {"15", "11"}, {"00", "03"}, {"07", "00"}, {"15", "15"}, {"15", "15"},
-    };
     const int mono = monitor == 'M' ? 0 : 1;
-    for (std::size_t i = 0; i < 10; ++i) std::memcpy(kColourNumbers[i], numbers[i][mono], 3);
+    for (std::size_t i = 0; i < 10; ++i)
+        std::memcpy(kColourNumbers[i], kDefaultColours[i][mono], 3);
     default_colours();
 
     printer_defaults();
@@ -383,14 +359,25 @@ bool save_parms() {
     composing = nullptr;
     // A run that changed nothing leaves the file as it is: no write, no flush.
     if (file_holds(bytes)) return true;
-    // The new file is written under another name and put in place of the old one only once it
-    // is complete, so that a full or failing disk never leaves a cut-off settings file.
-    if (!parmfl.open(kNewOptFile, "w")) return false;
+    // The new file is written under a temporary name of its own and put in place of the old one
+    // only once it is complete, so that a full or failing disk never leaves a cut-off settings
+    // file; the directory is locked meanwhile, so that two copies of the program ending at once
+    // leave one of them's settings, whole.
+    plat::DirLock lock;
+    if (lock.take(opt_file) != 0) return false;
+    char work[plat::kMaxDosPath + 1];
+    const int h = plat::dos_create_temp(opt_file, plat::kOpenWrite, work);
+    if (h < 0) return false;
+    if (!parmfl.attach(h, "w")) {
+        plat::dos_close(h);
+        plat::dos_unlink(work);
+        return false;
+    }
     bool ok = parmfl.write(bytes.data(), bytes.size()) == bytes.size() && parmfl.flush() &&
               plat::dos_commit(parmfl.handle()) == 0;
     ok = parmfl.close() && ok;
-    ok = ok && plat::dos_replace(kNewOptFile, opt_file) == 0;
-    if (!ok) plat::dos_unlink(kNewOptFile);
+    ok = ok && plat::dos_replace(work, opt_file) == 0;
+    if (!ok) plat::dos_unlink(work);
     return ok;
 }
 

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/dos_testing.h"
@@ -321,13 +324,12 @@ TEST_F(Settings, AFailingDiskLeavesThePreviousFile) {
         EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), golden_file()) << room;
         EXPECT_FALSE(td.exists("C/NJ91/RO91.$$$")) << room;
     }
-    for (plat::FsOp op :
-         {plat::FsOp::Open, plat::FsOp::Sync, plat::FsOp::Close, plat::FsOp::Rename}) {
+    // The first open and close read the present file to see whether anything changed; the next
+    // open is the directory's, for its lock; then the new file is created, written and closed.
+    for (auto [op, n] : {std::pair{plat::FsOp::Open, 3}, std::pair{plat::FsOp::Sync, 1},
+                         std::pair{plat::FsOp::Close, 2}, std::pair{plat::FsOp::Rename, 1}}) {
         faults.clear();
-        // The first open and close read the present file to see whether anything changed; the
-        // second are the new file's.
-        const bool read_first = op == plat::FsOp::Open || op == plat::FsOp::Close;
-        faults.fail_nth(op, read_first ? 2 : 1, kHostIoError);
+        faults.fail_nth(op, n, kHostIoError);
         EXPECT_FALSE(save_parms()) << static_cast<int>(op);
         EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), golden_file()) << static_cast<int>(op);
         EXPECT_FALSE(td.exists("C/NJ91/RO91.$$$")) << static_cast<int>(op);
@@ -389,6 +391,86 @@ TEST_F(Settings, AnyDifferenceWritesTheFile) {
         EXPECT_EQ(now.size(), golden.size()) << c.what;
         EXPECT_EQ(now == golden, !c.reset_printer) << c.what;
     }
+}
+
+// Two copies of the program ending at once: the other copy writes its settings while this one is
+// held at each step of its own write in turn. The other either writes before this one takes the
+// directory, or finds it taken and leaves the file alone; this one's settings end in the file,
+// whole, and no temporary file stays.
+TEST_F(Settings, TwoCopiesEndingAtOnce) {
+    load(golden_file());
+    std::strcpy(prep_name, pad("SECOND COPY", 30).c_str());
+    const std::string second = saved();
+    std::strcpy(prep_name, pad("FIRST COPY", 30).c_str());
+    const std::string first = saved();
+    ASSERT_NE(first, second);
+    plat::dos_lock_wait_ms = 0;
+    int wrote = 0, refused = 0;
+    for (int n = 1;; ++n) {  // until the write has fewer calls
+        SCOPED_TRACE(n);
+        td.write("C/NJ91/RO91.OPT", "OLD SETTINGS");
+        int outcome = 0;
+        plat::FaultFs faults;
+        faults.on_nth(plat::FsOp::Any, n, [&] {
+            EXPECT_EXIT(
+                {
+                    plat::set_fileops(nullptr);
+                    std::strcpy(prep_name, pad("SECOND COPY", 30).c_str());
+                    const bool ok = save_parms();
+                    const bool mine = td.read("C/NJ91/RO91.OPT") == second;
+                    std::_Exit(ok && mine ? 10 : !ok && !mine ? 11 : 1);
+                },
+                [&](int status) {
+                    outcome = ::testing::ExitedWithCode(10)(status)   ? 10
+                              : ::testing::ExitedWithCode(11)(status) ? 11
+                                                                      : 1;
+                    return outcome != 1;
+                },
+                "");
+        });
+        plat::set_fileops(&faults);
+        EXPECT_TRUE(save_parms());
+        plat::set_fileops(nullptr);
+        if (faults.fired() == 0) break;
+        wrote += outcome == 10;
+        refused += outcome == 11;
+        EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), first);
+        for (const char* left : {"RO91.$$$", "RO91.$01", "RO91.$02"}) {
+            EXPECT_FALSE(td.exists(std::string("C/NJ91/") + left)) << left;
+        }
+    }
+    plat::dos_lock_wait_ms = 3000;
+    EXPECT_GT(wrote, 0);
+    EXPECT_GT(refused, 0);
+}
+
+TEST_F(Settings, NoColorTakesTheMonochromeSetUnlessColoursWereChosen) {
+    const auto attrs = [] {
+        return std::vector<int>{c_bkgd,         c_normtext,   c_hightext,   c_message,
+                                c_status,       c_clear,      c_data,       c_datareverse,
+                                c_windowbkgd,   c_windowtext, c_windowdata, c_windowbord,
+                                c_windowreverse};
+    };
+    const std::string colour = "E01071507111103001515";
+    const std::string chosen = "E09071507111100071515";
+    load("E00071507071500071515\r\n");  // the monochrome set
+    const std::vector<int> mono = attrs();
+    load(colour + "\r\n");
+    const std::vector<int> colours = attrs();
+    ASSERT_NE(mono, colours);
+
+    EXPECT_FALSE(apply_no_color(nullptr));
+    EXPECT_FALSE(apply_no_color(""));
+    EXPECT_EQ(attrs(), colours);
+    EXPECT_TRUE(apply_no_color("1"));
+    EXPECT_EQ(attrs(), mono);
+    // The settings file keeps the colour numbers: without NO_COLOR the next run has its colours.
+    EXPECT_NE(saved().find(colour + "\r\n"), std::string::npos);
+
+    load(chosen + "\r\n");
+    const std::vector<int> mine = attrs();
+    EXPECT_FALSE(apply_no_color("1"));
+    EXPECT_EQ(attrs(), mine);
 }
 
 }  // namespace

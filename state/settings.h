@@ -6,6 +6,7 @@
 //
 // Text settings are NUL-terminated and blank-padded to their width (the array size less one);
 // one-character settings are chars.
+#include <cstddef>
 #include <cstdint>
 
 namespace nj {
@@ -21,9 +22,8 @@ extern char fed_path[26];   // the federal program and its settings
 extern char pr_opt1, pr_opt2, pr_opt3, pr_opt4, pr_opt5, pr_opt6, pr_opt7, pr_opt8, pr_opt9,
     pr_opt10, pr_opt11, pr_opt12, pr_opt13;
 
-// Entry preferences. whole_dol ('Y' = amounts rounded to whole dollars) is declared with round()
-// in screen/ctools.h.
-extern char whole_dol;
+// Entry preferences.
+extern char whole_dol;     // 'Y' = amounts rounded to whole dollars (round() of screen/ctools.h)
 extern char sort_yn;       // order of the return directory lists, '1'-'4'
 extern char display_desc;  // 'Y' = show return descriptions in directory lists
 extern char auto_skip;     // 'Y' = move on once a field's last position is typed
@@ -60,5 +60,19 @@ extern char str_bkgd[3], str_normtext[3], str_hightext[3], str_data[3], str_mess
 // 1 = the temporary work file is opened and closed for each access (small disks), 2 = it stays
 // open.
 extern char tempmethod;
+
+// Copies at most `width` characters of `value` into a text setting and pads it with blanks to its
+// width (its NUL at text[width]).
+void set_text(char* text, std::size_t width, const char* value);
+template <std::size_t N>
+void set_text(char (&text)[N], const char* value) {
+    set_text(text, N - 1, value);
+}
+
+// Every setting that has a default of its own takes it: the printing options, the entry
+// preferences, no printer set-up or adjustment, no paid preparer, printer type 1 on port 1 with
+// its default control codes (all zero until the printer's defaults are read). The directories,
+// the colours and tempmethod are left as they are (parm_defaults of shell/settings.h sets them).
+void settings_defaults();
 
 }  // namespace nj

@@ -66,6 +66,19 @@ inline int32_t twelfths(int64_t product) {
     return trunc_cents(r);
 }
 
+// amount x months x 1/12, truncated to cents (before the whole-dollar rule), with the two factors
+// entering floating point apart: the resident exemption proration. Below 2^24 each is a float and
+// so is their product; a larger factor enters as a double and makes the product a double.
+inline int32_t twelfths_of(int64_t amount, int64_t months) {
+    if (enters_as_float(amount) && enters_as_float(months)) {
+        const float p = static_cast<float>(amount) * static_cast<float>(months);  // a float
+        const float r = p * one_twelfth;  // float x float: a float
+        return trunc_cents(r);
+    }
+    const double p = static_cast<double>(amount) * static_cast<double>(months);  // a double
+    return trunc_cents(p * one_twelfth);  // double x float: a double
+}
+
 // amount x ratio, the ratio a float: truncated to cents (before the whole-dollar rule).
 inline int32_t times_ratio(int32_t amount, float ratio) {
     if (enters_as_float(amount)) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "state/fieldmap.h"
+#include "state/settings.h"
 #include "tax/njrecalc.h"
 #include "tax/tax_testing.h"
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "state/settings.h"
 #include "tax/amount.h"
 #include "tax/njrecalc.h"
 #include "tax/tax_testing.h"
@@ -211,6 +212,33 @@ TEST(Percentages, AgreeWithThePrecisionRule) {
                 ADD_FAILURE() << "calc_pct(" << n << ", " << den << "): " << calc_pct(n, den)
                               << " != " << want;
         }
+    EXPECT_EQ(failures, 0);
+}
+
+// The resident proration: the amount and the months enter floating point apart, each as a single
+// below 2^24, and their product is a single too.
+TEST(Prorations, ResidentTwelfthsAreASingleProduct) {
+    EXPECT_EQ(twelfths_of(5500000, 11), 5041667);  // 60,500,000 x 1/12 = 5,041,666.82 in a single
+    EXPECT_EQ(twelfths_of(4600000, 11), 4216667);
+    EXPECT_EQ(twelfths_of(200000, 6), 100000);
+    auto reference = [](int64_t amount, int64_t months) {
+        return (Fp::integer(amount) * Fp::integer(months) * Fp::constant(1.0f / 12.0f)).cut();
+    };
+    int failures = 0;
+    for (int months = 1; months <= 11; ++months) {
+        const int64_t at = (int64_t{1} << 24) / months;  // the product crosses 2^24 here
+        for (int64_t amount = at - 20000; amount <= at + 20000; ++amount) {
+            if (twelfths_of(amount, months) != reference(amount, months) && ++failures <= 5)
+                ADD_FAILURE() << amount << " x " << months << ": " << twelfths_of(amount, months)
+                              << " != " << reference(amount, months);
+        }
+    }
+    // Amounts of 2^24 cents and more enter as doubles, as does their product.
+    for (int64_t amount = 16000000; amount < 400000000; amount = amount * 11 / 10 + 7)
+        for (int months = 1; months <= 11; ++months)
+            if (twelfths_of(amount, months) != reference(amount, months) && ++failures <= 5)
+                ADD_FAILURE() << amount << " x " << months << ": " << twelfths_of(amount, months)
+                              << " != " << reference(amount, months);
     EXPECT_EQ(failures, 0);
 }
 

@@ -89,7 +89,7 @@ void calc_NJ40(Storage& st) {
     f40.line27b = sat(int64_t{f40.ex12b} * 150000);
     f40.line27c = add(f40.line27a, f40.line27b);
     if (f40.months > 0 && f40.months < 12)
-        f40.line27c = round(twelfths(int64_t{f40.line27c} * f40.months));
+        f40.line27c = round(twelfths_of(f40.line27c, f40.months));
 
     if (f40.line28a == 0) {
         f40.line28b = 0;

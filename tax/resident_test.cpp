@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "state/settings.h"
 #include "tax/njrecalc.h"
 #include "tax/tax_testing.h"
 
@@ -59,6 +60,13 @@ TEST_F(Resident, MonthsAndExemptions) {
         {12, "   X ", 0, 0, 0, 12, 1, 1, 0, 2, 0, dollars(2000.00)},  // spouse 65 without exs
         {-3, "     ", 0, 0, 0, -3, 1, 0, 0, 1, 0, dollars(1000.00)},  // negative: not prorated
         {1, "     ", 0, 1, 0, 1, 1, 0, 0, 1, 1, dollars(208.33)},     // $2,500.00 x 1/12
+        // The product of the exemptions and the months is a single: $55,000.00 x 11 is
+        // 60,500,000 cents, x 1/12 is 5,041,666.82, which the single holds as 5,041,667.
+        {11, "     ", 0, 0, 54, 11, 1, 0, 0, 55, 0, dollars(50416.67)},
+        // Around 2^24 cents of product: 16,500,000 below it, 17,600,000 above it.
+        {11, "     ", 0, 0, 14, 11, 1, 0, 0, 15, 0, dollars(13750.00)},
+        {11, "     ", 0, 0, 15, 11, 1, 0, 0, 16, 0, dollars(14666.66)},
+        {11, "     ", 0, 28, 3, 11, 1, 0, 0, 4, 28, dollars(42166.67)},  // $46,000.00 x 11/12
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.months << " [" << c.boxes << "]");
@@ -84,6 +92,17 @@ TEST_F(Resident, MonthsAndExemptions) {
         EXPECT_EQ(val(f40.line27b), c.ex12b * 150000);
         EXPECT_EQ(val(f40.line27c), val(c.line27c));
     }
+}
+
+// The prorated cent carries into the deductions and the taxable income.
+TEST_F(Resident, ThePartYearProrationCentReachesTheTaxableIncome) {
+    f40.months = 11;
+    f40.ex11 = 54;
+    f40.line14 = dollars(100000.00);
+    compute();
+    EXPECT_EQ(val(f40.line27c), dollars(50416.67));
+    EXPECT_EQ(val(f40.line30), dollars(50416.67));
+    EXPECT_EQ(val(f40.line31), dollars(100000.00) - dollars(50416.67));
 }
 
 TEST_F(Resident, ProratedExemptionsPassTheWholeDollarRule) {

@@ -12,6 +12,7 @@
 
 #include "screen/ctools.h"
 #include "state/catalog.h"
+#include "state/settings.h"
 #include "tax/njrecalc.h"
 
 namespace nj::taxtest {

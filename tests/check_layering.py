@@ -1,28 +1,122 @@
 #!/usr/bin/env python3
-"""Fails when a source outside platform/ includes a system header.
+"""Holds the program's folders to their layers, and prints the include graph between them.
 
-Only the platform layer may reach the operating system; everything else goes through it.
+Each program folder is one layer of the build (docs/architecture.md). A source may include the
+headers of its own folder and of the folders that LAYERS allows it, and no other: an include of a
+higher layer, or of a sibling, fails the check, naming the file, the line and the edge. Unit tests
+and their fixtures (*_test.cpp, *_testing.h) are held to the same table, since each folder's test
+program links only its own library and those below it.
+
+Only platform/ may include system headers (unistd.h, termios.h, sys/*, ...); a source elsewhere
+that does fails the check too.
+
+The graph printed is read from the #include lines of the program's own sources (tests, tools,
+benchmarks and fuzz targets aside): one line per folder edge with its number of includes, and
+whether it has a loop.
 """
 import pathlib
 import re
 import sys
 
+# The folders each folder may include, besides itself: every folder of a lower layer.
+LAYERS = {
+    "platform": set(),
+    "formats": set(),
+    "state": {"platform"},
+    "screen": {"formats", "state", "platform"},
+    "tax": {"formats", "screen", "state", "platform"},
+    "forms": {"formats", "tax", "screen", "state", "platform"},
+    "files": {"formats", "forms", "tax", "screen", "state", "platform"},
+    "calculator": {"formats", "forms", "tax", "screen", "state", "platform"},
+    "print": {"formats", "files", "forms", "tax", "screen", "state", "platform"},
+    "federal": {"formats", "files", "forms", "tax", "screen", "state", "platform"},
+    "shell": {"formats", "print", "federal", "calculator", "files", "forms", "tax", "screen", "state",
+              "platform"},
+    "cli": {"shell", "formats", "print", "federal", "calculator", "files", "forms", "tax", "screen",
+            "state", "platform"},
+}
+
 SYSTEM = re.compile(
     r'#\s*include\s*<(unistd\.h|termios\.h|fcntl\.h|poll\.h|signal\.h|dirent\.h|term\.h|'
     r'curses\.h|ncurses\.h|pwd\.h|sys/[^>]+|linux/[^>]+|csignal)>')
-FOLDERS = ["screen", "shell", "forms", "tax", "files", "federal", "print", "calculator"]
+LOCAL = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]+"')
+
+
+def is_test(path: pathlib.Path) -> bool:
+    return path.name.endswith("_test.cpp") or path.name.endswith("_testing.h")
+
+
+def sources(root: pathlib.Path, folder: str):
+    for path in sorted((root / folder).rglob("*")):
+        if path.suffix in (".cpp", ".h"):
+            yield path
+
+
+def loops(edges) -> list:
+    """The folders of every cycle of the graph (its strongly connected parts of two or more)."""
+    graph = {}
+    for a, b in edges:
+        graph.setdefault(a, set()).add(b)
+        graph.setdefault(b, set())
+    index, low, stack, on, found = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on.add(v)
+        for w in sorted(graph[v]):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            part = []
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                part.append(w)
+                if w == v:
+                    break
+            if len(part) > 1 or v in graph[v]:
+                found.append(sorted(part))
+
+    for v in sorted(graph):
+        if v not in index:
+            visit(v)
+    return found
 
 
 def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
     bad = []
-    for folder in FOLDERS:
-        for path in sorted((root / folder).rglob("*")):
-            if path.suffix not in (".cpp", ".h"):
-                continue
+    counts = {}
+    for folder, allowed in LAYERS.items():
+        for path in sources(root, folder):
+            name = path.relative_to(root)
             for n, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
-                if SYSTEM.search(line):
-                    bad.append(f"{path.relative_to(root)}:{n}: {line.strip()}")
+                if folder != "platform" and SYSTEM.search(line):
+                    bad.append(f"{name}:{n}: a system header outside platform/: {line.strip()}")
+                m = LOCAL.match(line)
+                if not m or m.group(1) not in LAYERS or m.group(1) == folder:
+                    continue
+                target = m.group(1)
+                if target not in allowed:
+                    bad.append(f"{name}:{n}: {folder}/ may not include {target}/: {line.strip()}")
+                if not is_test(path):
+                    counts[(folder, target)] = counts.get((folder, target), 0) + 1
+
+    print("include graph of the program's folders (includes per edge):")
+    for (a, b), k in sorted(counts.items()):
+        print(f"  {a} -> {b} {k}")
+    cycles = loops(counts)
+    table_cycles = loops([(a, b) for a, targets in LAYERS.items() for b in targets])
+    for c in cycles:
+        bad.append("a loop of includes between " + ", ".join(c))
+    for c in table_cycles:
+        bad.append("the table of layers has a loop between " + ", ".join(c))
+    print("loops: " + ("none" if not cycles else str(len(cycles))))
+
     for b in bad:
         print(b)
     print(f"{0 if bad else 1} passed, {1 if bad else 0} failed")

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "screen/scnfile.h"
+#include "formats/scnfile.h"
 #include "tools/mapcheck.h"
 #include "tools/scnsrc.h"
 #include "tools/toolio.h"

@@ -8,8 +8,8 @@
 #include <map>
 #include <variant>
 
+#include "formats/dict.h"
 #include "platform/cp437.h"
-#include "screen/dict.h"
 
 namespace nj::scntool {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/scnfile.h"
+#include "formats/scnfile.h"
 
 namespace nj::scntool {
 

@@ -3,7 +3,8 @@
 loaded again after a restart with the same values, saved again keeping the old file as its
 backup; the return list in each of its four orders and its type-ahead; file maintenance copying,
 refusing the same directory, deleting marked returns after one question, restoring a backup; and
-a save cut short by the file-size limit, which ends the program and leaves the old return."""
+a save under a file-size limit, which is a full disk: message 5, the old return kept, the program
+going on."""
 import os
 import re
 import shlex
@@ -286,12 +287,12 @@ class FilesTest(unittest.TestCase):
         self.assertEqual(self.prog.read("C/NJ91/BAKER.NJ1"), old_baker)
         self.assertFalse(self.prog.exists("C/NJ91/BAKER.BKJ"))
 
-    def test_save_cut_short_by_the_file_size_limit_keeps_the_old_return(self):
+    def test_save_under_the_file_size_limit_is_a_full_disk(self):
         self.prog.write("C/NJ91/KEEP.NJ1", return_file("KEPT", "KEPT"))
         with self.prog.pane("q") as p:  # a first run installs the program's files
             self.assertEqual(p.wait_exit(), 0)
         old = self.prog.read("C/NJ91/KEEP.NJ1")
-        # No file may grow at all: the first byte of the new return ends the program.
+        # No file may grow at all: the first byte of the new return is refused, as on a full disk.
         with self.prog.pane(limit_blocks=0) as p:
             self.start_list(p)
             p.send("Enter")
@@ -302,7 +303,20 @@ class FilesTest(unittest.TestCase):
             p.send("F2")
             p.wait_for("The File Already Exists")
             p.send("2")
-            self.assertEqual(self.prog.wait_status(), 128 + 25)  # SIGXFSZ
+            screen = p.wait_for(lambda s: "Diskette error (probably full)" in s and s)
+            self.assertIn("Save the Tax Return", screen)  # the dialog again, as after any failure
+            self.assertEqual(self.prog.read("C/NJ91/KEEP.NJ1"), old)
+            self.assertEqual(sorted(n for n in os.listdir(self.prog.path("C/NJ91"))
+                                    if n.upper().startswith("KEEP.")), ["KEEP.NJ1"])
+            # The program goes on: back to the form, leave it without saving, and end.
+            p.send("Escape")
+            p.wait_for(lambda s: "Save the Tax Return" not in s and "Your first name" in s)
+            p.send("F10")
+            p.wait_for("OK to quit without saving tax return?")
+            p.send("y")
+            p.wait_for(lambda s: "Main Menu" in s and "OK to quit" not in s)
+            p.send("q")
+            self.assertEqual(self.prog.wait_status(), 0)
         self.assertEqual(self.prog.read("C/NJ91/KEEP.NJ1"), old)
         with self.prog.pane() as p:
             self.start_list(p)

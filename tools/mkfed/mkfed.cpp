@@ -1,5 +1,5 @@
 // mkfed: builds a federal return file (".R91") from a readable description (see
-// federal/fedwriter.h and docs/federal-files.md).
+// tools/mkfed/fedwriter.h and docs/federal-files.md).
 //
 //   mkfed smith.txt SMITH.R91     the description in smith.txt
 //   mkfed - SMITH.R91             the description on standard input
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "federal/fedwriter.h"
+#include "tools/mkfed/fedwriter.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

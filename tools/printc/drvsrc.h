@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "print/driverfile.h"
+#include "formats/driverfile.h"
 #include "tools/printc/printsrc.h"
 
 namespace nj::printtool {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/scnfile.h"
+#include "formats/scnfile.h"
 #include "tools/printc/printsrc.h"
 #include "tools/toolio.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-#include "screen/dict.h"
+#include "formats/dict.h"
 #include "state/fieldmap.h"
 
 namespace nj::printtool {

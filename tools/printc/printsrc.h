@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "print/printfile.h"
+#include "formats/printfile.h"
 #include "tools/captions.h"
 
 namespace nj::printtool {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "print/driverfile.h"
-#include "print/printfile.h"
-#include "screen/scnfile.h"
+#include "formats/driverfile.h"
+#include "formats/printfile.h"
+#include "formats/scnfile.h"
 #include "tools/printc/drvsrc.h"
 #include "tools/printc/printsrc.h"
 #include "tools/toolio.h"

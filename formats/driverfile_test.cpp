@@ -1,4 +1,4 @@
-#include "print/driverfile.h"
+#include "formats/driverfile.h"
 
 #include <gtest/gtest.h>
 

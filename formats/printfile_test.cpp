@@ -1,4 +1,4 @@
-#include "print/printfile.h"
+#include "formats/printfile.h"
 
 #include <gtest/gtest.h>
 

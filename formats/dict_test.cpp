@@ -1,5 +1,5 @@
 // Tests of the dictionary expansion.
-#include "screen/dict.h"
+#include "formats/dict.h"
 
 #include <gtest/gtest.h>
 

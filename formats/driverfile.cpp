@@ -1,5 +1,5 @@
 // Printer driver files: reading the lines as the program does, and writing them back.
-#include "print/driverfile.h"
+#include "formats/driverfile.h"
 
 #include <cstdint>
 

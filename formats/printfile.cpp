@@ -1,5 +1,5 @@
 // Print files: bounded reading and writing of the section and command stream.
-#include "print/printfile.h"
+#include "formats/printfile.h"
 
 #include <algorithm>
 #include <utility>

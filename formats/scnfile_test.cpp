@@ -1,4 +1,4 @@
-#include "screen/scnfile.h"
+#include "formats/scnfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The word dictionary of screen and print texts, indexed by code - 0x7F. Codes 0xA9 and 0xAA have
 // no entry and stand for themselves.
-#include "screen/dict.h"
+#include "formats/dict.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Screen files: parsing and writing of the catalogue, the form-screen index and screen streams.
-#include "screen/scnfile.h"
+#include "formats/scnfile.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The writer of federal return files.
-#include "federal/fedwriter.h"
+#include "tools/mkfed/fedwriter.h"
 
 #include <vector>
 

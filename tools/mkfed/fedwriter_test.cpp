@@ -1,5 +1,5 @@
 // The federal writer's bytes, record by record.
-#include "federal/fedwriter.h"
+#include "tools/mkfed/fedwriter.h"
 
 #include <gtest/gtest.h>
 
