@@ -1,4 +1,4 @@
-// Entry point of the program. The command line (cli/) says whether a command runs without the
+// Entry point of the program. The command line says whether a command runs without the
 // screen or the interactive program starts, with which options and main-menu choice.
 #include <cstdio>
 #include <cstdlib>
