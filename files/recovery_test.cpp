@@ -191,5 +191,34 @@ TEST_F(RecoveryTest, SnapshotsComeWhenTheUserPauses) {
     run({{"taken up, a new wait", 0, false}, {"taken up, a pause", snapshot_idle_ms, true}});
 }
 
+// Typing on without a pause: a key wait that begins once a stretch of work has passed since the
+// last snapshot writes one at once.
+TEST_F(RecoveryTest, SnapshotsComeAfterAStretchOfWorkWithoutAPause) {
+    recovery_start();
+    struct Step {
+        const char* what;
+        int64_t later_ms;  // since the step before
+        bool file_after;
+    } steps[] = {
+        {"a key wait soon after the start", 10, false},
+        {"just short of the stretch", snapshot_seconds * 1000 - 100, false},
+        {"the stretch passed", 200, true},
+    };
+    for (const Step& s : steps) {
+        plat::headless_advance_clock(s.later_ms);
+        safe_point(0);
+        EXPECT_EQ(td.exists(kRecovery), s.file_after) << s.what;
+    }
+    const int64_t writes = recovery_writes();
+    change_name("JANE");
+    plat::headless_advance_clock(1000);
+    safe_point(0);
+    EXPECT_EQ(recovery_writes(), writes);  // the next stretch has only begun
+    plat::headless_advance_clock(snapshot_seconds * 1000);
+    safe_point(0);
+    EXPECT_EQ(recovery_writes(), writes + 1);
+    EXPECT_NE(kept().find("JANE"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace nj

@@ -295,7 +295,8 @@ void console_idle(int max_ms) {
 }
 
 int64_t console_clock_ms() {
-    return now_ns() / 1'000'000;
+    const int64_t ahead = con().kind == ConsoleKind::headless ? headless_clock_ahead() : 0;
+    return now_ns() / 1'000'000 + ahead;
 }
 
 void console_hold_stop_signals(bool hold) {
