@@ -160,6 +160,7 @@ void own_map_again(int form_type) {
 }
 
 void page_start(int form_type, char page) {
+    safe_point(-1);  // between pages the program may stop
     escchar_adj = 0;
     pcol = 0;
     lines_skipped = 0;
