@@ -17,6 +17,7 @@
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
@@ -34,11 +35,6 @@ char dr[max_actforms + 1];
 int16_t f8_choice = 0;
 
 namespace {
-
-constexpr int16_t msg_main_form = 23;     // "Must start a new return from the main menu"
-constexpr int16_t msg_use_f6 = 25;        // "Must access this form using F6 on specific line"
-constexpr int16_t msg_wrong_return = 27;  // "Supporting form cannot attach to this tax return"
-constexpr int16_t msg_table_full = 16;    // "Can't support any more forms"
 
 constexpr int form_list_page = 10;  // the return's name, then 14 rows of five fields
 constexpr int catalogue_page = 17;  // three heading texts, then the list slots
@@ -169,7 +165,7 @@ int attach_to_mainform(int k) {
 }
 
 int ok_to_add_form(int f) {
-    if (main_type(f) && form[f].inuse == 0) return msg_main_form;
+    if (main_type(f) && form[f].inuse == 0) return msg_start_from_menu;
     int first = -1;
     for (int k = 0; ref[k].form != 255; ++k) {
         if (ref[k].form == f) {

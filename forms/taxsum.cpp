@@ -12,12 +12,12 @@
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
 namespace {
 
-constexpr int16_t msg_not_installed = 0;
 constexpr int16_t summary_page = 9;
 constexpr int summary_fields = 10;
 constexpr int label_return = 4;

@@ -14,8 +14,8 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "screen/msgtext.h"
 #include "screen/video.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {

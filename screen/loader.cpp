@@ -14,6 +14,7 @@
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
@@ -26,7 +27,6 @@ char drive_b_flag = ' ';
 
 namespace {
 
-constexpr int msg_no_program_disk = 0;
 constexpr const char* drive_b = "B:";
 constexpr int nj2450 = FT_2450;
 constexpr unsigned char nj2450_copy_limit = 2;  // only two result pairs exist
@@ -206,7 +206,7 @@ int16_t init_forms() {
         read = read_file(attempt == 0 ? form_file : b, max_catalogue_bytes, bytes) &&
                load_catalogue(bytes.data(), bytes.size());
     }
-    if (!read) abend(msg_no_program_disk);
+    if (!read) abend(msg_not_installed);
 
     // The offsets of the form screens.
     std::optional<scn::FormIndex> index;
@@ -218,7 +218,7 @@ int16_t init_forms() {
         scn::ParseError err;
         index = scn::parse_index(bytes, err);
     }
-    if (!index) abend(msg_no_program_disk);
+    if (!index) abend(msg_not_installed);
     for (int k = 1; k < form_types; ++k) form[k].scroffset = index->offset(k);
     set_fldsize();
     return 1;

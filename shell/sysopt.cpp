@@ -18,14 +18,13 @@
 #include "shell/taxmenu.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
 unsigned char window[window_bytes];
 
 namespace {
-
-constexpr int16_t msg_invalid_value = 2;
 
 constexpr int16_t background_page = 1;
 constexpr int16_t options_page = 2;
