@@ -180,6 +180,7 @@ int ok_to_add_form(int f) {
     return msg_wrong_return;
 }
 
+// The last entry examined answers: docs/fidelity.md, "Supporting forms, copy lists ...".
 int get_xref_ptr(int f, int* parent, int* line1, int* line2) {
     *parent = 0;
     *line1 = 0;

@@ -199,6 +199,7 @@ int load_data(int type, int index) {
     table4& f = form[type];
     if (f.maxcopy >= 2) {
         const int m = f.copyinmem;
+        // With copyinmem 0 nothing is fetched: docs/fidelity.md, "The return model, ...".
         if (m != 0 && m != index) {
             if (!temp_put(m)) return 0;  // the outgoing copy stays current
             if (actforms[index].diskadr != -1) {

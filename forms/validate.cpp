@@ -109,6 +109,7 @@ int check_ssn(int f) {
             if (same_ignoring_case(t.p, word, ssn_word_chars)) return 1;
         }
     }
+    // Ten blanks pass whatever follows: docs/fidelity.md, "The return model, ... validation".
     if (t.n >= blank_ssn_chars &&
         std::strspn(t.p, " ") >= static_cast<std::size_t>(blank_ssn_chars)) {
         return 1;
@@ -131,10 +132,12 @@ int check_date_from(int f, int first_year, int16_t msg) {
 
 }  // namespace
 
+// No lower bound, as it always was: docs/fidelity.md, "The return model, ... validation".
 int check_month(int f) {
     return number_of(f) > 12 ? refuse(msg_invalid_value) : 1;
 }
 
+// No lower bound, nor the month's length: docs/fidelity.md, "The return model, ... validation".
 int check_day(int f) {
     return number_of(f) > 31 ? refuse(msg_invalid_value) : 1;
 }
@@ -164,6 +167,7 @@ int check_NJ40(int f) {
     const char* label = actd[f].label;
     if (label == nullptr || !is(label, "F1")) return 1;
     if (f40.filstat < '1' || f40.filstat > '5') return refuse(msg_invalid_value);
+    // A later change of status leaves the mark: docs/fidelity.md, "The return model, ...".
     if (f40.filstat == '2') f40.exs = 'X';
     return 1;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The key codes of the program: an ordinary key is its character code; an extended key is 122 +
-// its scan code, as the PC keyboard reports it. The key decoder produces them (platform/keydecode.h)
-// and everything above reads them by these names. <linux/keyboard.h> defines macros of some of
-// the same names (K_F1, K_HOME, ...): a source that includes it names no key code (the terminal
-// backend takes its key capabilities from terminfo_keys() of platform/keydecode.h).
+// its scan code, as the PC keyboard reports it. The key decoder produces them
+// (platform/keydecode.h) and everything above reads them by these names. <linux/keyboard.h> defines
+// macros of some of the same names (K_F1, K_HOME, ...): a source that includes it names no key code
+// (the terminal backend takes its key capabilities from terminfo_keys() of platform/keydecode.h).
 
 namespace nj {
 

@@ -151,6 +151,7 @@ int32_t stof(const char* text, char letter, bool* overflow) {
             after_point = true;
             scale_exp = 0;
         } else if (c == '%') {
+            // A hundredth, as it always read: docs/fidelity.md, "Number utilities ...".
             scale_exp += 2;
         }
     }

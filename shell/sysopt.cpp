@@ -149,7 +149,7 @@ void sys_options() {
                 preparer_info();
                 restorescreen(window_top, window_left, window_bottom, window_right, window);
                 break;
-            case '4':
+            case '4':  // does nothing, as it did: docs/fidelity.md, "Start-up, the menus ..."
                 break;
             case K_F1:
                 help();
