@@ -259,31 +259,7 @@ int newentry(int s, int i, int f) {
     const table5& parent = actforms[i];
     set_addr(parent.aform);
 
-    const int n = ++ctr5;
-    const bool had_copies = ft.inuse > 0;
-    table5& e = actforms[n];
-    e.aform = static_cast<unsigned char>(s);
-    ++ft.inuse;
-    e.copy = ft.inuse;
-    e.supf = parent.aform;
-    e.supc = parent.copy;
-    e.supl = static_cast<unsigned char>(line1);
-    e.supl2 = static_cast<unsigned char>(line2);
-    std::memset(e.suplabel, 0, sizeof e.suplabel);
-    if (const char* label = actd[f].label) new_str(e.suplabel, label, 3);
-    e.nextcpy = static_cast<unsigned char>(n);
-    e.lvl = static_cast<unsigned char>(parent.lvl + 1);
-    fill(e.formid, ' ', 20);
-    e.formid[20] = '\0';
-    e.diskadr = -1;
-
-    actp[line1] = static_cast<unsigned char>(n);
-    actp[line2] = static_cast<unsigned char>(n);
-
-    if (had_copies) actforms[ft.lastcpy].nextcpy = static_cast<unsigned char>(n);
-    if (e.copy == 1) ft.firstcpy = static_cast<unsigned char>(n);
-    ft.lastcpy = static_cast<unsigned char>(n);
-    return n;
+    return append_copy(s, parent.aform, parent.copy, parent.lvl + 1, line1, line2, actd[f].label);
 }
 
 }  // namespace nj
