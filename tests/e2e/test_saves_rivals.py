@@ -67,8 +67,10 @@ class RivalsTest(unittest.TestCase):
         self.prog = os.path.join(root, "C", "NJ91")
         os.makedirs(self.prog)
         os.makedirs(os.path.join(root, "cfg"))
+        os.makedirs(os.path.join(root, "tmp"))
         self.env = dict(os.environ, NJ91_DRIVES=f"C={root}/C", XDG_CONFIG_HOME=f"{root}/cfg",
-                        XDG_DATA_HOME=f"{root}/data", HOME=root, TERM="xterm")
+                        XDG_DATA_HOME=f"{root}/data", HOME=root, TERM="xterm",
+                        TMPDIR=f"{root}/tmp")
         # A first run installs the program's files; then the two returns as JSON.
         self.run_program(["--headless", "q"], stdin=subprocess.DEVNULL)
         os.unlink(self.here("RO91.OPT"))
