@@ -51,11 +51,13 @@ class KilledSaveTest(unittest.TestCase):
             return None
 
     def run_program(self, args, strace=None):
-        cmd = [BIN] + args
+        cmd, env = [BIN] + args, self.env
         if strace:
             cmd = ["strace", "-f", "-qq", "-o", os.devnull, "-e", f"trace={strace[0]}", "-e",
                    f"inject={strace[0]}:signal=KILL:when={strace[1]}"] + cmd
-        r = subprocess.run(cmd, cwd=self.prog, env=self.env, capture_output=True, timeout=60,
+            # A sanitizer build's leak check refuses to run under a tracer.
+            env = dict(env, ASAN_OPTIONS=env.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        r = subprocess.run(cmd, cwd=self.prog, env=env, capture_output=True, timeout=60,
                            stdin=subprocess.DEVNULL)
         if not strace:
             self.assertEqual(r.returncode, 0, r.stderr)
@@ -78,9 +80,9 @@ class KilledSaveTest(unittest.TestCase):
                     self.write("RIVAL.BKJ", return_file("OLD BACKUP", "OLD"))
                     r = self.run_program(["import", "../../NEW.json", "-o", "RIVAL.NJ1",
                                           "--backup"], strace=(call, n))
-                    if r.returncode == 0:
+                    if r.returncode not in (-9, 128 + 9):
+                        self.assertEqual(r.returncode, 0, r.stderr)
                         break  # the save had fewer such calls
-                    self.assertIn(r.returncode, (-9, 128 + 9), r.stderr)
                     killed += 1
                     self.assertIn(self.desc("RIVAL.NJ1"), ("OLD RETURN", "NEW SAVE"))
                     self.assertIn(self.desc("RIVAL.BKJ"), ("OLD BACKUP", "OLD RETURN"))
