@@ -18,6 +18,7 @@
 #include "files/save.h"
 #include "formats/scnfile.h"
 #include "forms/model.h"
+#include "forms/support.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
@@ -300,27 +301,9 @@ class FilesTest : public ::testing::Test {
     // leaves it current with empty values. Answers its active-form index.
     static int add_copy(int type, int parent, int line, const char* label) {
         open(parent);
-        const int index = ++ctr5;
-        actp[line] = static_cast<unsigned char>(index);  // the parent's line shows the copy
-        table5& e = actforms[index];
-        std::memset(&e, 0, sizeof e);
+        const table5& p = actforms[parent];
+        const int index = append_copy(type, p.aform, p.copy, p.lvl + 1, line, line, label);
         table4& f = form[type];
-        e.aform = static_cast<unsigned char>(type);
-        e.copy = ++f.inuse;
-        e.supf = actforms[parent].aform;
-        e.supc = actforms[parent].copy;
-        e.supl = e.supl2 = static_cast<unsigned char>(line);
-        std::strncpy(e.suplabel, label, 3);
-        e.lvl = static_cast<unsigned char>(actforms[parent].lvl + 1);
-        std::memset(e.formid, ' ', 20);
-        e.diskadr = -1;
-        e.nextcpy = static_cast<unsigned char>(index);
-        if (f.firstcpy == 0) {
-            f.firstcpy = static_cast<unsigned char>(index);
-        } else {
-            actforms[f.lastcpy].nextcpy = static_cast<unsigned char>(index);
-        }
-        f.lastcpy = static_cast<unsigned char>(index);
         set_addr(type);
         EXPECT_EQ(load_forms(static_cast<int16_t>(type)), 1);
         const bool first_use = f.copyinmem == 0;

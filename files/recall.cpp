@@ -23,16 +23,13 @@
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 #include "tax/njrecalc.h"
 
 namespace nj {
 
 namespace {
-
-constexpr int msg_disk_error = 10;
-constexpr int msg_temp_error = 19;
-constexpr int msg_load_error = 28;
 
 constexpr int skipped_block_bytes = 3960;  // what follows an "I" or "B" record
 constexpr int form_entry_bytes = static_cast<int>(sizeof(table5));
@@ -182,7 +179,7 @@ int Loader::form_record(int len) {
     if (f.firstcpy == 0) {
         f.firstcpy = static_cast<unsigned char>(index);
     } else if (temp_put_whole(f.lastcpy) != 1) {
-        return msg_temp_error;
+        return msg_temp_storage;
     }
     clear_fields(static_cast<int16_t>(t));  // a loaded form gets no new-return defaults
     f.lastcpy = static_cast<unsigned char>(index);

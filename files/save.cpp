@@ -19,6 +19,7 @@
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 #include "tax/njrecalc.h"
 
@@ -30,11 +31,6 @@ unsigned char buffer[max_record_bytes + 2];
 namespace {
 
 constexpr int ok = 255;
-constexpr int msg_disk_full = 5;
-constexpr int msg_bad_name = 6;
-constexpr int msg_disk_error = 10;
-constexpr int msg_cant_write = 11;
-constexpr int msg_load_error = 28;
 
 constexpr int16_t save_page = 4;
 constexpr int16_t exists_page = 5;

@@ -28,13 +28,11 @@
 #include "shell/sysopt.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
 namespace {
-
-constexpr int16_t msg_invalid_value = 2;
-constexpr int16_t msg_load_a_return = 12;
 
 constexpr int16_t heading_page = 1;
 constexpr int16_t main_menu_page = 2;
