@@ -8,13 +8,12 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmuxlib import BIN  # noqa: E402
 from test_files_returns import return_file  # noqa: E402
-from test_saves_rivals import whole_return  # noqa: E402
+from test_saves_rivals import program_dir, whole_return  # noqa: E402
 
 CALLS = ["write", "fsync", "flock", "link", "linkat", "rename", "renameat", "renameat2", "unlink",
          "unlinkat"]
@@ -22,15 +21,7 @@ CALLS = ["write", "fsync", "flock", "link", "linkat", "rename", "renameat", "ren
 
 class KilledSaveTest(unittest.TestCase):
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="nj91-killed-")
-        self.addCleanup(self.tmp.cleanup)
-        root = self.tmp.name
-        self.prog = os.path.join(root, "C", "NJ91")
-        os.makedirs(self.prog)
-        os.makedirs(os.path.join(root, "tmp"))  # the import's scratch files, also of killed runs
-        self.env = dict(os.environ, NJ91_DRIVES=f"C={root}/C", XDG_CONFIG_HOME=f"{root}/cfg",
-                        XDG_DATA_HOME=f"{root}/data", HOME=root, TERM="xterm",
-                        TMPDIR=f"{root}/tmp")
+        root, self.prog, self.env = program_dir(self, "nj91-killed-")
         self.run_program(["--headless", "q"])  # installs the program's files
         self.write("SMITH.NJ1", return_file("SMITH", "JOHN"))
         exported = json.loads(self.run_program(["export", "SMITH.NJ1"]).stdout)
