@@ -6,7 +6,10 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build run test test-asan bench fuzz format format-check clean
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+
+.PHONY: all deps build run test test-asan bench fuzz format format-check clean install package
 
 all: build
 
@@ -41,6 +44,14 @@ fuzz: deps
 	  -DNJ91_FUZZ=ON -DNJ91_TESTS=OFF -DNJ91_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Installs into $(DESTDIR)$(PREFIX): bin/nj91, share/man/man1/nj91.1, share/doc/nj91/.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package nj91_<version>_<arch>.deb in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

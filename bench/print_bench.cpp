@@ -1,14 +1,19 @@
 // Printing into the disk output file: a resident return (the NJ-1040, Schedules A-C, both wage
-// statements, the estimated-tax worksheet, both worksheets and two detail lists) printed in 100
-// copies, in draft and in data-only mode. The copies setting is one character (its code less that
-// of '0'), so the 100 copies are two runs of 50 into the disk output file. Counters: the pages and
-// bytes of the 100 copies, and the time per page.
+// statements, the estimated-tax worksheet, both worksheets and two detail lists) printed in 1, 10
+// and 100 copies in draft mode and in 100 in data-only mode. The copies setting is one character
+// (its code less that of '0'), so the 100 copies are two runs of 50 into the disk output file.
+// Counters: the pages and bytes of the copies, and the time per page.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "forms/model.h"
 #include "forms/tempstore.h"
@@ -148,6 +153,9 @@ void start() {
     attach(FT_LIST, "line14");
     attach(FT_LIST, "line16");
     load_forms(FT_1040);
+    // The directories were made long before the work is done: past the name cache's settling
+    // window, as they are for a user.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
 }
 
 // Prints `copies` copies (1, 10 or 100) in runs of at most 50.
@@ -176,9 +184,9 @@ void print_copies(benchmark::State& state, char mode) {
             state.PauseTiming();
             const std::string out = plat::drives().get('C').host + "/NJ91/RETURNS/BENCH.LDT";
             bytes += std::filesystem::file_size(out);
-            std::FILE* f = std::fopen(out.c_str(), "rb");
-            for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) pages += c == 0x0C;
-            std::fclose(f);
+            std::ifstream f(out, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(f)), {});
+            pages += static_cast<int>(std::count(text.begin(), text.end(), '\x0C'));
             state.ResumeTiming();
         }
     }

@@ -140,7 +140,7 @@ int put_in_place(const char* work, const char* path, const char* bak, bool backu
 // storage. 1 on success; 0 after showing the failure's message.
 int write_return(int h) {
     plat::Stream file;
-    if (!file.attach(h, "wb")) {
+    if (!file.attach(h, "wb", plat::Stream::kWholeFileBuffer)) {
         plat::dos_close(h);
         message(msg_bad_name);
         return 0;
@@ -177,7 +177,7 @@ int save_file(const char* path, const char* bak, bool backup) {
     err_code = 255;
     plat::DirLock lock;
     if (lock.take(path) != 0) {
-        // Another copy of the program is saving into the directory.
+        // Message 11 while another copy of the program holds the directory.
         message(plat::dos_error() == plat::kErrLocked ? msg_cant_write
                 : err_code != 255                     ? msg_disk_error
                                                       : msg_bad_name);
@@ -237,49 +237,58 @@ int write_formid(plat::Stream& file, int index) {
     return ok;
 }
 
-int write_dtl(plat::Stream& file, int fld) {
-    const table1a& d = actd[fld];
-    int n = init_save(fld);
-    const bool status = buffer[6] != 0;
-    bool empty = true;
+bool empty_value(const table1a& d) {
     switch (decode_type(d.dcode)) {
         case 'A': {
             const char* text = fld_text(d);
             for (int i = 0; text && i < d.len && text[i]; ++i) {
-                if (text[i] != ' ') empty = false;
+                if (text[i] != ' ') return false;
             }
-            // A text kept only for its status byte goes without its value.
-            if (!empty) {
-                std::memcpy(buffer + n, text, static_cast<std::size_t>(d.len));
-                buffer[n + d.len] = 0;
-                n += d.len + 1;
-            }
-            break;
+            return true;
         }
         case 'B':
         case 'Y': {
             const char* c = fld_text(d);
             const char v = c ? *c : ' ';
-            empty = v == (decode_type(d.dcode) == 'B' ? ' ' : '_');
-            buffer[n++] = static_cast<unsigned char>(v);
+            return v == (decode_type(d.dcode) == 'B' ? ' ' : '_');
+        }
+        case 'I':
+            return fld_int(d) == 0;
+        default:
+            return fld_long(d) == 0;
+    }
+}
+
+int write_dtl(plat::Stream& file, int fld) {
+    const table1a& d = actd[fld];
+    int n = init_save(fld);
+    const bool status = buffer[6] != 0;
+    const bool empty = empty_value(d);
+    if (empty && !status) return ok;
+    switch (decode_type(d.dcode)) {
+        case 'A':
+            // A text kept only for its status byte goes without its value.
+            if (!empty) {
+                std::memcpy(buffer + n, fld_text(d), static_cast<std::size_t>(d.len));
+                buffer[n + d.len] = 0;
+                n += d.len + 1;
+            }
+            break;
+        case 'B':
+        case 'Y': {
+            const char* c = fld_text(d);
+            buffer[n++] = static_cast<unsigned char>(c ? *c : ' ');
             break;
         }
-        case 'I': {
-            const int16_t v = fld_int(d);
-            empty = v == 0;
-            put16(buffer + n, static_cast<uint16_t>(v));
+        case 'I':
+            put16(buffer + n, static_cast<uint16_t>(fld_int(d)));
             n += 2;
             break;
-        }
-        default: {
-            const int32_t v = fld_long(d);
-            empty = v == 0;
-            put32(buffer + n, v);
+        default:
+            put32(buffer + n, fld_long(d));
             n += 4;
             break;
-        }
     }
-    if (empty && !status) return ok;
     put16(buffer, static_cast<unsigned>(n));
     return put(file, n);
 }
@@ -318,44 +327,72 @@ int what_next() {
     }
 }
 
-int save_cont() {
+namespace {
+
+// The names of the return save_dir + cfile: the return and its backup. False after message 6
+// when cfile is not one DOS file name.
+struct SaveNames {
+    char path[path_bytes], bak[path_bytes];
+};
+bool save_names(SaveNames* n) {
     char name[sizeof cfile];
     new_str(name, cfile, static_cast<int>(sizeof cfile) - 1);
     compress(name);
     char component[16];
     std::memcpy(component, name, std::strlen(name) + 1);
     std::strcat(component, cext);
-    char path[path_bytes], bak[path_bytes];
     // The name must be one DOS file name: no path, no wildcard, no character DOS forbids.
-    if (!plat::valid_dos_name(component) || !build_fname(path, save_dir, name, cext) ||
-        !build_fname(bak, save_dir, name, bakext)) {
+    if (!plat::valid_dos_name(component) || !build_fname(n->path, save_dir, name, cext) ||
+        !build_fname(n->bak, save_dir, name, bakext)) {
         message(msg_bad_name);
-        return 0;
+        return false;
     }
+    return true;
+}
+
+// Whether the return `path` may be written, and whether it exists. Whether it exists is asked
+// apart from whether it can be written: a file that cannot be replaced is never taken for a new
+// one. False after message 11 (read-only, or a directory) or 10 (a disk error).
+bool may_write(const char* path, bool* exists) {
+    err_code = 255;
+    plat::DosFileInfo info;
+    *exists = plat::dos_stat(path, &info) == 0;
+    if (*exists && (info.attrib & (plat::kAttrReadOnly | plat::kAttrDirectory))) {
+        message(msg_cant_write);
+        return false;
+    }
+    if (!*exists && err_code != 255) {
+        message(msg_disk_error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int save_quiet(bool backup) {
+    SaveNames n;
+    bool exists = false;
+    if (!save_names(&n) || !may_write(n.path, &exists)) return 0;
+    return save_file(n.path, n.bak, backup && exists);
+}
+
+int save_cont() {
+    SaveNames names;
+    if (!save_names(&names)) return 0;
 
     const unsigned char form_before = frminmem;
     const unsigned char copy_before = form_before ? form[form_before].copyinmem : 0;
 
-    // Whether the return exists is asked apart from whether it can be written: a file that cannot
-    // be replaced is never taken for a new one.
     int choice = 0;
-    bool go = false;
-    err_code = 255;
-    plat::DosFileInfo info;
-    if (plat::dos_stat(path, &info) == 0) {
-        if (info.attrib & (plat::kAttrReadOnly | plat::kAttrDirectory)) {
-            message(msg_cant_write);
-        } else {
-            choice = what_next();
-            go = choice == '1' || choice == '2';
-        }
-    } else if (err_code != 255) {
-        message(msg_disk_error);
-    } else {
-        go = true;
+    bool exists = false;
+    bool go = may_write(names.path, &exists);
+    if (go && exists) {
+        choice = what_next();
+        go = choice == '1' || choice == '2';
     }
 
-    const int result = go ? save_file(path, bak, choice == '1') : 0;
+    const int result = go ? save_file(names.path, names.bak, choice == '1') : 0;
 
     if (form_before != 0) {
         set_addr(form_before);

@@ -23,6 +23,7 @@ namespace nj {
 namespace plat {
 class Stream;
 }
+struct table1a;
 
 // Record types and sizes.
 constexpr unsigned char rec_header = 'H';
@@ -48,6 +49,10 @@ int save_return();
 // Builds the names, asks what to do with an existing file, writes and puts the file in place.
 // 1 when the return was saved; 0 otherwise (the reason shown).
 int save_cont();
+// Saves the return in memory as save_dir + cfile without asking: written whole and
+// put in place as save_cont does; with `backup` an existing return becomes the ".BKJ". 1 when
+// saved; 0 after showing the failure's message (a read-only file or a directory gives 11).
+int save_quiet(bool backup);
 // The menu shown when "<name>.NJ1" exists: '1' keep the old return as the backup, '2' save over
 // it, '3' do not save, or Esc (27). It only asks: the old return becomes the backup once the new
 // file is complete, so a save that fails leaves the return and its previous backup untouched.
@@ -66,6 +71,9 @@ int write_formid(plat::Stream& file, int index);
 // byte is set.
 int write_dtl(plat::Stream& file, int fld);
 int write_save(plat::Stream& file);
+// Whether a field holds nothing a data record would keep: a text of blanks, a blank box, a
+// yes/no field holding "_", an integer or amount of zero.
+bool empty_value(const table1a& d);
 // Starts the data record of field `fld` in `buffer` (type, field number, data code, status byte)
 // and answers 7, where the value goes.
 int init_save(int fld);

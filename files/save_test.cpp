@@ -14,6 +14,7 @@
 #include "files/files_testing.h"
 #include "files/recall.h"
 #include "platform/faultfs.h"
+#include "platform/namecache.h"
 
 namespace nj {
 namespace {
@@ -441,6 +442,9 @@ class RivalTest : public SaveTest {
     void SetUp() override {
         SaveTest::SetUp();
         plat::dos_lock_wait_ms = 0;  // a copy that finds the directory locked gives up at once
+        // Every lookup reads its directory again, so that a save makes the same calls however
+        // long the test has run (a directory that has settled is looked up without a reading).
+        plat::dir_cache_set_settle(3'600'000'000'000);
         new_main(FT_1040);
         set_text(FT_1040, 0, "JOHN");
         set_long(32, 5000000);
@@ -457,6 +461,7 @@ class RivalTest : public SaveTest {
     }
     void TearDown() override {
         plat::dos_lock_wait_ms = 3000;
+        plat::dir_cache_set_settle(0);
         SaveTest::TearDown();
     }
     // The file the return in memory makes with the description `desc`.
@@ -485,15 +490,28 @@ class RivalTest : public SaveTest {
             td.write(bkj, "OLD BACKUP");
         }
     }
-    // The FileOps calls of a save from the start `st`.
-    int calls_of_a_save(const Start& st) {
+    // Lays out `st` and saves in a child process that `end` stops at the n-th call of the save,
+    // ending it by `signal`. True when it ended so; false when the save was over before its n-th
+    // call (it had fewer).
+    bool save_ended_at(const Start& st, int n, void (plat::FaultFs::*end)(plat::FsOp, int),
+                       int signal) {
         lay_out(st);
-        plat::FaultFs watch;
-        plat::set_fileops(&watch);
-        if (st.key != 0) keys({st.key});
-        EXPECT_EQ(save_cont(), 1);
-        plat::set_fileops(nullptr);
-        return watch.calls(plat::FsOp::Any);
+        bool ended = false;
+        EXPECT_EXIT(
+            {
+                plat::FaultFs faults;
+                plat::set_fileops(&faults);
+                (faults.*end)(plat::FsOp::Any, n);
+                if (st.key != 0) keys({st.key});
+                save_cont();
+                std::_Exit(0);
+            },
+            [&](int status) {
+                ended = ::testing::KilledBySignal(signal)(status);
+                return ended || ::testing::ExitedWithCode(0)(status);
+            },
+            "");
+        return ended;
     }
     // The files of the returns directory, which must hold nothing but returns and backups.
     std::string files() const { return names("C/NJ91/RETURNS"); }
@@ -523,9 +541,8 @@ class RivalTest : public SaveTest {
 TEST_F(RivalTest, TwoCopiesSavingTheSameReturn) {
     for (const Start& st : starts) {
         SCOPED_TRACE(st.what);
-        const int steps = calls_of_a_save(st);
         int saved = 0, refused = 0;
-        for (int n = 1; n <= steps; ++n) {
+        for (int n = 1;; ++n) {  // until the save has fewer calls
             SCOPED_TRACE(n);
             lay_out(st);
             int outcome = 0;
@@ -546,7 +563,7 @@ TEST_F(RivalTest, TwoCopiesSavingTheSameReturn) {
             plat::set_fileops(&faults);
             const int r = save_cont();
             plat::set_fileops(nullptr);
-            ASSERT_EQ(faults.fired(), 1);
+            if (faults.fired() == 0) break;
             saved += outcome == 10;
             refused += outcome == 11;
             EXPECT_EQ(r, 1);
@@ -571,19 +588,9 @@ TEST_F(RivalTest, TwoCopiesSavingTheSameReturn) {
 TEST_F(RivalTest, KilledAtEveryStep) {
     for (const Start& st : starts) {
         SCOPED_TRACE(st.what);
-        const int steps = calls_of_a_save(st);
-        for (int n = 1; n <= steps; ++n) {
+        for (int n = 1;; ++n) {  // until the save has fewer calls
             SCOPED_TRACE(n);
-            lay_out(st);
-            EXPECT_DEATH(
-                {
-                    plat::FaultFs faults;
-                    plat::set_fileops(&faults);
-                    faults.kill_nth(plat::FsOp::Any, n);
-                    if (st.key != 0) keys({st.key});
-                    save_cont();
-                },
-                "");
+            if (!save_ended_at(st, n, &plat::FaultFs::kill_nth, plat::FaultFs::kKillSignal)) break;
             const bool there = td.exists(nj1);
             const std::string ret = td.read(nj1);
             if (st.key == 0) {
@@ -618,6 +625,36 @@ TEST_F(RivalTest, KilledAtEveryStep) {
             }
             EXPECT_EQ(files(), there || st.key != 0 ? "SMITH.BKJ SMITH.NJ1" : "SMITH.NJ1");
         }
+    }
+}
+
+// A hangup at any step of a save ends the program only once the save is done: the files are as
+// they were or as the whole save leaves them, never anything in between, and nothing is left.
+TEST_F(RivalTest, HangupNeverPartsTheSteps) {
+    for (const Start& st : starts) {
+        SCOPED_TRACE(st.what);
+        int untouched = 0, saved = 0;
+        for (int n = 1;; ++n) {  // until the save has fewer calls
+            SCOPED_TRACE(n);
+            if (!save_ended_at(st, n, &plat::FaultFs::hangup_nth, plat::FaultFs::kHangupSignal)) {
+                break;
+            }
+            const std::string ret = td.read(nj1), b = td.read(bkj);
+            const std::string old_ret = st.key == 0 ? "" : "OLD RETURN";
+            const std::string old_bak = st.key == 0 ? "" : "OLD BACKUP";
+            const std::string new_bak = st.key == '1' ? "OLD RETURN" : old_bak;
+            if (ret == old_ret && b == old_bak) {
+                ++untouched;
+            } else {
+                EXPECT_EQ(ret, first);
+                EXPECT_EQ(b, new_bak);
+                ++saved;
+            }
+            EXPECT_EQ(files(),
+                      st.key == 0 ? (ret.empty() ? "" : "SMITH.NJ1") : "SMITH.BKJ SMITH.NJ1");
+        }
+        EXPECT_GT(untouched, 0);  // a hangup before the save began ends the program there
+        EXPECT_GT(saved, 0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "federal/njprime.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
+#include "fuzz/fuzz_program.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
@@ -35,24 +36,7 @@ namespace {
 nj::plat::TempDrives* g_drives = nullptr;
 
 void start() {
-    g_drives = new nj::plat::TempDrives();
-    nj::plat::console_start_headless();
-    if (nj::plat::install_data_files("C:\\NJ91", nj::plat::embedded_files()).failed) std::abort();
-    if (nj::plat::dos_chdir("C:\\NJ91") != 0) std::abort();
-    nj::plat::set_critical_handler(nj::errhdlr);
-    nj::plat::drives().set_size_override('C', 100000000, 50000000);
-    nj::curdrive = 2;
-    std::strcpy(nj::curpath, "C:\\NJ91");
-    nj::monitor = 'C';
-    nj::parm_defaults();
-    nj::tempmethod = 2;
-    nj::plat::arena_reset();
-    nj::reset_screens();
-    nj::init_forms();
-    nj::alloc_space();
-    std::strcpy(nj::screen, nj::menuscr);
-    if (nj::load_forms(0) != 1) std::abort();
-    nj::build_fname(nj::tempname, nj::d_work, "TEMP!", nj::formext);
+    g_drives = nj::fuzzing::start_program();
     std::memcpy(nj::d_federal, "C:\\NJ91                  ", 26);
     if (nj::opentempfl('1') != 1) std::abort();
 }

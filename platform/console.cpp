@@ -22,6 +22,7 @@ namespace {
 constexpr size_t kMaxQueued = 256;
 // Drawing for this long without waiting for a key sends what is drawn so far.
 constexpr int64_t kDrawFlushNs = 50'000'000;
+constexpr int64_t kKeyPollNs = 1'000'000;  // the least time between two looks for a waiting key
 // How often the idle wait looks at the Linux console's keyboard LEDs.
 constexpr int kConsoleLedPollMs = 200;
 
@@ -40,6 +41,7 @@ struct Console {
     size_t held_len = 0;
     int64_t last_byte_ns = 0;
     int64_t last_flush_ns = 0;
+    int64_t last_poll_ns = 0;  // when console_key_waiting last asked the terminal
     bool bell = false;
     bool small = false;  // the terminal is smaller than the screen
     int rows = kScreenRows;
@@ -55,6 +57,8 @@ Console& con() {
 }
 
 bool g_atexit = false;
+
+constexpr int kCtrlL = 12;
 
 int64_t now_ns() {
     timespec ts{};
@@ -99,6 +103,12 @@ void decode_held(bool final) {
         }
         if (d.key <= 0) continue;
         int key = d.key;
+        // Ctrl-L, as in every full-screen program of this system, repaints the whole screen;
+        // the program itself has no use for the key and never sees it.
+        if (key == kCtrlL && bytes == "\x0c") {
+            check_size(true);
+            continue;
+        }
         if (c.info.linux_console) key = apply_console_modifiers(key, term_console_mods());
         if (c.keys.size() >= kMaxQueued) {
             c.bell = true;
@@ -212,7 +222,15 @@ bool console_key_waiting() {
         case ConsoleKind::headless:
             return headless_has_key();
         case ConsoleKind::terminal:
-            if (c.keys.empty()) pump(0);
+            // Asked before every byte a print run interprets: the terminal is read at most once
+            // a millisecond, which no typist can outrun, instead of a system call per question.
+            if (c.keys.empty()) {
+                const int64_t now = now_ns();
+                if (now - c.last_poll_ns >= kKeyPollNs) {
+                    c.last_poll_ns = now;
+                    pump(0);
+                }
+            }
             check_size(false);
             return !c.keys.empty() && !c.small;
         case ConsoleKind::none:
@@ -321,6 +339,10 @@ bool console_monochrome() {
 
 LocalTime local_time() {
     if (con().kind == ConsoleKind::headless) return headless_time();
+    return host_local_time();
+}
+
+LocalTime host_local_time() {
     const time_t t = ::time(nullptr);
     struct tm tm {};
     ::localtime_r(&t, &tm);

@@ -86,5 +86,7 @@ struct LocalTime {
     int second = 0;
 };
 LocalTime local_time();
+// The host's own clock, whatever the console (the commands run headless on the real time).
+LocalTime host_local_time();
 
 }  // namespace nj::plat

@@ -698,9 +698,8 @@ int replace(const char* from, const char* to, bool plain) {
         if (fs.lstat(a.host, &as) == 0 && fs.lstat(b.host, &bs) == 0 && as.dev == bs.dev &&
             as.ino == bs.ino) {
             const int e = fs.unlink(a.host);
-            if (e < 0) return host_fail(e, a.drive, true);
             dir_changed(host_parent(a.host));
-            return 0;
+            return e < 0 ? host_fail(e, a.drive, true) : 0;
         }
     }
     std::string target = b.host;
@@ -747,9 +746,8 @@ int dos_link(const char* from, const char* to) {
     if (a.drive != b.drive) return fail(kErrNotSameDevice);
     if (b.exists) return fail(kErrFileExists);
     int e = fileops().link(a.host, b.host);
-    if (e < 0) return host_fail(e, a.drive, true);
     dir_changed(host_parent(b.host));
-    return 0;
+    return e < 0 ? host_fail(e, a.drive, true) : 0;
 }
 
 int dos_lock_dir(const char* path, int wait_ms) {

@@ -324,19 +324,31 @@ class Stream {
 
     // Opens a DOS path (relative to the current drive and directory). False and dos_error() set
     // when it cannot be opened; an open stream is closed first.
-    bool open(const char* dos_path, const char* mode);
+    // `buffer` is the size of the stream's buffer: how many bytes one host call moves at most.
+    bool open(const char* dos_path, const char* mode, std::size_t buffer = kBufferSize);
     // Takes over an open handle (from dos_open); `mode` as for open, describing the handle.
-    bool attach(int handle, const char* mode);
+    bool attach(int handle, const char* mode, std::size_t buffer = kBufferSize);
     bool is_open() const { return handle_ >= 0; }
     int handle() const { return handle_; }
 
     // Next byte 0-255, or -1 at end of file or on an error.
-    int getc();
+    int getc() {
+        // The common case in place: a byte of the read-ahead buffer.
+        if (mode_ == Mode::Reading && pos_ < len_) return buf_[pos_++];
+        return get_byte();
+    }
     // Bytes read into buf (fewer at end or on an error).
     std::size_t read(void* buf, std::size_t n);
     // Bytes written (fewer on an error or a full disk, which set error()).
     std::size_t write(const void* buf, std::size_t n);
-    bool putc(int ch);
+    bool putc(int ch) {
+        // The common case in place: a byte added to a buffer of pending writes with room left.
+        if (mode_ == Mode::Writing && len_ + 1 < cap_) {
+            buf_[len_++] = static_cast<unsigned char>(ch);
+            return true;
+        }
+        return put_byte(ch);
+    }
     bool puts(const char* text);  // the text without its NUL; false on failure
 
     bool flush();
@@ -353,7 +365,13 @@ class Stream {
     // close failed. Closing a closed stream answers true.
     bool close();
 
+    static constexpr std::size_t kBufferSize = 4096;
+    // For a file read or written whole in one go (a return file): a few host calls move it.
+    static constexpr std::size_t kWholeFileBuffer = 32768;
+
   private:
+    int get_byte();
+    bool put_byte(int ch);
     bool fill_buffer();
     bool flush_writes();
     void reset();
@@ -367,6 +385,7 @@ class Stream {
     // One buffer, either holding read-ahead bytes [pos_, len_) or pending writes [0, len_).
     enum class Mode { Idle, Reading, Writing } mode_ = Mode::Idle;
     unsigned char* buf_ = nullptr;
+    std::size_t cap_ = kBufferSize;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 };

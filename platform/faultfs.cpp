@@ -8,6 +8,8 @@
 
 namespace nj::plat {
 
+static_assert(FaultFs::kKillSignal == SIGKILL && FaultFs::kHangupSignal == SIGHUP);
+
 FaultFs::FaultFs(FileOps& inner) : inner_(inner) {}
 
 void FaultFs::fail_nth(FsOp op, int n, int err) {
@@ -30,6 +32,10 @@ void FaultFs::on_nth(FsOp op, int n, std::function<void()> action) {
 
 void FaultFs::kill_nth(FsOp op, int n) {
     on_nth(op, n, [] { ::raise(SIGKILL); });
+}
+
+void FaultFs::hangup_nth(FsOp op, int n) {
+    on_nth(op, n, [] { ::raise(SIGHUP); });
 }
 
 void FaultFs::clear() {
@@ -162,13 +168,13 @@ int FaultFs::sync_dir(const std::string& path) {
     return inner_.sync_dir(path);
 }
 
-int FaultFs::keep_in_memory(int fd) {
-    return inner_.keep_in_memory(fd);
-}
-
 int FaultFs::link(const std::string& from, const std::string& to) {
     if (Rule* r = enter(FsOp::Link)) return -r->err;
     return inner_.link(from, to);
+}
+
+int FaultFs::keep_in_memory(int fd) {
+    return inner_.keep_in_memory(fd);
 }
 
 }  // namespace nj::plat

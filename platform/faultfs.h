@@ -42,6 +42,12 @@ class FaultFs : public FileOps {
     // `op` from now begins, before it reaches the disk: what is on disk then is what a user finds
     // after a kill, a crash or a power cut at that step.
     void kill_nth(FsOp op, int n);
+    // The terminal hangs up (SIGHUP, which a program may hold off) when the n-th call of `op`
+    // from now begins.
+    void hangup_nth(FsOp op, int n);
+    // The signals of kill_nth and hangup_nth (SIGKILL, SIGHUP), for ::testing::KilledBySignal.
+    static constexpr int kKillSignal = 9;
+    static constexpr int kHangupSignal = 1;
     // Removes every armed rule (the counters keep running).
     void clear();
 
@@ -71,9 +77,9 @@ class FaultFs : public FileOps {
     int statfs(const std::string& path, HostSpace* space) override;
     int realpath(const std::string& path, std::string* out) override;
     int sync_dir(const std::string& path) override;
+    int link(const std::string& from, const std::string& to) override;
     // Passed on, neither counted nor failed: it changes what a call costs, not what it does.
     int keep_in_memory(int fd) override;
-    int link(const std::string& from, const std::string& to) override;
 
   private:
     struct Rule {

@@ -103,6 +103,14 @@ class FileOps {
     virtual int realpath(const std::string& path, std::string* out) = 0;
     // fsync of a directory, so that a rename or create in it is on stable storage.
     virtual int sync_dir(const std::string& path) = 0;
+    // A second name `to` for the existing file `from` (a hard link; a symbolic link at `from` is
+    // linked as it is, not followed); -EEXIST when `to` exists. File services without hard links
+    // answer -EOPNOTSUPP, and callers then copy instead.
+    virtual int link(const std::string& from, const std::string& to) {
+        (void)from;
+        (void)to;
+        return -EOPNOTSUPP;
+    }
 
     // Asks that reads, writes and positioning of an open read-write file cost no system call
     // where they can avoid one, from now until it is closed: the file is mapped into memory, so
@@ -113,14 +121,6 @@ class FileOps {
     // cannot map the file, it is used as before. For a file that is rewritten often and that
     // only this program changes (the temporary work file). 0, or -errno (the file as before).
     virtual int keep_in_memory(int fd) = 0;
-    // A second name `to` for the existing file `from` (a hard link; a symbolic link at `from` is
-    // linked as it is, not followed); -EEXIST when `to` exists. File services without hard links
-    // answer -EOPNOTSUPP, and callers then copy instead.
-    virtual int link(const std::string& from, const std::string& to) {
-        (void)from;
-        (void)to;
-        return -EOPNOTSUPP;
-    }
 };
 
 // The real file services of this host.

@@ -94,7 +94,11 @@ void newline() {
 }
 
 void writeout(const char* s) {
-    for (; *s; ++s) write_out(static_cast<unsigned char>(*s));
+    if (printer == PrintOutput::disk) {
+        printer_disk.write(s, std::strlen(s));  // the bytes write_out would give one by one
+    } else {
+        for (; *s; ++s) write_out(static_cast<unsigned char>(*s));
+    }
     newline();
 }
 

@@ -190,6 +190,16 @@ int key_typ(int key) {
     }
 }
 
+bool store_typed(const table1a& d, const char* text) {
+    const int len = d.len < field_buffer_bytes - 1 ? d.len : field_buffer_bytes - 1;
+    const std::size_t n = std::strlen(text);
+    if (n > static_cast<std::size_t>(len)) return false;
+    std::memcpy(field, text, n);
+    std::memset(field + n, ' ', static_cast<std::size_t>(len) - n);
+    field[len] = 0;
+    return store_value(d, decode_type(d.dcode), len);
+}
+
 int data_entry(int16_t fld) {
     const table1a& d = actd[fld];
     const int row = d.drow;

@@ -5,11 +5,19 @@
 
 namespace nj {
 
+struct table1a;
+
 extern char insert_mode;  // 1 = insert, 0 = overtype; kept across fields and screens
 
 // Edits field `fld` of the current slot (actd). Answers the key that ended the entry, negated
 // for an exit key of the screen; 9 after an automatic skip from the last position.
 int data_entry(int16_t fld);
+
+// Stores `text` into the value of descriptor `d` as if it had been typed into the field and
+// the entry ended: amounts normalised and converted by the field's letter (with the whole-dollar
+// rule), texts blank-padded to the width. False, with nothing stored, when the text is longer
+// than the field or its value does not fit.
+bool store_typed(const table1a& d, const char* text);
 
 // Key classes: 1 digit, 2 letter, 3 space, -1 exit key of the screen, 4 other printable,
 // 5 movement key (Tab, Enter, Shift-Tab, Home, Up, End, Down; PgUp/PgDn with page_adv), 0 other.

@@ -14,6 +14,7 @@ int16_t ftbl[11];
 int16_t ekey[20];
 int16_t eop_key = 0;
 char page_adv = 0;
+int16_t last_message = -1;
 
 namespace {
 
@@ -80,6 +81,7 @@ void message(int16_t n) {
     scr_puts(status_row, message_text_col, msg_body(n));
     if (msg_sounds_bell(n)) bell();
     errflag = 1;
+    last_message = n;
 }
 
 void flash_msg(const char* text) {

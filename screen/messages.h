@@ -21,6 +21,9 @@ const char* fk_help(int n);
 // Shows message n on row 24 (columns 1-53 cleared first), sounds the bell unless the message is
 // silent, and leaves it standing until the next keystroke.
 void message(int16_t n);
+// The number of the message shown last (-1 before any): how the commands without a screen tell
+// what went wrong.
+extern int16_t last_message;
 // Shows a notice on row 24, blinking, without clearing first and without errflag.
 void flash_msg(const char* text);
 // Clears row 24, columns 1-79.

@@ -7,7 +7,9 @@
 #  2. The peak resident memory of a session that loads a return of 100 form copies (written by
 #     `files_bench --write-return`), against the same process that does nothing. Budget: at most
 #     1 MB above it.
-#  3. The bytes the terminal backend writes per keystroke while typing into a field, with the
+#  3. `nj91 compute` of one saved return as a whole process, against the same process that does
+#     nothing (budget: at most 1.5 times it), and of 500 returns in one process (time per return).
+#  4. The bytes the terminal backend writes per keystroke while typing into a field, with the
 #     program in a pseudo-terminal of 80 x 25 (TERM=xterm-256color).
 #
 # Usage: scripts/bench_process.sh [build folder] [runs]
@@ -24,6 +26,7 @@ done
 
 exec python3 - "$bin" "$noop" "$runs" "$files_bench" "$peak_rss" <<'PY'
 import fcntl, os, pty, select, shutil, statistics, struct, subprocess, sys, tempfile, termios, time
+sys.stdout.reconfigure(line_buffering=True)  # the pseudo-terminal child must not inherit output
 
 bin_, noop, runs, files_bench, peak_rss = sys.argv[1:6]
 runs = int(runs)
@@ -83,13 +86,16 @@ try:
         times = [run_once(argv)[0] for _ in range(runs)]
         return statistics.median(times), min(times)
 
-    # Interleaved rounds, so that a busy moment of the machine hits both alike.
-    prog, base = [], []
-    for _ in range(3):
-        prog.append(timed([bin_, "--headless"]))
-        base.append(timed([noop]))
-    p_med = statistics.median(t[0] for t in prog)
-    b_med = statistics.median(t[0] for t in base)
+    def against_noop(argv):
+        """Medians of `argv` and of the process that does nothing, timed in interleaved rounds
+        so that a busy moment of the machine hits both alike."""
+        prog, base = [], []
+        for _ in range(3):
+            prog.append(timed(argv))
+            base.append(timed([noop]))
+        return (statistics.median(t[0] for t in prog), statistics.median(t[0] for t in base))
+
+    p_med, b_med = against_noop([bin_, "--headless"])
     print(f"start to main menu (headless), median of {3 * runs} runs: {p_med * 1e3:.2f} ms")
     print(f"process that does nothing, median of {3 * runs} runs:   {b_med * 1e3:.2f} ms")
     ratio = p_med / b_med
@@ -110,6 +116,38 @@ try:
           f"do-nothing program: {floor / 1024:.2f} MB")
     print(f"Peak memory above the do-nothing program: {above:.2f} MB (budget: at most 1.00 MB) "
           f"{'ok' if above <= 1.0 else 'OVER BUDGET'}")
+
+    # nj91 compute: one return a process, and 500 in one process.
+    import json
+    ret = {"description": "Joint return", "forms": [
+        {"type": 1, "fields": {"yname": "JOHN", "lname": "SMITH", "filstat": "2",
+                               "line14": "30000.00", "line15a": "1500.00",
+                               "line28a": "1000.00", "withheld": "1000.00"}},
+        {"type": 3, "copy": 1, "parent": {"type": 1, "copy": 1, "line": "line18"},
+         "fields": {"schbsale[0]": "5000.00", "schbcost[0]": "3000.00"}}]}
+    os.makedirs(f"{root}/ret")
+    with open(f"{root}/ret.json", "w") as f:
+        json.dump(ret, f)
+    run_once([bin_, "import", f"{root}/ret.json", "-o", f"{root}/ret/SMITH.NJ1"])
+    with open(f"{root}/ret/SMITH.NJ1", "rb") as f:
+        data = f.read()
+    many = []
+    for k in range(500):
+        name = f"{root}/ret/R{k:04d}.NJ1"
+        with open(name, "wb") as f:
+            f.write(data)
+        many.append(name)
+    one = [bin_, "compute", f"{root}/ret/SMITH.NJ1"]
+    p_med, b_med = against_noop(one)
+    print(f"nj91 compute of one return, median of {3 * runs} runs: {p_med * 1e3:.2f} ms")
+    print(f"process that does nothing, median of {3 * runs} runs: {b_med * 1e3:.2f} ms")
+    ratio = p_med / b_med
+    print(f"nj91 compute of one return / do-nothing program: {ratio:.2f} (budget: at most 1.50) "
+          f"{'ok' if ratio <= 1.5 else 'OVER BUDGET'}")
+    batch = [run_once([bin_, "compute", *many])[0] for _ in range(5)]
+    print(f"nj91 compute of 500 returns in one process, median of 5 runs: "
+          f"{statistics.median(batch) * 1e3:.1f} ms, "
+          f"{statistics.median(batch) / 500 * 1e6:.0f} us per return")
 
     # Bytes per keystroke in the terminal backend.
     pid, fd = pty.fork()

@@ -1,6 +1,7 @@
 // Program start-up.
 #include "shell/begin1.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "forms/tempstore.h"
@@ -80,6 +81,7 @@ void begin_pgm1(const char* argv0) {
     } else {
         parm_defaults();
     }
+    apply_no_color(std::getenv("NO_COLOR"));
 
     get_cursor_size();
     set_cursor(1);

@@ -50,6 +50,12 @@ char* const kEntryPreferences[] = {&whole_dol, &sort_yn, &display_desc, &auto_sk
 char* const kPrinterChoice[] = {&pr_type1, &pr_connect1};
 
 // Record E's order.
+// The colour numbers a new settings file starts with: monochrome, colour.
+const char* const kDefaultColours[10][2] = {
+    {"00", "01"}, {"07", "07"}, {"15", "15"}, {"07", "07"}, {"07", "11"},
+    {"15", "11"}, {"00", "03"}, {"07", "00"}, {"15", "15"}, {"15", "15"},
+};
+
 char* const kColourNumbers[] = {str_bkgd,       str_normtext,  str_hightext,   str_data,
                                 str_message,    str_status,    str_windowbkgd, str_windowtext,
                                 str_windowdata, str_windowbord};
@@ -254,6 +260,22 @@ void derive_colours() {
     c_windowreverse = c_windowbkgd == 0 ? 0x70 : attr(c_windowdata - c_windowbkgd);
 }
 
+bool apply_no_color(const char* no_color) {
+    if (no_color == nullptr || *no_color == '\0') return false;
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (std::strcmp(kColourNumbers[i], kDefaultColours[i][1]) != 0) return false;
+    }
+    // The screen takes the monochrome set; the numbers kept in the settings stay as they are.
+    char kept[10][3];
+    for (std::size_t i = 0; i < 10; ++i) {
+        std::memcpy(kept[i], kColourNumbers[i], 3);
+        std::memcpy(kColourNumbers[i], kDefaultColours[i][0], 3);
+    }
+    derive_colours();
+    for (std::size_t i = 0; i < 10; ++i) std::memcpy(kColourNumbers[i], kept[i], 3);
+    return true;
+}
+
 void set_tempmethod() {
     const char work = drive_letter(d_work);
     const bool same_drive = work == drive_letter(d_returns);
@@ -275,13 +297,9 @@ void load_parms() {
 void parm_defaults() {
     settings_defaults();
 
-    // Colour numbers: monochrome, colour.
-    const char* const numbers[10][2] = {
-        {"00", "01"}, {"07", "07"}, {"15", "15"}, {"07", "07"}, {"07", "11"},
-        {"15", "11"}, {"00", "03"}, {"07", "00"}, {"15", "15"}, {"15", "15"},
-    };
     const int mono = monitor == 'M' ? 0 : 1;
-    for (std::size_t i = 0; i < 10; ++i) std::memcpy(kColourNumbers[i], numbers[i][mono], 3);
+    for (std::size_t i = 0; i < 10; ++i)
+        std::memcpy(kColourNumbers[i], kDefaultColours[i][mono], 3);
     default_colours();
 
     printer_defaults();

@@ -30,6 +30,12 @@ bool write_parm(const char* text);
 
 // Derives the screen attributes (c_bkgd ... c_windowreverse) from the ten colour numbers.
 void derive_colours();
+// The terminal convention NO_COLOR (`no_color`, the variable's value or nullptr): when it is set
+// and not empty and the colour numbers are still the colour set a new settings file starts with
+// (no colours were chosen in the option screens), the screen attributes are made from the
+// monochrome set. The colour numbers themselves, which the settings file keeps, are not changed.
+// Answers whether the monochrome set was taken.
+bool apply_no_color(const char* no_color);
 // tempmethod = 1 when d_work and d_returns are on the same drive and that drive is smaller than
 // 2,000,000 bytes, else 2.
 void set_tempmethod();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/dos_testing.h"
@@ -348,15 +349,9 @@ TEST_F(Settings, TwoCopiesEndingAtOnce) {
     std::strcpy(prep_name, pad("FIRST COPY", 30).c_str());
     const std::string first = saved();
     ASSERT_NE(first, second);
-    plat::FaultFs watch;
-    plat::set_fileops(&watch);
-    ASSERT_TRUE(save_parms());
-    plat::set_fileops(nullptr);
-    const int steps = watch.calls(plat::FsOp::Any);
-
     plat::dos_lock_wait_ms = 0;
     int wrote = 0, refused = 0;
-    for (int n = 1; n <= steps; ++n) {
+    for (int n = 1;; ++n) {  // until the write has fewer calls
         SCOPED_TRACE(n);
         td.write("C/NJ91/RO91.OPT", "OLD SETTINGS");
         int outcome = 0;
@@ -381,6 +376,7 @@ TEST_F(Settings, TwoCopiesEndingAtOnce) {
         plat::set_fileops(&faults);
         EXPECT_TRUE(save_parms());
         plat::set_fileops(nullptr);
+        if (faults.fired() == 0) break;
         wrote += outcome == 10;
         refused += outcome == 11;
         EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), first);
@@ -391,6 +387,35 @@ TEST_F(Settings, TwoCopiesEndingAtOnce) {
     plat::dos_lock_wait_ms = 3000;
     EXPECT_GT(wrote, 0);
     EXPECT_GT(refused, 0);
+}
+
+TEST_F(Settings, NoColorTakesTheMonochromeSetUnlessColoursWereChosen) {
+    const auto attrs = [] {
+        return std::vector<int>{c_bkgd,         c_normtext,   c_hightext,   c_message,
+                                c_status,       c_clear,      c_data,       c_datareverse,
+                                c_windowbkgd,   c_windowtext, c_windowdata, c_windowbord,
+                                c_windowreverse};
+    };
+    const std::string colour = "E01071507111103001515";
+    const std::string chosen = "E09071507111100071515";
+    load("E00071507071500071515\r\n");  // the monochrome set
+    const std::vector<int> mono = attrs();
+    load(colour + "\r\n");
+    const std::vector<int> colours = attrs();
+    ASSERT_NE(mono, colours);
+
+    EXPECT_FALSE(apply_no_color(nullptr));
+    EXPECT_FALSE(apply_no_color(""));
+    EXPECT_EQ(attrs(), colours);
+    EXPECT_TRUE(apply_no_color("1"));
+    EXPECT_EQ(attrs(), mono);
+    // The settings file keeps the colour numbers: without NO_COLOR the next run has its colours.
+    EXPECT_NE(saved().find(colour + "\r\n"), std::string::npos);
+
+    load(chosen + "\r\n");
+    const std::vector<int> mine = attrs();
+    EXPECT_FALSE(apply_no_color("1"));
+    EXPECT_EQ(attrs(), mine);
 }
 
 }  // namespace

@@ -195,6 +195,11 @@ char work_on_return() {
 }
 
 int new_return(int16_t type) {
+    empty_return(type);
+    return form_handler(0);
+}
+
+void empty_return(int16_t type) {
     zap_table4();
     ctr5 = 0;
     frminmem = 0;
@@ -213,8 +218,6 @@ int new_return(int16_t type) {
     fill(e.formid, ' ', 20);
     e.formid[20] = '\0';
     e.diskadr = -1;
-
-    return form_handler(0);
 }
 
 void end_pgm() {

@@ -23,6 +23,9 @@ char work_on_return();
 // Builds an empty return of main form type `type` (1 NJ-1040, 8 NJ-1040NR) and opens it in the
 // form handler; answers the form handler's answer.
 int new_return(int16_t type);
+// The empty return of main form `type` in entry 0, with a new return's defaults, as new_return
+// makes it before the form handler opens it.
+void empty_return(int16_t type);
 
 // The orderly shutdown: screen cleared, settings written, the temporary work file deleted.
 void end_pgm();

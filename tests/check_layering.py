@@ -32,6 +32,8 @@ LAYERS = {
     "federal": {"formats", "files", "forms", "tax", "screen", "state", "platform"},
     "shell": {"formats", "print", "federal", "calculator", "files", "forms", "tax", "screen", "state",
               "platform"},
+    "cli": {"shell", "formats", "print", "federal", "calculator", "files", "forms", "tax", "screen",
+            "state", "platform"},
 }
 
 SYSTEM = re.compile(

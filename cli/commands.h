@@ -1,0 +1,39 @@
+#pragma once
+// The table of commands: each one adds its subcommand (or option) to the program's parser and
+// answers what to do once the whole command line is read.
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace nj::cli {
+
+// Exit statuses of the commands.
+constexpr int exit_ok = 0;
+constexpr int exit_failed = 1;  // a return (or an output) failed; each failure on standard error
+constexpr int exit_usage = 2;
+
+// What a command does once the command line is read: its exit status when it was chosen,
+// nothing when it was not.
+using Action = std::function<std::optional<int>()>;
+// Adds a command to `app`; `argv0` is how the program was started (for its directory).
+using AddCommand = Action (*)(CLI::App& app, const std::string& argv0);
+
+// The action of subcommand `c`: run(options, argv0) once the command line chose it.
+template <class Options>
+Action when_chosen(CLI::App* c, std::shared_ptr<Options> o, const std::string& argv0,
+                   int (*run)(const Options&, const std::string&)) {
+    return [c, o, argv0, run]() -> std::optional<int> {
+        if (!c->parsed()) return std::nullopt;
+        return run(*o, argv0);
+    };
+}
+
+Action add_compute(CLI::App& app, const std::string& argv0);
+Action add_print(CLI::App& app, const std::string& argv0);
+Action add_export(CLI::App& app, const std::string& argv0);
+Action add_import(CLI::App& app, const std::string& argv0);
+Action add_list(CLI::App& app, const std::string& argv0);
+
+}  // namespace nj::cli
