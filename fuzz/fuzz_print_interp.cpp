@@ -35,6 +35,7 @@
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "testing/startup.h"
 
 namespace {
 
@@ -66,23 +67,8 @@ void attach(int type, int line_field) {
 
 void start() {
     g_drives = new plat::TempDrives();
-    plat::console_start_headless();
-    if (plat::install_data_files("C:\\NJ91", plat::embedded_files()).failed) std::abort();
-    if (plat::dos_chdir("C:\\NJ91") != 0) std::abort();
-    plat::set_critical_handler(errhdlr);
-    plat::drives().set_size_override('C', 100000000, 50000000);
-    curdrive = 2;
-    std::strcpy(curpath, "C:\\NJ91");
-    monitor = 'C';
-    parm_defaults();
-    tempmethod = 2;
-    plat::arena_reset();
-    reset_screens();
-    if (init_forms() != 1) std::abort();
-    alloc_space();
-    std::strcpy(screen, menuscr);
-    if (load_forms(0) != 1) std::abort();
-    build_fname(tempname, d_work, "TEMP!", formext);
+    if (!testing::start_headless()) std::abort();
+    printer_defaults();
     if (opentempfl('2') != 1) std::abort();
     zap_values();
     std::memcpy(cfile, "FUZZ    ", 9);

@@ -20,29 +20,14 @@
 #include "shell/settings.h"
 #include "state/globals.h"
 #include "state/settings.h"
+#include "testing/startup.h"
 
 namespace nj::fuzzing {
 
 // Starts the program once; answers the drives, which live as long as the fuzzer.
 inline plat::TempDrives* start_program() {
     auto* drives = new plat::TempDrives();
-    plat::console_start_headless();
-    if (plat::install_data_files("C:\\NJ91", plat::embedded_files()).failed) std::abort();
-    if (plat::dos_chdir("C:\\NJ91") != 0) std::abort();
-    plat::set_critical_handler(errhdlr);
-    plat::drives().set_size_override('C', 100000000, 50000000);
-    curdrive = 2;
-    std::strcpy(curpath, "C:\\NJ91");
-    monitor = 'C';
-    parm_defaults();
-    tempmethod = 2;
-    plat::arena_reset();
-    reset_screens();
-    init_forms();
-    alloc_space();
-    std::strcpy(screen, menuscr);
-    if (load_forms(0) != 1) std::abort();
-    build_fname(tempname, d_work, "TEMP!", formext);
+    if (!testing::start_headless()) std::abort();
     return drives;
 }
 
