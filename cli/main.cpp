@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
+#include "platform/startup.h"
 #include "shell/keytest.h"
 #include "shell/taxmenu.h"
 
