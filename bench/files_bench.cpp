@@ -16,6 +16,7 @@
 
 #include "files/change.h"
 #include "files/recall.h"
+#include "files/recovery.h"
 #include "files/save.h"
 #include "forms/model.h"
 #include "forms/support.h"
@@ -223,6 +224,47 @@ void BM_WriteRecords100(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WriteRecords100)->Unit(benchmark::kMillisecond);
+
+// The snapshot the idle wait writes of a 100-copy return: every copy made current in turn, the
+// records written under the temporary name, compared with the previous snapshot, then flushed
+// and put in place. "Changed" alters one value before each snapshot, so that every one is
+// written; "Unchanged" finds the previous snapshot equal and writes nothing.
+void snapshot_bench(benchmark::State& state, bool change) {
+    start();
+    build_return();
+    saved = 0;
+    recovery_take_up();
+    if (recovery_write(false) != 1) std::abort();
+    Counting counting(true);
+    plat::set_fileops(&counting);
+    int64_t snapshots = 0;
+    const int64_t writes_before = recovery_writes();
+    for (auto _ : state) {
+        if (change) {
+            make_current(0);
+            set_field_long(FT_1040, 32, static_cast<int32_t>(snapshots));
+        }
+        if (recovery_write(true) != 1) std::abort();
+        ++snapshots;
+    }
+    plat::set_fileops(nullptr);
+    const auto per = [&](double v) {
+        return benchmark::Counter(v / static_cast<double>(snapshots));
+    };
+    state.counters["flushes"] = per(counting.flushes());
+    state.counters["syscalls"] = per(counting.calls(plat::FsOp::Any));
+    state.counters["written"] = per(static_cast<double>(recovery_writes() - writes_before));
+}
+
+void BM_RecoverySnapshot100Changed(benchmark::State& state) {
+    snapshot_bench(state, true);
+}
+BENCHMARK(BM_RecoverySnapshot100Changed)->Unit(benchmark::kMillisecond);
+
+void BM_RecoverySnapshot100Unchanged(benchmark::State& state) {
+    snapshot_bench(state, false);
+}
+BENCHMARK(BM_RecoverySnapshot100Unchanged)->Unit(benchmark::kMillisecond);
 
 void BM_LoadReturn100(benchmark::State& state) {
     start();

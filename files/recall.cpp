@@ -242,18 +242,22 @@ int Loader::check_table() const {
 }  // namespace
 
 int recall() {
+    char path[plat::kMaxDosPath + 1];
+    if (!build_fname(path, d_returns, cfile, cext)) path[0] = '\0';
+    return recall_from(path);
+}
+
+int recall_from(const char* path) {
     zap_table4();
     ctr5 = 0;
     // The results come from the file's trailer, or are zero: never the previous return's.
     std::memset(fSAVE, 0, sizeof(int32_t) * 5);
 
-    char path[plat::kMaxDosPath + 1];
     err_code = 255;
     plat::Stream in;
     int err = 0;
     bool recalc = false;
-    if (!build_fname(path, d_returns, cfile, cext) ||
-        !in.open(path, "rb", plat::Stream::kWholeFileBuffer)) {
+    if (path[0] == '\0' || !in.open(path, "rb", plat::Stream::kWholeFileBuffer)) {
         err = msg_disk_error;
     } else {
         Loader loader(in);

@@ -12,10 +12,10 @@
 #include "formats/dict.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
+#include "fuzz/fuzz_program.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "platform/printport.h"
@@ -41,7 +41,7 @@ namespace {
 
 using namespace nj;
 
-plat::TempDrives* g_drives = nullptr;
+nj::fuzz::MemDrives* g_drives = nullptr;
 
 // Adds a copy of `type` attached to field `line_field` of the main form, with empty values.
 void attach(int type, int line_field) {
@@ -66,8 +66,7 @@ void attach(int type, int line_field) {
 }
 
 void start() {
-    g_drives = new plat::TempDrives();
-    if (!testing::start_headless()) std::abort();
+    g_drives = &nj::fuzz::start_program();
     printer_defaults();
     if (opentempfl('2') != 1) std::abort();
     zap_values();

@@ -44,6 +44,14 @@ void set_cursor_pos(int row, int col);
 void get_cursor_pos(int* row, int* col, int* start);
 void get_cursor_size();
 
+// The points where the program may safely stop or save the work in hand: the key wait (once before
+// it looks for a key, with 0, and on every pass of its idle loop with the milliseconds it has
+// waited) and the pauses of long work, such as a print run between pages (-1). The hook, when
+// set, runs there.
+using SafePointHook = void (*)(int idle_ms);
+void set_safe_point_hook(SafePointHook hook);
+void safe_point(int idle_ms);
+
 // Idles until a key is waiting (repainting the clock and the keyboard indicators); does not
 // consume the key. Wipes a standing message just before the key is handed over.
 void wait_for_keyboardhit();

@@ -7,6 +7,7 @@
 #include "calculator/calc.h"
 #include "federal/njprime.h"
 #include "files/filemaint.h"
+#include "files/recovery.h"
 #include "files/save.h"
 #include "forms/chgdsply.h"
 #include "forms/model.h"
@@ -160,6 +161,7 @@ int may_leave(int type, int index) {
     const int yes = prompt(quit_question);
     set_addr(type);
     if (!yes) return 0;
+    recovery_let_go();  // the user chose to leave the changes unsaved
     clear_status_line();
     return 1;
 }
@@ -182,6 +184,7 @@ int form_handler(int16_t index) {
     int i = index;
     const int t = actforms[i].aform;
     if (t < FT_1040 || t >= form_types) return 0;
+    recovery_take_up();  // the return is worked on again: its changes are kept
 
     scr_attr = c_clear;
     scr_scrup(0, 1, 1, 25, 80);

@@ -7,6 +7,7 @@
 #include "federal/gofed.h"
 #include "files/change.h"
 #include "files/filemaint.h"
+#include "files/recovery.h"
 #include "forms/callbacks.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
@@ -22,6 +23,7 @@
 #include "screen/video.h"
 #include "shell/begin1.h"
 #include "shell/formhdlr.h"
+#include "shell/restore.h"
 #include "shell/settings.h"
 #include "shell/sysopt.h"
 #include "state/catalog.h"
@@ -81,6 +83,8 @@ void register_shell() {
 int tax_main(const char* argv0, char choice) {
     register_shell();
     begin_pgm1(argv0);
+    recovery_start();
+    if (offer_recovery()) form_handler(0);
     main_menu(choice);
     end_pgm();
     closing_screen();
@@ -168,6 +172,8 @@ char work_on_return() {
                 // The return in memory was emptied for the load; nothing took its place.
                 drop_return();
                 if (loaded == 0) break;
+                // The message of a load that failed is seen before the main menu paints over it.
+                if (loaded == load_failed) read_key();
                 return '2';
             }
             case '3':
@@ -225,6 +231,7 @@ void end_pgm() {
     scr_scrup(0, 1, 1, 25, 80);
     save_parms();
     parmfl.close();
+    recovery_remove();
     // The run's own temporary work file only: a name another running copy holds is left alone.
     temp_discard();
 }

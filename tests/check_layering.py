@@ -23,16 +23,17 @@ LAYERS = {
     "platform": set(),
     "formats": set(),
     "state": {"platform"},
+    "printer": {"platform"},
     "screen": {"formats", "state", "platform"},
     "tax": {"formats", "screen", "state", "platform"},
     "forms": {"formats", "tax", "screen", "state", "platform"},
     "files": {"formats", "forms", "tax", "screen", "state", "platform"},
     "calculator": {"formats", "forms", "tax", "screen", "state", "platform"},
-    "print": {"formats", "files", "forms", "tax", "screen", "state", "platform"},
+    "print": {"printer", "formats", "files", "forms", "tax", "screen", "state", "platform"},
     "federal": {"formats", "files", "forms", "tax", "screen", "state", "platform"},
     "shell": {"formats", "print", "federal", "calculator", "files", "forms", "tax", "screen", "state",
               "platform"},
-    "cli": {"shell", "formats", "print", "federal", "calculator", "files", "forms", "tax", "screen",
+    "cli": {"shell", "formats", "print", "printer", "federal", "calculator", "files", "forms", "tax", "screen",
             "state", "platform"},
 }
 
@@ -116,7 +117,7 @@ def main() -> int:
                     continue
                 if target not in allowed:
                     bad.append(f"{name}:{n}: {folder}/ may not include {target}/: {line.strip()}")
-                if not is_test(path):
+                if not is_test(path) and folder != TESTING:
                     counts[(folder, target)] = counts.get((folder, target), 0) + 1
 
     print("include graph of the program's folders (includes per edge):")
