@@ -35,6 +35,7 @@
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "testing/startup.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ void attach(int type, int line_field) {
 
 void start() {
     g_drives = &nj::fuzz::start_program();
+    printer_defaults();
     if (opentempfl('2') != 1) std::abort();
     zap_values();
     std::memcpy(cfile, "FUZZ    ", 9);

@@ -13,12 +13,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmuxlib import BIN, Pane  # noqa: E402
-
-
-def text_at(screen, row, col, n):
-    line = screen.split("\n")[row - 1]
-    return line[col - 1:col - 1 + n]
+from tmuxlib import BIN, Pane, text_at  # noqa: E402
 
 
 def return_file(desc, first_name, last_name):
