@@ -1,8 +1,8 @@
 // Printing into the disk output file: a resident return (the NJ-1040, Schedules A-C, both wage
-// statements, the estimated-tax worksheet, both worksheets and two detail lists) printed in 100
-// copies, in draft and in data-only mode. The copies setting is one character (its code less that
-// of '0'), so the 100 copies are two runs of 50 into the disk output file. Counters: the pages and
-// bytes of the 100 copies, and the time per page.
+// statements, the estimated-tax worksheet, both worksheets and two detail lists) printed in 1, 10
+// and 100 copies in draft mode and in 100 in data-only mode. The copies setting is one character
+// (its code less that of '0'), so the 100 copies are two runs of 50 into the disk output file.
+// Counters: the pages and bytes of the copies, and the time per page.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

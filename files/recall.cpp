@@ -181,7 +181,7 @@ int Loader::form_record(int len) {
     if (!main) ++f.inuse;
     if (f.firstcpy == 0) {
         f.firstcpy = static_cast<unsigned char>(index);
-    } else if (temp_put(f.lastcpy) != 1) {
+    } else if (temp_put_whole(f.lastcpy) != 1) {
         return msg_temp_error;
     }
     clear_fields(static_cast<int16_t>(t));  // a loaded form gets no new-return defaults
@@ -260,7 +260,7 @@ int recall_from(const char* path) {
     plat::Stream in;
     int err = 0;
     bool recalc = false;
-    if (path[0] == '\0' || !in.open(path, "rb")) {
+    if (path[0] == '\0' || !in.open(path, "rb", plat::Stream::kWholeFileBuffer)) {
         err = msg_disk_error;
     } else {
         Loader loader(in);

@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/drives.h"
 
 namespace nj::plat {
 
@@ -322,15 +323,7 @@ bool configure_printer_ports(PortTable& table, const char* (*getenv_fn)(const ch
     }
     bool ok = true;
     if (!file.empty()) {
-        if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
-            std::string text;
-            char chunk[4096];
-            for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
-                text.append(chunk, n);
-            }
-            std::fclose(in);
-            ok = table.apply(text, error) && ok;
-        }
+        if (std::string text; read_host_file(file, &text)) ok = table.apply(text, error) && ok;
     }
     if (const char* v = getenv_fn("NJ91_PRINTERS"); v && *v) {
         std::string e;

@@ -140,6 +140,9 @@ void putinline(unsigned char c) {
 
 int printer_online() {
     if (pr_opt10 != 'N' || pr_opt11 != 'N') return 1;
+    // The spool file of a port goes where this run will write it: the returns directory as it
+    // is now, not as the last run left it (or unnamed, before the first).
+    plat::printer_set_spool_dir(d_returns);
     if ((plat::printer_status(port()) & not_ready_bits) == 0) return 1;
     message(msg_printer_not_ready);
     return read_key() == K_ESC ? 0 : 1;

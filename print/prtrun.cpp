@@ -70,15 +70,6 @@ void take_name(const char* name) {
     cfile[8] = '\0';
 }
 
-// The main menu screens in slot 0, where the return list is.
-int menu_screens() {
-    if (!screen_is(menuscr)) {
-        std::strcpy(screen, menuscr);
-        form[0].inuse = 0;
-    }
-    return load_forms(0);
-}
-
 // A message that a run left standing (a print file missing, a file that could not be made) is
 // seen before the caller paints its screen again: the next key takes it away.
 void let_message_be_seen() {
@@ -203,7 +194,8 @@ int print_loop() {
 
 int print_return(char mode) {
     printer = PrintOutput::none;
-    if (!menu_screens()) return 1;
+    // The return list is on the main menu screens.
+    if (!use_screens(menuscr)) return 1;
     const int n = get_dir(d_returns, cext);
     if (n == 0) return 0;
     const int key = pick_ret(n, mode, dirlist::sel);
@@ -226,7 +218,11 @@ int print_return(char mode) {
         zap_values();
         take_name(dirlist::dir[m].filename);
         if (!opentempfl('3')) break;
-        if (!recall()) continue;
+        if (!recall()) {
+            // Its message is seen before the next return's load writes over it.
+            let_message_be_seen();
+            continue;
+        }
         last = print_loop();
         finish_output();
     }
