@@ -58,8 +58,13 @@ void finish_output() {
 
 // Hands the run to the printer port as one job; a destination that refuses it is reported as a
 // printer that is not ready.
+// After a run that made a PDF the status line names the file (and what the printer skipped).
 void finish_job() {
-    if (!end_print_job()) message(msg_printer_not_ready);
+    if (!end_print_job()) {
+        message(msg_printer_not_ready);
+    } else if (!pdf_written.empty()) {
+        note("Printed to " + pdf_written + (pdf_warning.empty() ? "" : " (" + pdf_warning + ")"));
+    }
 }
 
 // The name of a listed return as cfile holds it: eight characters, blank-padded.
