@@ -1,8 +1,10 @@
-// Recalculating a whole return of 100 form copies (the most a return holds): the NJ-1040 with
-// both NJ-2450s, every schedule and worksheet, and 91 detail lists spread over lines of the main
-// form, of Schedules B and C and of the wage statements. The lists and the wage statements are
-// multi-copy forms, so each switch between two of their copies writes one copy to the temporary
-// work file and reads the other back; the counters give those transfers per recalculation.
+// Recalculating returns of 10, 50 and 100 form copies (100 is the most a return holds). The largest
+// is the NJ-1040 with both NJ-2450s, every schedule and worksheet, and 91 detail lists spread over
+// lines of the main form, of Schedules B and C and of the wage statements. The lists and the wage
+// statements are multi-copy forms, so each switch between two of their copies writes one copy to
+// the temporary work file and reads the other back; the counters give those transfers per
+// recalculation and the calls of the file services they make (with `tempmethod` 2 these are
+// copies in memory, not system calls: see FileOps::keep_in_memory).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -44,6 +44,12 @@ using namespace nj;
 
 plat::TempDrives* drives = nullptr;
 
+// The return was made long before it is saved or loaded: its directories are past the name cache's
+// settling window, as they are for a user.
+void settle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+}
+
 void pad(char* dest, const char* text, int width) {
     const std::size_t n = std::strlen(text);
     std::memcpy(dest, text, n);
@@ -76,9 +82,6 @@ void start() {
     if (opentempfl('2') != 1) std::abort();
     std::memcpy(date, "12/22/91", 9);
     std::memcpy(timebuf, "10:30", 6);
-    // The directories were made long before the work is done: past the name cache's settling
-    // window, as they are for a user.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
 }
 
 void make_current(int index) {
@@ -197,6 +200,7 @@ void save_bench(benchmark::State& state, bool flush) {
     build_return();
     plat::dos_unlink("C:\\NJ91\\RETURNS\\BIG.NJ1");
     save_cont();  // the file exists from here on: each save replaces it
+    settle();
     Counting counting(flush);
     plat::set_fileops(&counting);
     int64_t saves = 0;
@@ -235,6 +239,7 @@ BENCHMARK(BM_SaveReturn100NoFlush)->Unit(benchmark::kMillisecond);
 void BM_WriteRecords100(benchmark::State& state) {
     start();
     build_return();
+    settle();
     for (auto _ : state) {
         plat::Stream out;
         out.open("C:\\NJ91\\RECORDS.BIN", "wb");
@@ -255,6 +260,7 @@ void BM_LoadReturn100(benchmark::State& state) {
     build_return();
     plat::dos_unlink("C:\\NJ91\\RETURNS\\BIG.NJ1");
     save_cont();
+    settle();
     for (auto _ : state) {
         opentempfl('2');
         zap_values();

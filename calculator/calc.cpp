@@ -99,15 +99,6 @@ void draw_window() {
     scr_dsply(0, calc_page, 1);
 }
 
-// The main menu screens, where the calculator's window is, in slot 0.
-bool menu_screens() {
-    if (!screen_is(menuscr)) {
-        std::strcpy(screen, menuscr);
-        form[0].inuse = 0;
-    }
-    return load_forms(0) == 1;
-}
-
 }  // namespace
 
 void math(char op, char* entry, int32_t* accumulator) {
@@ -173,14 +164,17 @@ class OpenWindow {
     OpenWindow(const OpenWindow&) = delete;
     OpenWindow& operator=(const OpenWindow&) = delete;
 
-    // Points the window's fields from `first` on at the calculator's values.
-    void bind(int first, void* const (&values)[calc_fields]) {
+    // Points the window's fields from `first` on at the calculator's values; false when one of
+    // them does not fit its value.
+    bool bind(int first, const Value (&values)[calc_fields]) {
         first_ = first;
+        bool ok = true;
         for (int k = 0; k < calc_fields; ++k) {
             uval_[k] = duser[first + k].uval;
-            duser[first + k].uval = values[k];
             bound_ = k + 1;
+            if (!bind_value(duser[first + k], values[k])) ok = false;
         }
+        return ok;
     }
 
   private:
@@ -202,16 +196,16 @@ bool run_window(int32_t* result) {
 
     OpenWindow window;
     set_addr(0);
-    const bool loaded = menu_screens();
+    const bool loaded = use_screens(menuscr) == 1;
     const int first = form[0].dpg[calc_page];
+    const Value values[calc_fields] = {value_of(memory), value_of(accumulator), value_of(entry),
+                                       value_of(op)};
     if (!loaded || form[0].dpg[calc_page + 1] - first < calc_fields ||
-        first + calc_fields > field_count(0)) {
+        first + calc_fields > field_count(0) || !window.bind(first, values)) {
         message(msg_not_installed);
         wait_for_keyboardhit();
         return false;
     }
-    void* const values[calc_fields] = {&memory, &accumulator, entry, &op};
-    window.bind(first, values);
 
     calc_keys();
     draw_window();

@@ -16,6 +16,7 @@ namespace nj::cli {
 namespace {
 
 constexpr int16_t msg_disk_error = 10;  // "Disk drive error"; an empty directory is no error
+constexpr int16_t msg_list_full = 26;   // "Max number of returns listed"
 
 struct ListOptions {
     std::string dir = ".";
@@ -44,6 +45,8 @@ int list(const ListOptions& o, const std::string& argv0) {
     if (last_message == msg_disk_error) {
         report(o.dir, message_text());
         status = exit_failed;
+    } else if (last_message == msg_list_full) {
+        report(o.dir, message_text());  // the first 500, as the pick list shows them
     }
     std::vector<Row> rows;
     // The list is copied first: loading a return does not read the directory again, but the

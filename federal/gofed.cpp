@@ -31,21 +31,13 @@ constexpr int label_return = 4;
 
 constexpr char fed_program[] = "ROR91.EXE";
 
-// Makes the menu-screen file `name` the screens of slot 0; false when it cannot be read.
-bool use_screens(const char* name) {
-    std::strcpy(screen, name);
-    form[0].inuse = 0;
-    return load_forms(0) == 1;
-}
-
 // Points the window's field at fed_path: a text field no wider than the setting.
 bool bind_directory() {
     const int first = form[0].dpg[fed_page];
     if (first >= form[0].dpg[fed_page + 1] || first >= field_count(0)) return false;
     table1a& d = duser[first];
-    if (decode_type(d.dcode) != 'A' || d.len >= sizeof fed_path) return false;
-    d.uval = fed_path;
-    return true;
+    if (decode_type(d.dcode) != 'A') return false;
+    return bind_value(d, value_of(fed_path));
 }
 
 void fed_keys() {
@@ -77,8 +69,9 @@ void link_fed() {
 }
 
 void goto_fed() {
-    if (!use_screens(optscr) || !bind_directory()) {
-        use_screens(menuscr);
+    if (!command_screens(optscr)) return;
+    if (!bind_directory()) {
+        screens_refused();
         return;
     }
     fed_keys();

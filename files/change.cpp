@@ -151,14 +151,15 @@ void PickList::build() {
             }
             date_str(dir[e].udate, line + date_at);
             time_str(dir[e].utime, line + time_at);
-            row_field(r, 0).uval = &marks_[e];
-            row_field(r, 1).uval = dir[e].filename;
-            row_field(r, 2).uval = line + date_at;
-            row_field(r, 3).uval = line + time_at;
-            row_field(r, 4).uval = line + desc_at;
+            bind_value(row_field(r, 0), value_of(marks_[e]));
+            bind_value(row_field(r, 1), value_of(dir[e].filename));
+            bind_value(row_field(r, 2), {line + date_at, time_at - date_at});
+            bind_value(row_field(r, 3), {line + time_at, taxdir_bytes - time_at});
+            bind_value(row_field(r, 4), {line + desc_at, date_at - desc_at});
         } else {
             // Rows past the last entry show nothing.
-            for (int k = 0; k < fields_per_row; ++k) row_field(r, k).uval = null_fld;
+            for (int k = 0; k < fields_per_row; ++k)
+                bind_value(row_field(r, k), value_of(null_fld));
         }
     }
     clear_key();
@@ -447,7 +448,7 @@ int change_return() {
                 return 1;
             }
             // The loader's message stays on the status line.
-            return 27;
+            return load_failed;
         }
     }
     clear_status_line();

@@ -29,8 +29,9 @@ extern char taxdir[list_rows][taxdir_bytes];
 }  // namespace dirlist
 
 // Submenu "2": lists the ".NJ1" files of the returns directory and loads the one chosen.
-// 1 when a return was loaded, 27 when the user cancelled or the load failed (its message shown),
-// 0 when the directory holds no return.
+// 1 when a return was loaded, 27 when the user cancelled, load_failed when the load failed (its
+// message left on the status line), 0 when the directory holds no return.
+constexpr int load_failed = 2;
 int change_return();
 
 // Lists the files `path` + "*" + `ext` and lets the user choose in list mode `mode` ("C" load,

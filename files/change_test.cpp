@@ -331,7 +331,7 @@ TEST_F(ChangeTest, ChangeReturn) {
 
     keys({'B', K_ENTER});
     EXPECT_FALSE(runs_dry([&] { r = change_return(); }));
-    EXPECT_EQ(r, 27);
+    EXPECT_EQ(r, load_failed);
     EXPECT_EQ(status_text(), "Error loading tax return");  // the loader's message stays
     EXPECT_FALSE(return_in_memory());
 

@@ -55,11 +55,9 @@ void show_name(int row, const char* text) {
 }
 
 // Asks for the directory or drive to copy to. False on Esc or F10.
-bool ask_target(char* target) {
-    const int first = form[0].dpg[target_page];
-    if (form[0].dpg[target_page + 1] <= first || first >= field_count(0)) return false;
+bool ask_target(char (&target)[26]) {
     pad_copy(target, "", 25);
-    duser[first].uval = target;
+    if (!bind_page(target_page, {value_of(target)})) return false;
     clear_key();
     ftbl[10] = 4;
     ekey[0] = K_ESC;

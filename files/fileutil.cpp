@@ -23,11 +23,7 @@ int write_failure() {
 }  // namespace
 
 int use_menu_screens() {
-    if (!screen_is(menuscr)) {
-        new_str(screen, menuscr, static_cast<int>(sizeof screen) - 1);
-        form[0].inuse = 0;
-    }
-    return load_forms(0);
+    return use_screens(menuscr);
 }
 
 int copy_into(plat::Stream& in, int h) {

@@ -181,7 +181,7 @@ int Loader::form_record(int len) {
     if (!main) ++f.inuse;
     if (f.firstcpy == 0) {
         f.firstcpy = static_cast<unsigned char>(index);
-    } else if (temp_put(f.lastcpy) != 1) {
+    } else if (temp_put_whole(f.lastcpy) != 1) {
         return msg_temp_error;
     }
     clear_fields(static_cast<int16_t>(t));  // a loaded form gets no new-return defaults
@@ -255,7 +255,8 @@ int recall() {
     plat::Stream in;
     int err = 0;
     bool recalc = false;
-    if (!build_fname(path, d_returns, cfile, cext) || !in.open(path, "rb")) {
+    if (!build_fname(path, d_returns, cfile, cext) ||
+        !in.open(path, "rb", plat::Stream::kWholeFileBuffer)) {
         err = msg_disk_error;
     } else {
         Loader loader(in);

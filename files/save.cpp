@@ -72,12 +72,7 @@ void paint_dialog() {
 
 // Binds the dialog's three fields to the directory, the file name and the description.
 bool bind_dialog() {
-    const int first = form[0].dpg[save_page];
-    if (form[0].dpg[save_page + 1] - first < 3 || first + 3 > field_count(0)) return false;
-    duser[first].uval = save_dir;
-    duser[first + 1].uval = cfile;
-    duser[first + 2].uval = cdesc;
-    return true;
+    return bind_page(save_page, {value_of(save_dir), value_of(cfile), value_of(cdesc)});
 }
 
 // Whether a DOS file is a symbolic link on the host (which must stay one when it is saved).
@@ -144,7 +139,7 @@ int put_in_place(const char* work, const char* path, const char* bak, bool backu
 // storage. 1 on success; 0 after showing the failure's message.
 int write_return(int h) {
     plat::Stream file;
-    if (!file.attach(h, "wb")) {
+    if (!file.attach(h, "wb", plat::Stream::kWholeFileBuffer)) {
         plat::dos_close(h);
         message(msg_bad_name);
         return 0;
@@ -354,54 +349,49 @@ bool save_names(SaveNames* n) {
     return true;
 }
 
+// Whether the return `path` may be written, and whether it exists. Whether it exists is asked
+// apart from whether it can be written: a file that cannot be replaced is never taken for a new
+// one. False after message 11 (read-only, or a directory) or 10 (a disk error).
+bool may_write(const char* path, bool* exists) {
+    err_code = 255;
+    plat::DosFileInfo info;
+    *exists = plat::dos_stat(path, &info) == 0;
+    if (*exists && (info.attrib & (plat::kAttrReadOnly | plat::kAttrDirectory))) {
+        message(msg_cant_write);
+        return false;
+    }
+    if (!*exists && err_code != 255) {
+        message(msg_disk_error);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int save_quiet(bool backup) {
     SaveNames n;
-    if (!save_names(&n)) return 0;
-    err_code = 255;
-    plat::DosFileInfo info;
-    const bool exists = plat::dos_stat(n.path, &info) == 0;
-    if (exists && (info.attrib & (plat::kAttrReadOnly | plat::kAttrDirectory))) {
-        message(msg_cant_write);
-        return 0;
-    }
-    if (!exists && err_code != 255) {
-        message(msg_disk_error);
-        return 0;
-    }
+    bool exists = false;
+    if (!save_names(&n) || !may_write(n.path, &exists)) return 0;
     return save_file(n.path, n.bak, backup && exists);
 }
 
 int save_cont() {
     SaveNames names;
     if (!save_names(&names)) return 0;
-    const char* const path = names.path;
-    const char* const bak = names.bak;
 
     const unsigned char form_before = frminmem;
     const unsigned char copy_before = form_before ? form[form_before].copyinmem : 0;
 
-    // Whether the return exists is asked apart from whether it can be written: a file that cannot
-    // be replaced is never taken for a new one.
     int choice = 0;
-    bool go = false;
-    err_code = 255;
-    plat::DosFileInfo info;
-    if (plat::dos_stat(path, &info) == 0) {
-        if (info.attrib & (plat::kAttrReadOnly | plat::kAttrDirectory)) {
-            message(msg_cant_write);
-        } else {
-            choice = what_next();
-            go = choice == '1' || choice == '2';
-        }
-    } else if (err_code != 255) {
-        message(msg_disk_error);
-    } else {
-        go = true;
+    bool exists = false;
+    bool go = may_write(names.path, &exists);
+    if (go && exists) {
+        choice = what_next();
+        go = choice == '1' || choice == '2';
     }
 
-    const int result = go ? save_file(path, bak, choice == '1') : 0;
+    const int result = go ? save_file(names.path, names.bak, choice == '1') : 0;
 
     if (form_before != 0) {
         set_addr(form_before);

@@ -17,7 +17,6 @@ namespace nj {
 
 namespace {
 
-constexpr int16_t msg_not_installed = 0;
 constexpr int16_t summary_page = 9;
 constexpr int summary_fields = 10;
 constexpr int label_return = 4;
@@ -43,13 +42,6 @@ constexpr std::ptrdiff_t nonresident_lines[summary_fields] = {
     offsetof(x40, balancedue),
 };
 
-// Makes `name` the menu-screen file of slot 0.
-int16_t use_screens(const char* name) {
-    std::strcpy(screen, name);
-    form[0].inuse = 0;
-    return load_forms(0);
-}
-
 }  // namespace
 
 void tax_summary() {
@@ -57,7 +49,7 @@ void tax_summary() {
     ftbl[10] = label_return;
     eop_key = 0;
     page_adv = 0;
-    if (use_screens(optscr)) {
+    if (command_screens(optscr)) {
         table4& menus = form[0];
         const int first = menus.dpg[summary_page];
         const int end = menus.dpg[summary_page + 1] < field_count(0) ? menus.dpg[summary_page + 1]
@@ -70,8 +62,10 @@ void tax_summary() {
         for (int k = 0; k < n; ++k) {
             table1a& d = duser[first + k];
             kept[k] = d.uval;
-            d.uval = lines[k] < 0 ? static_cast<void*>(&zero)
-                                  : reinterpret_cast<unsigned char*>(&f40) + lines[k];
+            // Every line is an amount: a field that would reach past one is left without it.
+            bind_value(d, lines[k] < 0 ? value_of(zero)
+                                       : Value{reinterpret_cast<unsigned char*>(&f40) + lines[k],
+                                               sizeof(int32_t)});
         }
         fk_dsply();
         set_addr(0);
@@ -79,11 +73,8 @@ void tax_summary() {
         scr_dsply(0, summary_page, 1);
         read_key();
         for (int k = 0; k < n; ++k) duser[first + k].uval = kept[k];
-    } else {
-        message(msg_not_installed);
-        wait_for_keyboardhit();
+        use_screens(menuscr);
     }
-    use_screens(menuscr);
 }
 
 }  // namespace nj

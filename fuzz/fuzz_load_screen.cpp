@@ -1,6 +1,9 @@
 // Arbitrary bytes as a menu-screen file, as the form-screen file and as the form catalogue. Every
 // load answers 0 or 1 and never writes beyond the program's tables; whatever loads is painted
-// page by page, its values reset, and its screens parked and brought back.
+// page by page, its values reset, and its screens parked and brought back. A loaded screen is also
+// bound to the values it edits, as the program binds it (the option and print windows to their
+// settings, a tax form to its record), and typed into field by field: no screen file may make the
+// field editor write past a value.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,11 +13,16 @@
 #include "fuzz/fuzz_memdrives.h"
 #include "platform/arena.h"
 #include "platform/headless.h"
+#include "print/prtsetup.h"
+#include "screen/editor.h"
 #include "screen/loader.h"
 #include "screen/menu.h"
+#include "screen/messages.h"
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
+#include "shell/settings.h"
+#include "shell/sysopt.h"
 #include "state/catalog.h"
 #include "state/globals.h"
 
@@ -35,6 +43,9 @@ void write(const char* name, const uint8_t* data, size_t size) {
 
 void fresh_state() {
     nj::reset_screens();
+    // No binding is left over from the previous input's screens.
+    std::memset(nj::duser, 0, sizeof nj::duser);
+    std::memset(nj::dsupp, 0, sizeof nj::dsupp);
     nj::plat::arena_reset();
     const uint16_t seg = nj::plat::dos_alloc(40, nullptr);
     nj::mem_start = seg;
@@ -73,6 +84,48 @@ void check_slot(int16_t k) {
     if (nj::lblptr > nj::dlabel + sizeof nj::dlabel) std::abort();
 }
 
+// Queues, for each of up to `fields` fields, a drive letter (which also passes a directory
+// check) and a Tab, then a number and a Tab for each again.
+void queue_typing(int fields) {
+    for (int i = 0; i < fields && i < 40; ++i) nj::plat::headless_push_keys({'C', nj::K_TAB});
+    for (int i = 0; i < fields && i < 40; ++i) {
+        nj::plat::headless_push_keys({'1', '2', '.', '5', nj::K_TAB});
+    }
+}
+
+// Runs `command` until the typed keys run out.
+template <typename F>
+void until_dry(F command) {
+    try {
+        command();
+    } catch (const nj::plat::HeadlessDry&) {
+    }
+}
+
+// Every page of tax form k, bound to its record, typed into field by field.
+void type_into_form(int16_t k) {
+    nj::set_addr(k);
+    for (int16_t p = 1; p <= nj::form[k].lpg && p < nj::max_page; ++p) {
+        nj::clear_key();
+        nj::eop_key = 0;
+        nj::page_adv = 0;
+        queue_typing(nj::form[k].dpg[p + 1] - nj::form[k].dpg[p]);
+        until_dry([k, p] { nj::scr_hdlr(k, p); });
+    }
+}
+
+// The windows that bind slot 0's fields to settings, each typed into (a window whose fields do
+// not fit its settings does not open).
+void type_into_windows() {
+    void (*const windows[])() = {nj::drive_settings, nj::screen_colors, nj::preparer_info,
+                                 nj::print_format, nj::set_printer_string};
+    for (auto* window : windows) {
+        queue_typing(12);
+        until_dry(window);
+    }
+    nj::default_colours();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -96,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 check_slot(0);
                 paint_all(0);
                 nj::init_input(0);
+                type_into_windows();
             }
             break;
         }
@@ -110,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     check_slot(k);
                     nj::init_input(k);
                     paint_all(k);
+                    type_into_form(k);
                 }
             }
             for (int16_t k = nj::form_types - 1; k >= 1; --k) {  // parked ones come back

@@ -102,6 +102,11 @@ void decode_held(bool final) {
             continue;
         }
         if (d.key <= 0) continue;
+        // A key typed while the too-small notice hides the screen would act unseen: refused.
+        if (c.small) {
+            c.bell = true;
+            continue;
+        }
         int key = d.key;
         // Ctrl-L, as in every full-screen program of this system, repaints the whole screen;
         // the program itself has no use for the key and never sees it.
@@ -145,6 +150,7 @@ void pump(int timeout_ms) {
     const int room = static_cast<int>(sizeof c.held - c.held_len);
     const int n = term_read(c.held + c.held_len, room, timeout_ms);
     if (n < 0) terminal_gone();
+    check_size(false);  // keys typed into a window just made too small are refused
     if (n > 0) {
         c.held_len += static_cast<size_t>(n);
         c.last_byte_ns = now_ns();

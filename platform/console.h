@@ -45,8 +45,9 @@ void console_flush();
 // Tells the console that the program drew on the screen; when it has not flushed for a while
 // (50 ms) it flushes now.
 void console_wrote();
-// True when a key is waiting to be read; never waits. While the terminal is smaller than 80 x 25
-// keys are kept back until it is large enough again.
+// True when a key is waiting to be read; never waits. Keys typed while the terminal is smaller than
+// 80 x 25 (the notice hides the screen) are refused with the bell; keys typed before it became
+// small wait until it is large enough again.
 bool console_key_waiting();
 // The next key; waits for one if none is waiting (headless: the run ends when none is queued).
 int console_read_key();

@@ -9,6 +9,7 @@ namespace {
 using namespace keys;
 
 constexpr uint8_t kEscByte = 0x1B;
+constexpr uint8_t kCsi8 = 0x9B;  // the C1 control CSI
 // A sequence that has not ended after this many bytes is not one a terminal sends: drop it.
 constexpr size_t kMaxSequence = 32;
 
@@ -183,11 +184,14 @@ Decoded csi_u(int cp, int xmods, int used) {
 Decoded decode_csi(const uint8_t* b, size_t n, bool final) {
     if (n == 2) return final ? Decoded{kEsc, 1} : Decoded{kKeyIncomplete, 0};
     size_t i = 2;
+    bool no_key = false;
     if (b[2] == '[') {
         // The Linux console's ESC [ [ A ... E (F1-F5) are in the exact table; any other letter
-        // after ESC [ [ is dropped with it.
+        // after ESC [ [ is dropped with it, and so is anything else up to its final byte.
         if (n == 3) return final ? Decoded{kKeyNone, 3} : Decoded{kKeyIncomplete, 0};
-        return {kKeyNone, 4};
+        if (b[3] >= 0x40 && b[3] <= 0x7E) return {kKeyNone, 4};
+        no_key = true;
+        i = 3;
     }
     for (; i < n; ++i) {
         const uint8_t x = b[i];
@@ -200,6 +204,7 @@ Decoded decode_csi(const uint8_t* b, size_t n, bool final) {
         return {kKeyNone, static_cast<int>(n)};
     }
     const int used = static_cast<int>(i + 1);
+    if (no_key) return {kKeyNone, used};
     const uint8_t f = b[i];
     int p[4] = {-1, -1, -1, -1};
     int count = 0;
@@ -304,6 +309,16 @@ bool add_key_string(KeyTable& table, std::string_view bytes, int key) {
 
 Decoded decode_key(const uint8_t* b, size_t n, bool final, const KeyTable& table) {
     if (n == 0) return {kKeyIncomplete, 0};
+    if (b[0] == kCsi8) {
+        // The 8-bit CSI stands for ESC [: decode it so spelled, and count its one byte.
+        uint8_t spelled[kMaxSequence + 1] = {kEscByte, '['};
+        const size_t m = n - 1 < kMaxSequence - 1 ? n - 1 : kMaxSequence - 1;
+        std::memcpy(spelled + 2, b + 1, m);
+        const Decoded d = decode_key(spelled, m + 2, final || m + 1 < n, table);
+        if (d.key == kKeyIncomplete) return d;
+        if (d.used <= 2) return {d.used == 2 ? d.key : kKeyNone, 1};  // a lone CSI is no key
+        return {d.key, d.used - 1};
+    }
     if (b[0] != kEscByte) return decode_plain(b, n, final);
 
     size_t best = 0;

@@ -12,8 +12,9 @@
 // function key), ESC - and ESC = are Alt-minus and Alt-equals. A lone ESC is Esc once no more
 // bytes follow within the escape delay (the caller decides that and passes `final`); ESC ESC is
 // an immediate Esc, the second ESC starting the next key. Sequences the program has no key for
-// are consumed whole and dropped. Characters outside ASCII are refused (their CP437 codes would
-// collide with the extended key codes): the caller rings the bell.
+// are consumed whole and dropped. The 8-bit CSI (0x9B) is read as ESC [. Characters outside ASCII
+// are refused (their CP437 codes would collide with the extended key codes): the caller rings the
+// bell.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -15,6 +15,13 @@ Decoded decode(const std::string& s, bool final, const KeyTable& t) {
     return decode_key(reinterpret_cast<const uint8_t*>(s.data()), s.size(), final, t);
 }
 
+struct Rule8 {
+    std::string bytes;
+    bool final;
+    int key;
+    int used;
+};
+
 struct Case {
     const char* family;
     std::string bytes;
@@ -234,12 +241,61 @@ TEST(KeyDecode, CharactersOutsideAsciiAreRefusedWhole) {
     EXPECT_EQ(decode("\xff", false, t).key, kKeyRefused);
 }
 
+TEST(KeyDecode, EightBitCsiIsTakenAsEscBracket) {
+    // A terminal in 8-bit mode sends 0x9B for ESC [; none of its bytes may become typed text.
+    const KeyTable t = builtin_key_table();
+    const Rule8 rules[] = {
+        {"\x9b"
+         "34~",
+         false, kShiftF1 + 9, 4},  // Shift-F10 as rxvt's F20
+        {"\x9b"
+         "A",
+         false, kUp, 2},
+        {"\x9b"
+         "1;5C",
+         false, kCtrlRight, 5},
+        {"\x9b"
+         "[34~",
+         false, kKeyNone, 5},  // ESC [ [ 3 4 ~ is no key: swallowed whole
+        {"\x9b"
+         "[A",
+         false, kF1, 3},  // the Linux console's F1
+        {"\x9b"
+         "3",
+         false, kKeyIncomplete, 0},
+        {"\x9b", false, kKeyIncomplete, 0},
+        {"\x9b", true, kKeyNone, 1},
+        {"\x9b"
+         "200~x",
+         false, kKeyNone, 5},
+    };
+    for (const Rule8& r : rules) {
+        const Decoded d = decode(r.bytes, r.final, t);
+        EXPECT_EQ(d.key, r.key) << testing::PrintToString(r.bytes) << " final=" << r.final;
+        EXPECT_EQ(d.used, r.used) << testing::PrintToString(r.bytes) << " final=" << r.final;
+    }
+    // Fed in one call after another, as the terminal backend does, the bytes leave no text.
+    const std::string stream =
+        "\x9b[34~\x9b"
+        "34~";
+    std::vector<int> got;
+    for (std::size_t at = 0; at < stream.size();) {
+        const Decoded d = decode(stream.substr(at), true, t);
+        ASSERT_GT(d.used, 0);
+        if (d.key > 0) got.push_back(d.key);
+        at += static_cast<std::size_t>(d.used);
+    }
+    EXPECT_EQ(got, std::vector<int>{kShiftF1 + 9});
+}
+
 TEST(KeyDecode, AnyBytesAlwaysMakeProgress) {
     // Whatever arrives, a final decode consumes between 1 and n bytes, and a non-final one
     // either does the same or waits with nothing consumed.
     const KeyTable t = builtin_key_table();
     std::mt19937 rng(1991);
-    const std::string alphabet = "\033[O;0123456789~^$@ABCDHFPQRSZuabcdpyM\r\t\x7f\xc3\x96\x80";
+    const std::string alphabet =
+        "\033[O;0123456789~^$@ABCDHFPQRSZuabcdpyM\r\t\x7f\xc3\x96\x80"
+        "\x9b";
     for (int round = 0; round < 20000; ++round) {
         std::string s;
         const int len = 1 + static_cast<int>(rng() % 12);

@@ -359,7 +359,9 @@ bool term_open(TermInfo* info, std::string* why) {
         t.restore += "\033[?1036r";
     }
     t.setup += "\033[?7l";
-    t.restore += "\033[?25h\033[25;1H\r\n";
+    // The cursor goes to the screen's last row; a line end there would scroll the closing
+    // screen up on a terminal of 25 lines, so it is added only on a taller one (term_close).
+    t.restore += "\033[?25h\033[25;1H";
 
     if (!take_terminal()) {
         if (why) *why = "nj91 cannot set up the terminal";
@@ -374,6 +376,8 @@ void term_close() {
     if (!t.open) return;
     signals_set_active(false);
     write_fd(t.out, t.restore.data(), t.restore.size());
+    int rows = 0, cols = 0;
+    if (term_size(&rows, &cols) && rows > kScreenRows) write_fd(t.out, "\r\n", 2);
     ::tcsetattr(t.in, TCSADRAIN, &t.saved);
     ::tcflush(t.in, TCIFLUSH);
     if (t.linux_console && t.saved_meta >= 0) ::ioctl(t.in, KDSKBMETA, t.saved_meta);

@@ -420,8 +420,10 @@ Interp interpret(PrintReader& file, int form_type, int16_t copy, unsigned char c
     }
 }
 
-int interpret_file(PrintReader& file, int form_type, int16_t copy) {
+int interpret_file(PrintReader& file, int form_type, int16_t copy, bool* sound) {
     int last = 1;
+    bool read_any = false;  // a byte of the section looked for was interpreted
+    if (sound) *sound = false;
     for (;;) {
         if (key_waiting()) {
             const int k = read_key();
@@ -443,6 +445,7 @@ int interpret_file(PrintReader& file, int form_type, int16_t copy) {
             }
         }
         if (file_format != format_tolookfor) continue;
+        read_any = true;
         const auto byte = static_cast<unsigned char>(b);
         switch (prt::classify(byte)) {
             case prt::ByteClass::command:
@@ -462,8 +465,20 @@ int interpret_file(PrintReader& file, int form_type, int16_t copy) {
                 break;
         }
     }
+    if (sound) *sound = read_any;
     return last;
 }
+
+namespace {
+
+// Names a print file that could not be used, on the row under the run's notices.
+void error_with(const char* fname) {
+    scr_attr = c_message;
+    scr_puts(13, 26, "Error with    ");
+    scr_puts(13, 40, fname);
+}
+
+}  // namespace
 
 int print(int16_t copy) {
     clearline();
@@ -485,17 +500,23 @@ int print(int16_t copy) {
     build_fname(fname, "", base, pext);
     build_fname(on_b, "B:", base, pext);
     plat::Stream in;
-    if (!in.open(fname, "rb") && !in.open(on_b, "rb")) {
-        scr_attr = c_message;
-        scr_puts(13, 26, "Error with    ");
-        scr_puts(13, 40, on_b);
+    const char* opened = fname;
+    if (!in.open(fname, "rb")) opened = in.open(on_b, "rb") ? on_b : nullptr;
+    if (opened == nullptr) {
+        error_with(on_b);
         message(format_requested == '3' ? msg_no_laser_software : msg_no_print_file);
         return K_ESC;
     }
     StreamReader reader(in);
-    const int r = interpret_file(reader, type, copy);
+    bool sound = false;
+    const int r = interpret_file(reader, type, copy, &sound);
     in.close();
-    return r;
+    if (r == K_ESC || sound) return r;
+    // A damaged print file printed nothing of this form: said so, naming it, until a key; then
+    // the run goes on with its other forms (Esc stops it).
+    error_with(opened);
+    message(msg_no_print_file);
+    return read_key() == K_ESC ? K_ESC : 1;
 }
 
 }  // namespace nj

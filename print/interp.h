@@ -53,8 +53,10 @@ class PrintReader {
 Interp interpret(PrintReader& file, int form_type, int16_t copy, unsigned char command);
 
 // Interprets a whole print file from `file` as print() does once it is open: the keyboard polled
-// before every byte (Esc answers 27 at once). Answers the last key (1 when none).
-int interpret_file(PrintReader& file, int form_type, int16_t copy);
+// before every byte (Esc answers 27 at once). Answers the last key (1 when none). When `sound` is
+// given it says whether the file was one: a section of the format looked for, with something in
+// it, and no command cut short.
+int interpret_file(PrintReader& file, int form_type, int16_t copy, bool* sound = nullptr);
 
 // Chooses format_requested and format_tolookfor for form type `type` by wksheet and the print
 // options.

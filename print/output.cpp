@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/printport.h"
 #include "print/interp.h"
+#include "print/pdfport.h"
 #include "print/printer.h"
 #include "screen/fname.h"
 #include "screen/messages.h"
@@ -20,6 +21,8 @@
 namespace nj {
 
 PrintOutput printer = PrintOutput::none;
+std::string pdf_written;
+std::string pdf_warning;
 plat::Stream printer_disk;
 char print_file[41];
 int16_t pr_row = 0;
@@ -38,6 +41,9 @@ int port() {
     return pr_connect1 - '1';
 }
 
+// The return a PDF port's run is named after: the first return of the run.
+std::string g_run_name;
+
 // Status bits that mean the printer cannot take the run.
 constexpr uint8_t not_ready_bits =
     plat::kPrnTimeout | plat::kPrnIoError | plat::kPrnOutOfPaper | plat::kPrnAcknowledge;
@@ -53,6 +59,7 @@ void ready_prt() {
     }
     std::strcpy(print_file, "PRN");
     plat::printer_set_spool_dir(d_returns);
+    if (plat::printer_pending(port()) == 0) g_run_name = run_name();
     printer = PrintOutput::port;
 }
 
@@ -64,7 +71,12 @@ bool end_output() {
 }
 
 bool end_print_job() {
-    return plat::printer_end(port());
+    pdf_written.clear();
+    pdf_warning.clear();
+    if (!plat::printer_is_pdf(port())) return plat::printer_end(port());
+    std::string error;
+    return end_pdf_job(port(), g_run_name.empty() ? run_name() : g_run_name, &pdf_written,
+                       &pdf_warning, &error);
 }
 
 bool plain_text_output() {
@@ -140,6 +152,9 @@ void putinline(unsigned char c) {
 
 int printer_online() {
     if (pr_opt10 != 'N' || pr_opt11 != 'N') return 1;
+    // The spool file of a port goes where this run will write it: the returns directory as it
+    // is now, not as the last run left it (or unnamed, before the first).
+    plat::printer_set_spool_dir(d_returns);
     if ((plat::printer_status(port()) & not_ready_bits) == 0) return 1;
     message(msg_printer_not_ready);
     return read_key() == K_ESC ? 0 : 1;

@@ -58,8 +58,13 @@ void finish_output() {
 
 // Hands the run to the printer port as one job; a destination that refuses it is reported as a
 // printer that is not ready.
+// After a run that made a PDF the status line names the file (and what the printer skipped).
 void finish_job() {
-    if (!end_print_job()) message(msg_printer_not_ready);
+    if (!end_print_job()) {
+        message(msg_printer_not_ready);
+    } else if (!pdf_written.empty()) {
+        note("Printed to " + pdf_written + (pdf_warning.empty() ? "" : " (" + pdf_warning + ")"));
+    }
 }
 
 // The name of a listed return as cfile holds it: eight characters, blank-padded.
@@ -68,15 +73,6 @@ void take_name(const char* name) {
     for (; k < 8 && name[k]; ++k) cfile[k] = name[k];
     for (; k < 8; ++k) cfile[k] = ' ';
     cfile[8] = '\0';
-}
-
-// The main menu screens in slot 0, where the return list is.
-int menu_screens() {
-    if (!screen_is(menuscr)) {
-        std::strcpy(screen, menuscr);
-        form[0].inuse = 0;
-    }
-    return load_forms(0);
 }
 
 // A message that a run left standing (a print file missing, a file that could not be made) is
@@ -203,7 +199,8 @@ int print_loop() {
 
 int print_return(char mode) {
     printer = PrintOutput::none;
-    if (!menu_screens()) return 1;
+    // The return list is on the main menu screens.
+    if (!use_screens(menuscr)) return 1;
     const int n = get_dir(d_returns, cext);
     if (n == 0) return 0;
     const int key = pick_ret(n, mode, dirlist::sel);
@@ -226,7 +223,11 @@ int print_return(char mode) {
         zap_values();
         take_name(dirlist::dir[m].filename);
         if (!opentempfl('3')) break;
-        if (!recall()) continue;
+        if (!recall()) {
+            // Its message is seen before the next return's load writes over it.
+            let_message_be_seen();
+            continue;
+        }
         last = print_loop();
         finish_output();
     }

@@ -1,6 +1,7 @@
 // Print runs: the set-up string, printing saved returns from the main menu, the form handler's
 // print command, the settings a run puts back, and runs that stop.
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,64 @@ TEST_F(RunTest, AMissingPrintFileEndsTheRunAndNoFurtherReturnIsPrinted) {
     EXPECT_EQ(pr_opt2, '2');
 }
 
+TEST_F(RunTest, AReturnThatFailsToLoadIsSaidSoAndTheRunGoesOn) {
+    saved_return("SMITH", "JOHN");
+    td.write("C/NJ91/RETURNS/BROKEN.NJ1", std::string("\x02\x00", 2));
+    // The list shows BROKEN, SMITH: both marked. The loader's message waits for a key.
+    keys({'+', '+', K_ENTER, '3'});
+    EXPECT_TRUE(runs_dry([] { print_return('P'); }));
+    EXPECT_EQ(status_text(), "Error loading tax return");
+    EXPECT_FALSE(td.exists("C/NJ91/RETURNS/SMITH.LDT"));
+    // After it, the next marked return prints.
+    sort_dir = 1;
+    keys({'+', '+', K_ENTER, '3', 'x'});
+    EXPECT_EQ(run_print_return(), 1);
+    EXPECT_EQ(count(ldt("SMITH"), "SMITH  JOHN"), 2);
+    EXPECT_FALSE(td.exists("C/NJ91/RETURNS/BROKEN.LDT"));
+}
+
+TEST_F(RunTest, ADamagedPrintFileIsNamedAndTheRunGoesOnWithTheOtherForms) {
+    saved_return("SMITH", "JOHN");
+    std::string random(2000, '\0');
+    std::mt19937 rng(1991);
+    for (char& c : random) c = static_cast<char>(rng() % 0x2F);  // never a '/'
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"random bytes", random},
+        {"empty", ""},
+        {"zeros", std::string(500, '\0')},
+        {"a section marker alone", "//1"},
+        {"other sections only",
+         "//2\xE4"
+         "1\xDD\xF0"},
+        {"a command cut short",
+         "//1\xE4"
+         "1\xDF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        td.write("C/NJ91/NJ-1040.P91", c.bytes);
+        std::filesystem::remove(td.host("C/NJ91/RETURNS/SMITH.LDT"));
+        sort_dir = 1;
+        keys({K_ENTER, '3'});
+        EXPECT_TRUE(runs_dry([] { print_return('P'); }));
+        EXPECT_EQ(status_text(), "Print file for form not found");
+        EXPECT_EQ(row(13).substr(25, 25), "Error with    NJ-1040.P91");
+        // After a key the run goes on: the detail list's statement is printed. (The run reads the
+        // keyboard as it goes through a print file, so keys typed ahead for it are many.)
+        sort_dir = 1;
+        keys({K_ENTER, '3'});
+        for (int k = 0; k < 2100; ++k) plat::headless_push_key('x');
+        EXPECT_EQ(run_print_return(), 1);
+        plat::console_start_headless();
+        const std::string out = ldt("SMITH");
+        EXPECT_EQ(count(out, "SMITH  JOHN"), 0);
+        EXPECT_EQ(count(out, "Other Supporting Detail"), 1);
+    }
+}
+
 TEST_F(RunTest, LeavingTheListOrThePrintMenuPrintsNothing) {
     saved_return("SMITH", "JOHN");
     struct Case {
@@ -180,6 +239,22 @@ TEST_F(RunTest, APrinterThatIsNotReadyAsksAndEscStops) {
     const std::string job = td.read("lpt1.out");
     EXPECT_EQ(count(job, "SMITH  JOHN"), 2);
     EXPECT_EQ(count(job, "Other Supporting Detail"), 1);
+}
+
+TEST_F(RunTest, TheSpoolFileInTheReturnsDirectoryIsReadyForTheFirstRun) {
+    saved_return("SMITH", "JOHN");
+    pr_opt10 = 'N';
+    plat::printer_ports().set(0, {plat::PrinterPort::Kind::spool, ""});
+    // No run has named the spool directory yet, or the last one named a directory since changed.
+    for (const char* before : {"", "C:\\GONE"}) {
+        SCOPED_TRACE(before);
+        plat::printer_set_spool_dir(before);
+        std::filesystem::remove(td.host("C/NJ91/RETURNS/LPT1.PRN"));
+        keys({K_ENTER, '3'});
+        EXPECT_EQ(run_print_return(), 1);
+        EXPECT_EQ(status_text(), "");
+        EXPECT_EQ(count(td.read("C/NJ91/RETURNS/LPT1.PRN"), "SMITH  JOHN"), 2);
+    }
 }
 
 TEST_F(RunTest, SelectedFormsAloneArePrinted) {

@@ -20,6 +20,7 @@ namespace nj {
 
 namespace {
 
+constexpr int16_t msg_not_installed = 0;
 constexpr int16_t msg_invalid_value = 2;
 constexpr int16_t msg_hp_codes = 18;
 
@@ -69,15 +70,6 @@ void screen_keys(bool go = false) {
     ekey[0] = K_ESC;
     page_adv = 0;
     eop_key = 0;
-}
-
-void bind_page(int16_t page, std::initializer_list<void*> values) {
-    const int end = form[0].dpg[page + 1];
-    int k = form[0].dpg[page];
-    for (void* v : values) {
-        if (k >= end || k >= field_count(0)) break;
-        duser[k++].uval = v;
-    }
 }
 
 void clear_rows() {
@@ -158,9 +150,7 @@ int16_t adjustment_value(const char* typed) {
 }
 
 int print_sel() {
-    std::strcpy(screen, printscr);
-    form[0].inuse = 0;
-    load_forms(0);
+    if (!command_screens(printscr)) return K_F10;
     clear_rows();
     int16_t position = 0;
     int result = K_F10;
@@ -170,7 +160,10 @@ int print_sel() {
         print_modes_text(modes);
         show_text(shown_printer, 12, printer_type_name(pr_type1));
         show_text(shown_modes, 21, modes);
-        bind_page(menu_page, {shown_printer, shown_modes});
+        if (!bind_page(menu_page, {value_of(shown_printer), value_of(shown_modes)})) {
+            screens_refused();
+            return K_F10;
+        }
         paint(menu_page);
         savescreen(area_top, area_left, area_bottom, area_right, menu_area);
         for (bool redraw = false; !redraw && !done;) {
@@ -180,7 +173,10 @@ int print_sel() {
             switch (c) {
                 case '1':
                     position = static_cast<int16_t>(next_choice(menu_page, menufld));
+                    // Shown again at once while it answers '1'; what a question or another
+                    // screen left around it goes first: the print menu's picture comes back.
                     while (define_printer() == '1') {
+                        restorescreen(area_top, area_left, area_bottom, area_right, menu_area);
                     }
                     restorescreen(area_top, area_left, area_bottom, area_right, menu_area);
                     redraw = true;
@@ -214,9 +210,7 @@ int print_sel() {
             if (position < 0) position = 0;
         }
     }
-    std::strcpy(screen, menuscr);
-    form[0].inuse = 0;
-    load_forms(0);
+    use_screens(menuscr);
     return result;
 }
 
@@ -230,7 +224,11 @@ char define_printer() {
     const char port[5] = {'L', 'P', 'T', pr_connect1, '\0'};
     show_text(shown_port, 4, port);
     show_text(shown_setup, 20, pr_setup1);
-    bind_page(define_page, {shown_printer, shown_codes, shown_port, shown_setup});
+    if (!bind_page(define_page, {value_of(shown_printer), value_of(shown_codes),
+                                 value_of(shown_port), value_of(shown_setup)})) {
+        message(msg_not_installed);
+        return ' ';
+    }
     paint(define_page);
     for (;;) {
         menufld = define_choice;
@@ -282,7 +280,10 @@ void set_printer_connection() {
 }
 
 void set_printer_string() {
-    bind_page(setup_page, {pr_setup1});
+    if (!bind_page(setup_page, {value_of(pr_setup1)})) {
+        message(msg_not_installed);
+        return;
+    }
     for (;;) {
         screen_keys();
         eop_key = K_ENTER;
@@ -304,7 +305,11 @@ void set_control_codes() {
     for (int r = 0; r < editable_printer_codes; ++r) {
         for (int b = 0; b < code_table_bytes; ++b) {
             const int k = first + r * code_table_bytes + b;
-            if (k < end && k < field_count(0)) duser[k].uval = &code_table[b][r];
+            if (k < end && k < field_count(0) &&
+                !bind_value(duser[k], value_of(code_table[b][r]))) {
+                message(msg_not_installed);
+                return;
+            }
         }
     }
     for (;;) {
@@ -328,8 +333,13 @@ void set_control_codes() {
 }
 
 void print_format() {
-    bind_page(options_page, {&pr_opt2, &pr_opt5, &pr_opt7, &pr_opt12, &pr_opt13, &pr_opt10,
-                             &pr_opt3, horiz_in, vert_in, &pr_opt11});
+    if (!bind_page(options_page,
+                   {value_of(pr_opt2), value_of(pr_opt5), value_of(pr_opt7), value_of(pr_opt12),
+                    value_of(pr_opt13), value_of(pr_opt10), value_of(pr_opt3), value_of(horiz_in),
+                    value_of(vert_in), value_of(pr_opt11)})) {
+        message(msg_not_installed);
+        return;
+    }
     for (;;) {
         screen_keys(true);
         paint(options_page);

@@ -1,6 +1,7 @@
 // The print menu and the printer set-up screens, driven by keys as the user drives them.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "print/print_testing.h"
 #include "print/prtsetup.h"
@@ -127,6 +128,28 @@ TEST_F(SetupTest, ChangingThePrinterWithHandSetCodesAsksWhetherToResetThem) {
     EXPECT_EQ(menu({}), K_F10);
     EXPECT_EQ(printer_code_override, 'D');
     EXPECT_NE(printer_command[0][1], 'X');
+}
+
+TEST_F(SetupTest, AQuestionLeavesNothingBesideTheDefinePrinterScreen) {
+    // The question window (rows 9-15, columns 13-67) is wider than the define printer screen
+    // (columns 16-72); both questions of that screen are asked.
+    printer_code_override = 'M';
+    const struct {
+        const char* what;
+        std::vector<int> keys;
+    } cases[] = {
+        {"reset the codes?", {'1', '1', '3', 'Y'}},
+        {"change the codes?", {'1', '2', K_ESC, 'N'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int k : c.keys) plat::headless_push_key(k);
+        EXPECT_EQ(menu({}), 0);  // the define printer screen waits again
+        EXPECT_NE(row(8).find("Printer type"), std::string::npos);
+        // Columns 13-15: no question frame; the print menu's own frame, as it was, at 14.
+        for (int r = 9; r <= 15; ++r) EXPECT_EQ(row(r).substr(12, 3), " \xBA ") << r;
+        plat::console_start_headless();
+    }
 }
 
 TEST_F(SetupTest, PortAndSetUpString) {

@@ -9,6 +9,7 @@
 // a rounding step.
 #include "screen/ctools.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -331,6 +332,10 @@ int read_rec(char* buf, int cap, plat::Stream& stream) {
 // ---- The fatal stop ---------------------------------------------------------------------------
 
 void abend(int16_t n) {
+    abend(n, std::string());
+}
+
+void abend(int16_t n, const std::string& why) {
     // The message as the status line shows it: columns 1-53 of row 24 cleared, the text from
     // column 3, the bell unless the message is silent.
     scr_attr = c_clear;
@@ -340,6 +345,7 @@ void abend(int16_t n) {
     if (msg_sounds_bell(n)) plat::console_bell();
     set_cursor(0);
     plat::console_restore();
+    if (!why.empty()) std::fprintf(stderr, "nj91: %s\n", why.c_str());
     std::exit(8);
 }
 

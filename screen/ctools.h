@@ -3,6 +3,7 @@
 // percentages, fixed-width texts, reading text files line by line, disks and directories, the
 // critical-error handler and the fatal stop. Amounts are signed 32-bit cents.
 #include <cstdint>
+#include <string>
 
 namespace nj {
 
@@ -54,5 +55,8 @@ int set_curpath(const char* path);
 void errhdlr(int16_t device_error, int16_t error_code, void* device_header);
 // Shows message n, shows the cursor, restores the terminal and ends the program with status 8.
 [[noreturn]] void abend(int16_t n);
+// The same, and once the terminal is restored one line on standard error says `why` (which file
+// is at fault and what is wrong with it).
+[[noreturn]] void abend(int16_t n, const std::string& why);
 
 }  // namespace nj

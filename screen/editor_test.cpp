@@ -219,6 +219,44 @@ TEST_F(EditorTest, EntriesOfEachLetter) {
     insert_mode = 0;
 }
 
+TEST_F(EditorTest, AFieldIsNeverBoundToAValueItWouldReachPast) {
+    struct Case {
+        int type, len;
+        std::size_t room;
+        bool bound;
+    } cases[] = {
+        {0x00, 2, 3, true},   {0x00, 3, 3, false}, {0x00, 25, 3, false}, {0x01, 1, 1, true},
+        {0x02, 1, 1, true},   {0x03, 4, 1, false}, {0x03, 4, 2, true},   {0x04, 8, 2, false},
+        {0x05, 13, 3, false}, {0x05, 13, 4, true}, {0x06, 6, 1, false},  {0x09, 10, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.len));
+        field_of(c.type, c.len);
+        std::memset(storage, 'g', sizeof storage);
+        EXPECT_EQ(bind_value(duser[0], {storage, c.room}), c.bound);
+        EXPECT_EQ(duser[0].uval, c.bound ? static_cast<void*>(storage) : nullptr);
+        // Whatever is typed, nothing is written past the value (nor anywhere, when refused).
+        paint();
+        for (int k : std::initializer_list<int>{'1', 'y', '2', K_TAB}) {
+            plat::headless_push_key(k);
+        }
+        data_entry(0);
+        const std::size_t untouched = c.bound ? c.room : 0;
+        EXPECT_EQ(std::string(storage + untouched, sizeof storage - untouched),
+                  std::string(sizeof storage - untouched, 'g'));
+    }
+    // A page binds its fields in turn; one that does not fit, or a value with no field left,
+    // makes the page unusable.
+    load_menu(screen_of({page(1, {fld(5, 20, 0x00, 2), fld(6, 20, 0x00, 25)})}));
+    char two[3], three[3], four[26];
+    EXPECT_TRUE(bind_page(1, {value_of(two), value_of(four)}));
+    EXPECT_FALSE(bind_page(1, {value_of(two), value_of(three)}));
+    EXPECT_EQ(duser[0].uval, static_cast<void*>(two));
+    EXPECT_EQ(duser[1].uval, nullptr);
+    EXPECT_FALSE(bind_page(1, {value_of(two), value_of(four), value_of(three)}));
+    EXPECT_FALSE(bind_page(2, {value_of(two)}));
+}
+
 TEST_F(EditorTest, EditingKeysAndInsertMode) {
     field_of(0x00, 6);
     std::strcpy(storage, "abcdef");

@@ -1,6 +1,7 @@
 #include "screen/loader.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "formats/scnfile.h"
@@ -11,6 +12,7 @@
 #include "screen/messages.h"
 #include "screen/paint.h"
 #include "screen/screens.h"
+#include "screen/video.h"
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
@@ -32,10 +34,36 @@ constexpr int nj2450 = FT_2450;
 constexpr unsigned char nj2450_copy_limit = 2;  // only two result pairs exist
 // A screen stream longer than this is not a screen file.
 constexpr std::size_t max_stream_bytes = 4u << 20;
-// Nor is a catalogue longer than this.
+// Nor is a catalogue longer than this, or a form-screen file.
 constexpr std::size_t max_catalogue_bytes = 64u << 10;
+constexpr std::size_t max_form_file_bytes = 4u << 20;
 
 char empty_text[1] = "";
+
+// Why the program file last refused could not be used. Within one load the first place looked
+// in is the one reported, unless the file was missing there and found damaged in the next.
+std::string problem;
+bool problem_missing = false;
+
+void begin_problems() {
+    problem.clear();
+    problem_missing = false;
+}
+
+void note_problem(const char* fname, const std::string& what, bool missing) {
+    if (!problem.empty() && (!problem_missing || missing)) return;
+    std::string shown = fname;
+    plat::ResolvedPath r;
+    if (std::strchr(fname, ':') == nullptr && plat::resolve_path(fname, &r) == 0) shown = r.host;
+    problem = shown + ": " + what;
+    if (!missing) problem += " (delete it, and nj91 installs its own copy at its next start)";
+    problem_missing = missing;
+}
+
+void note_damage(const char* fname, const scn::ParseError& err) {
+    note_problem(fname, "damaged at byte " + std::to_string(err.offset) + ": " + err.message,
+                 false);
+}
 
 // Room each form's label area claimed at its first load.
 std::size_t label_room[form_types];
@@ -61,10 +89,14 @@ bool read_from(int handle, int32_t offset, std::vector<unsigned char>& out) {
     }
 }
 
-// At most `cap` bytes from the start of a file; false when it cannot be opened or read.
+// At most `cap` bytes from the start of a file; false when it cannot be opened or read (and
+// noted as a problem of the file).
 bool read_file(const char* fname, std::size_t cap, std::vector<unsigned char>& out) {
     const int h = plat::dos_open(fname, plat::kOpenRead);
-    if (h < 0) return false;
+    if (h < 0) {
+        note_problem(fname, "missing", true);
+        return false;
+    }
     out.clear();
     unsigned char chunk[4096];
     bool ok = true;
@@ -76,6 +108,7 @@ bool read_file(const char* fname, std::size_t cap, std::vector<unsigned char>& o
         out.insert(out.end(), chunk, chunk + n);
     }
     plat::dos_close(h);
+    if (!ok) note_problem(fname, "cannot be read", false);
     return ok;
 }
 
@@ -84,15 +117,25 @@ bool read_file(const char* fname, std::size_t cap, std::vector<unsigned char>& o
 std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const scn::Limits& lim,
                                        bool announce) {
     const int h = plat::dos_open(fname, plat::kOpenRead);
-    if (h < 0) return std::nullopt;
+    if (h < 0) {
+        note_problem(fname, "missing", true);
+        return std::nullopt;
+    }
     std::vector<unsigned char> bytes;
     const bool ok = read_from(h, offset, bytes);
     plat::dos_close(h);
-    if (!ok || bytes.size() > max_stream_bytes) return std::nullopt;
+    if (!ok || bytes.size() > max_stream_bytes) {
+        note_problem(fname, ok ? "longer than a screen file can be" : "cannot be read", false);
+        return std::nullopt;
+    }
     if (announce) flash_msg("Working. Please wait...");
     scn::ParseError err;
     auto screen_read = scn::parse_screen(bytes, lim, err);
-    if (!screen_read && announce) clear_status_line();
+    if (!screen_read) {
+        err.offset += static_cast<std::size_t>(offset);
+        note_damage(fname, err);
+        if (announce) clear_status_line();
+    }
     return screen_read;
 }
 
@@ -137,6 +180,33 @@ bool fits_field_map(int16_t k, const scn::Screen& s) {
     return true;
 }
 
+// What makes a parsed catalogue unusable: every form type needs its line, with a short name and
+// a description of printable characters (an empty or blanked file would leave the forms without
+// names). Empty when it is usable.
+std::string catalogue_problem(const scn::Catalogue& cat) {
+    if (cat.lines.size() != static_cast<std::size_t>(form_types)) {
+        return "damaged: " + std::to_string(cat.lines.size()) +
+               " complete lines, where every one of " + std::to_string(form_types) +
+               " form types needs its own";
+    }
+    for (std::size_t k = 0; k < cat.lines.size(); ++k) {
+        const scn::CatalogueLine& line = cat.lines[k];
+        const std::string where = "damaged: line " + std::to_string(k + 1) + ": ";
+        for (const std::string* text : {&line.name, &line.desc}) {
+            if (text->find_first_not_of(' ') == std::string::npos) {
+                return where + (text == &line.name ? "no short name" : "no description");
+            }
+            for (const char c : *text) {
+                const auto b = static_cast<unsigned char>(c);
+                if (b < 0x20 || b == 0x7F || b == 0xFF) {
+                    return where + "a control byte in the short name or description";
+                }
+            }
+        }
+    }
+    return {};
+}
+
 void put16(unsigned char* p, unsigned v) {
     p[0] = static_cast<unsigned char>(v & 0xFF);
     p[1] = static_cast<unsigned char>(v >> 8);
@@ -165,10 +235,16 @@ void reset_screens() {
     frminmem = 0;
 }
 
-bool load_catalogue(const unsigned char* data, std::size_t size) {
+bool load_catalogue(const unsigned char* data, std::size_t size, std::string* why) {
     scn::ParseError err;
     const auto cat = scn::parse_catalogue({data, size}, err);
-    if (!cat) return false;
+    const std::string problem_found =
+        !cat ? "damaged at byte " + std::to_string(err.offset) + ": " + err.message
+             : catalogue_problem(*cat);
+    if (!problem_found.empty()) {
+        if (why) *why = problem_found;
+        return false;
+    }
     char* names = name_buff;
     char* descs = desc_buff;
     for (std::size_t k = 0; k < cat->lines.size(); ++k) {
@@ -198,27 +274,42 @@ int16_t init_forms() {
     }
 
     // The catalogue: line k describes form type k.
+    begin_problems();
     bool read = false;
     for (int attempt = 0; attempt < 2 && !read; ++attempt) {
         char b[plat::kMaxDosPath + 1];
         if (attempt == 1) on_drive_b(b, form_file);
+        const char* name = attempt == 0 ? form_file : b;
         std::vector<unsigned char> bytes;
-        read = read_file(attempt == 0 ? form_file : b, max_catalogue_bytes, bytes) &&
-               load_catalogue(bytes.data(), bytes.size());
+        if (!read_file(name, max_catalogue_bytes, bytes)) continue;
+        std::string why;
+        read = load_catalogue(bytes.data(), bytes.size(), &why);
+        if (!read) note_problem(name, why, false);
     }
-    if (!read) abend(msg_no_program_disk);
+    if (!read) abend(msg_no_program_disk, problem);
 
-    // The offsets of the form screens.
+    // The offsets of the form screens, in a file whose every screen stream can be read (so that
+    // a damaged file is found now, not when a form is opened).
+    begin_problems();
     std::optional<scn::FormIndex> index;
     for (int attempt = 0; attempt < 2 && !index; ++attempt) {
         char b[plat::kMaxDosPath + 1];
         if (attempt == 1) on_drive_b(b, formscr);
+        const char* name = attempt == 0 ? formscr : b;
         std::vector<unsigned char> bytes;
-        if (!read_file(attempt == 0 ? formscr : b, scn::index_size, bytes)) continue;
+        if (!read_file(name, max_form_file_bytes + 1, bytes)) continue;
+        if (bytes.size() > max_form_file_bytes) {
+            note_problem(name, "longer than a form-screen file can be", false);
+            continue;
+        }
         scn::ParseError err;
-        index = scn::parse_index(bytes, err);
+        if (auto file = scn::parse_form_file(bytes, err)) {
+            index = file->index;
+        } else {
+            note_damage(name, err);
+        }
     }
-    if (!index) abend(msg_no_program_disk);
+    if (!index) abend(msg_no_program_disk, problem);
     for (int k = 1; k < form_types; ++k) form[k].scroffset = index->offset(k);
     set_fldsize();
     return 1;
@@ -236,6 +327,9 @@ int16_t load_screen(int16_t k, const char* fname) {
     if (!screen_read) return 0;
     const scn::Screen& s = *screen_read;
     if (k != 0 && !fits_field_map(k, s)) {
+        note_problem(fname,
+                     "damaged: the fields of form " + std::to_string(k) + " do not fit its record",
+                     false);
         clear_status_line();
         return 0;
     }
@@ -298,8 +392,13 @@ int16_t load_screen(int16_t k, const char* fname) {
     return 1;
 }
 
+const std::string& load_problem() {
+    return problem;
+}
+
 int16_t load_forms(int16_t k) {
     if (k < 0 || k >= form_types) return 0;
+    begin_problems();
     set_addr(k);
     table4& f = form[k];
     char b[plat::kMaxDosPath + 1];
@@ -312,7 +411,9 @@ int16_t load_forms(int16_t k) {
         if (!r) {
             on_drive_b(b, name);
             r = load_screen(0, b);
-            drive_b_flag = 'B';
+            // Only a file found there sends later loads to drive B: one missing or damaged
+            // everywhere must not take the form screens away from the current directory.
+            if (r) drive_b_flag = 'B';
         }
         // Slot 0 counts as loaded only when a file was read, so that a failed start-up load is
         // tried again rather than answered 1 with no menu screens.
@@ -327,21 +428,37 @@ int16_t load_forms(int16_t k) {
         swap_in(k);
         r = 1;
     } else {
-        if (drive_b_flag == 'B') {
-            on_drive_b(b, formscr);
-            r = load_screen(k, b);
-        } else {
-            r = load_screen(k, formscr);
-        }
+        on_drive_b(b, formscr);
+        const bool from_b = drive_b_flag == 'B';
+        r = load_screen(k, from_b ? b : formscr);
         if (!r) {
-            on_drive_b(b, formscr);
-            r = load_screen(k, b);
-            drive_b_flag = 'B';
+            r = load_screen(k, from_b ? formscr : b);
+            if (r && !from_b) drive_b_flag = 'B';
         }
     }
     // A form whose screens could not be read is not in memory: the next load tries again.
     frminmem = static_cast<unsigned char>(r ? k : 0);
     return r;
+}
+
+int16_t use_screens(const char* name) {
+    if (!screen_is(name)) {
+        new_str(screen, name, static_cast<int>(sizeof screen) - 1);
+        form[0].inuse = 0;
+    }
+    return load_forms(0);
+}
+
+bool command_screens(const char* name) {
+    if (use_screens(name) == 1) return true;
+    screens_refused();
+    return false;
+}
+
+void screens_refused() {
+    message(msg_no_program_disk);
+    read_key();
+    use_screens(menuscr);
 }
 
 void swap_out(int16_t k) {

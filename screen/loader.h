@@ -5,6 +5,7 @@
 // from disk only once, and resetting the values behind a form's fields.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace nj {
 
@@ -24,13 +25,29 @@ extern char desc_buff[desc_buff_bytes];
 extern char drive_b_flag;
 
 // Reads the catalogue and the form-screen offsets (current directory, else drive B) and answers
-// 1; stops the program with message 0 when either file cannot be opened.
+// 1; stops the program with message 0 when either file cannot be used (the catalogue refused by
+// load_catalogue, a screen stream of the form-screen file that cannot be read), naming the file
+// and its fault on standard error.
 int16_t init_forms();
 // Fills the catalogue entries' names, descriptions, worksheet flags and copy limits from the
-// bytes of a catalogue file; false, with the entries as they were, when the bytes are not one.
-bool load_catalogue(const unsigned char* data, std::size_t size);
+// bytes of a catalogue file; false, with the entries as they were and the reason in *why, when
+// the bytes are not one: not a line for each form type, or a line without a short name or a
+// description.
+bool load_catalogue(const unsigned char* data, std::size_t size, std::string* why = nullptr);
 // 1 when the screens of form `k` are ready in its arrays, 0 when they could not be read.
 int16_t load_forms(int16_t k);
+// Why the program file of the last load that failed could not be used: its name and its fault
+// ("missing", "damaged at byte 12: ..."), for the line a fatal stop writes.
+const std::string& load_problem();
+// Makes menu-screen file `name` the screens of slot 0 (read unless they are the ones loaded) and
+// answers load_forms(0): 1 when they are ready, 0 when the file could not be read.
+int16_t use_screens(const char* name);
+// The screens of a command, in menu-screen file `name`: true when they are ready. When they cannot
+// be read, screens_refused says so and the command does nothing else.
+bool command_screens(const char* name);
+// A command's screens cannot be used (not readable, or fields that do not fit their values):
+// message 0 stands until the next key, and the main menu screens are put back in slot 0.
+void screens_refused();
 // Reads the screen stream of form `k` from file `fname` (at the form's offset; slot 0 at 0) into
 // the form's arrays. 1 on success; 0, with nothing changed, when the file cannot be opened or
 // positioned or its contents exceed the arrays.

@@ -105,6 +105,11 @@ TEST_F(LoaderTest, PageTablesCountFieldsAndTextsPerPage) {
     EXPECT_STREQ(tsupp[1].tptr, "Part II");
     // The descriptors are bound to the form's record members.
     for (int i = 0; i < 7; ++i) EXPECT_EQ(dsupp[i].uval, field_addr(FT_SCHA, i)) << i;
+    // A descriptor that would reach past its member is never bound to it.
+    dsupp[0].len = 120;
+    adr_form(FT_SCHA);
+    EXPECT_EQ(dsupp[0].uval, nullptr);
+    EXPECT_EQ(dsupp[1].uval, field_addr(FT_SCHA, 1));
 }
 
 TEST_F(LoaderTest, CatalogueAndOffsetsAreReadAtStartUp) {
@@ -113,7 +118,8 @@ TEST_F(LoaderTest, CatalogueAndOffsetsAreReadAtStartUp) {
                  {"SCH A", "Schedule A", "N", "1"},     {"SCH B", "Schedule B", "N", "1"},
                  {"SCH C", "Schedule C", "N", "3"},     {"LIST", "Supporting detail", "N", "50"},
                  {"WS1", "Worksheet 1", "Yes", "1"},    {"ES", "Estimated tax", "Y", "1"},
-                 {"NR", "Nonresident Return", "N", ""}, {"2450", "Wage statement", "N", "5"}};
+                 {"NR", "Nonresident Return", "N", ""}, {"2450", "Wage statement", "N", "5"},
+                 {"WS2", "Worksheet 2", "Y", "1"}};
     td.write(std::string("C/") + form_file, testing::bytes_of(scn::write_catalogue(cat)));
     write_forms({std::nullopt, std::nullopt, schedule_a(), std::nullopt, schedule_b()});
     ASSERT_EQ(init_forms(), 1);
@@ -126,7 +132,7 @@ TEST_F(LoaderTest, CatalogueAndOffsetsAreReadAtStartUp) {
     EXPECT_EQ(form[FT_SCHC].maxcopy, 3);
     EXPECT_EQ(form[FT_1040NR].maxcopy, 1);  // no number: a single copy
     EXPECT_EQ(form[FT_2450].maxcopy, 2);    // only two copies' results can be kept
-    EXPECT_STREQ(form[FT_WS2].name, "");    // no line for it
+    EXPECT_STREQ(form[FT_WS2].name, "WS2");
     EXPECT_GT(form[FT_SCHA].scroffset, 0);
     EXPECT_GT(form[FT_SCHC].scroffset, form[FT_SCHA].scroffset);
     EXPECT_EQ(form[FT_SCHB].scroffset, 0);
@@ -192,6 +198,17 @@ TEST_F(LoaderTest, FailedMenuLoadIsTriedAgain) {
     EXPECT_EQ(form[0].inuse, 1);
     EXPECT_EQ(form[0].lpg, 6);
     EXPECT_EQ(cells(24, 1, 79), std::string(79, ' '));
+}
+
+TEST_F(LoaderTest, AFileFoundNowhereDoesNotSendLaterLoadsToDriveB) {
+    start_forms({std::nullopt, std::nullopt, schedule_a()});
+    td.write(std::string("C/") + optscr, "damaged");
+    std::strcpy(screen, optscr);
+    form[0].inuse = 0;
+    EXPECT_EQ(load_forms(0), 0);
+    EXPECT_EQ(drive_b_flag, ' ');
+    // The form screens in the current directory are still read from there.
+    EXPECT_EQ(load_forms(FT_SCHA), 1);
 }
 
 TEST_F(LoaderTest, FailedFormLoadLeavesNoFormInMemory) {
@@ -332,8 +349,7 @@ TEST_F(LoaderTest, FormScreensMustFitTheFormsRecord) {
     start_forms({std::nullopt, std::nullopt, amount_for_text, too_wide});
     EXPECT_EQ(load_forms(FT_SCHA), 0);
     EXPECT_EQ(load_forms(FT_SCHB), 0);
-    EXPECT_EQ(drive_b_flag, 'B');  // both were looked for on drive B as well
-    drive_b_flag = ' ';
+    EXPECT_EQ(drive_b_flag, ' ');  // looked for on drive B as well, and not found there
     write_forms({std::nullopt, std::nullopt, too_many, schedule_b()});
     ASSERT_EQ(init_forms(), 1);
     EXPECT_EQ(load_forms(FT_SCHB), 1);

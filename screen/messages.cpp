@@ -84,6 +84,16 @@ void message(int16_t n) {
     last_message = n;
 }
 
+void note(const std::string& text) {
+    constexpr std::size_t room = status_last_col - message_text_col + 1;
+    const std::string shown =
+        text.size() <= room ? text : "..." + text.substr(text.size() - (room - 3));
+    clear_cells(status_row, 1, status_last_col);
+    scr_attr = c_message;
+    scr_puts(status_row, message_text_col, shown.c_str());
+    errflag = 1;
+}
+
 void flash_msg(const char* text) {
     scr_attr = static_cast<unsigned char>(c_message + 0x80);
     scr_puts(status_row, message_text_col, text);

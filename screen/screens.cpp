@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screen/paint.h"
 #include "state/fieldmap.h"
 
 namespace nj {
@@ -70,9 +71,47 @@ void adr_form(int type) {
     unsigned char* const main = reinterpret_cast<unsigned char*>(&f40);
     unsigned char* const work = reinterpret_cast<unsigned char*>(&u);
     for (std::size_t i = 0; i < mapped; ++i) {
-        dsupp[i].uval = (map[i].rec == Rec::main ? main : work) + map[i].offset;
+        // A field that would reach past its member (the loader refuses such screens; parked ones
+        // come back as they were) is left without a value.
+        unsigned char* const at = (map[i].rec == Rec::main ? main : work) + map[i].offset;
+        bind_value(dsupp[i], {at, map[i].size});
     }
     for (int i = static_cast<int>(mapped); i < n; ++i) dsupp[i].uval = nullptr;
+}
+
+std::size_t value_bytes(const table1a& d) {
+    switch (decode_type(d.dcode)) {
+        case 'A':
+            return static_cast<std::size_t>(d.len) + 1;
+        case 'B':
+        case 'Y':
+            return 1;
+        case 'I':
+            return sizeof(int16_t);
+        default:
+            return sizeof(int32_t);
+    }
+}
+
+bool bind_value(table1a& d, Value v) {
+    if (v.at == nullptr || value_bytes(d) > v.room) {
+        d.uval = nullptr;
+        return false;
+    }
+    d.uval = v.at;
+    return true;
+}
+
+bool bind_page(int16_t page, std::initializer_list<Value> values) {
+    if (page < 0 || page > max_page) return false;
+    const int end = form[0].dpg[page + 1] < field_count(0) ? form[0].dpg[page + 1] : field_count(0);
+    int k = form[0].dpg[page];
+    bool ok = true;
+    for (const Value& v : values) {
+        if (k >= end) return false;
+        if (!bind_value(duser[k++], v)) ok = false;
+    }
+    return ok;
 }
 
 }  // namespace nj

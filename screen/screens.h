@@ -4,8 +4,10 @@
 // every tax form shares the second set of arrays, which holds the screens of one form at a time
 // (frminmem). The loaders (screen/loader.h) fill them; painting, menus and the field editor read
 // them through actd and actt.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "state/catalog.h"
 
@@ -111,5 +113,35 @@ inline void set_fld_int(const table1a& d, int16_t v) {
 inline char* fld_text(const table1a& d) {
     return static_cast<char*>(d.uval);
 }
+
+// A value a field may be bound to: where it is and the bytes it holds.
+struct Value {
+    void* at;
+    std::size_t room;
+};
+template <std::size_t N>
+Value value_of(char (&text)[N]) {
+    return {text, N};
+}
+inline Value value_of(char& c) {
+    return {&c, 1};
+}
+inline Value value_of(int16_t& v) {
+    return {&v, sizeof v};
+}
+inline Value value_of(int32_t& v) {
+    return {&v, sizeof v};
+}
+
+// The bytes painting and the field editor reach through a field's value: its width and the NUL
+// for a text, one for a character or a mark, two for an integer, four for any number.
+std::size_t value_bytes(const table1a& d);
+// Binds field `d` to `v`. A field that would reach past the value (a screen file that does not
+// fit what it is bound to) is refused: it is left without a value, so it shows nothing and takes
+// nothing, and the answer is false.
+bool bind_value(table1a& d, Value v);
+// Binds the fields of page `page` of slot 0 to `values` in turn. False when the page has fewer
+// fields than values or one of them was refused; the command then says so and does not run.
+bool bind_page(int16_t page, std::initializer_list<Value> values);
 
 }  // namespace nj

@@ -115,7 +115,7 @@ void begin_pgm1(const char* argv0) {
     if (!load_forms(0)) {
         // The settings may point at other directories; the defaults are tried once.
         parm_defaults();
-        if (!load_forms(0)) abend(msg_no_program_disk);
+        if (!load_forms(0)) abend(msg_no_program_disk, load_problem());
     }
 
     build_fname(tempname, d_work, "TEMP!", formext);

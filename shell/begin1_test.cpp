@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "print/printer.h"
@@ -118,11 +120,53 @@ TEST_F(StartUp, ReadsTheSettingsAndLeavesTheReturnEmptyAndTheMenuScreensLoaded) 
     EXPECT_EQ(null_fld[24], 0);
 }
 
-TEST_F(StartUp, MissingProgramFilesStopWithStatus8) {
-    for (const char* name : {"NJSCRN1.S91", "NJFORMS.S91", "RO91.S91"}) {
-        SCOPED_TRACE(name);
-        ASSERT_EQ(plat::dos_unlink((std::string("C:\\NJ91\\") + name).c_str()), 0);
-        EXPECT_EXIT(begin_pgm1("C:\\NJ91\\NJ91.EXE"), ::testing::ExitedWithCode(8), "");
+// A line of the catalogue with its short name blanked.
+std::string without_name(std::string catalogue, int line) {
+    std::size_t at = 0;
+    for (int k = 1; k < line; ++k) at = catalogue.find('\n', at) + 1;
+    const std::size_t comma = catalogue.find(',', at);
+    return catalogue.replace(at, comma - at, std::string(comma - at, ' '));
+}
+
+TEST_F(StartUp, MissingOrDamagedProgramFilesStopNamingTheFileAndItsFault) {
+    const std::string catalogue = td.read("C/NJ91/NJFORMS.S91");
+    const std::string forms = td.read("C/NJ91/RO91.S91");
+    std::string long_names;
+    for (int k = 0; k < form_types; ++k) long_names += std::string(40, 'N') + ",Form,N,1,\r\n";
+    struct Case {
+        const char* file;
+        std::optional<std::string> bytes;  // nullopt: the file is deleted
+        const char* said;                  // on standard error after the terminal is restored
+    };
+    const Case cases[] = {
+        {"NJSCRN1.S91", std::nullopt, "NJSCRN1\\.S91: missing"},
+        {"NJSCRN1.S91", "", "NJSCRN1\\.S91: damaged at byte 0"},
+        {"NJSCRN1.S91", std::string(3000, '\xA5'), "NJSCRN1\\.S91: damaged at byte"},
+        {"NJFORMS.S91", std::nullopt, "NJFORMS\\.S91: missing"},
+        {"NJFORMS.S91", "", "NJFORMS\\.S91: damaged: 0 complete lines"},
+        {"NJFORMS.S91", std::string(500, '\0'), "NJFORMS\\.S91: damaged: 0 complete lines"},
+        {"NJFORMS.S91", std::string(500, '\xFF'), "NJFORMS\\.S91: damaged: 0 complete lines"},
+        {"NJFORMS.S91", catalogue.substr(0, catalogue.size() / 2), "damaged: 5 complete lines"},
+        {"NJFORMS.S91", without_name(catalogue, 3),
+         "NJFORMS\\.S91: damaged: line 3: no short name"},
+        {"NJFORMS.S91", long_names, "NJFORMS\\.S91: damaged at byte .*350 bytes"},
+        {"RO91.S91", std::nullopt, "RO91\\.S91: missing"},
+        {"RO91.S91", forms.substr(0, 20),
+         "RO91\\.S91: damaged at byte 20: .*shorter than its index"},
+        {"RO91.S91", forms.substr(0, forms.size() / 2), "RO91\\.S91: damaged at byte"},
+        {"RO91.S91", std::string(forms.size(), '\xFF'), "RO91\\.S91: damaged at byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.said);
+        const std::string rel = std::string("C/NJ91/") + c.file;
+        if (c.bytes) {
+            td.write(rel, *c.bytes);
+        } else {
+            ASSERT_EQ(plat::dos_unlink((std::string("C:\\NJ91\\") + c.file).c_str()), 0);
+        }
+        EXPECT_EXIT(begin_pgm1("C:\\NJ91\\NJ91.EXE"), ::testing::ExitedWithCode(8),
+                    std::string("nj91: .*") + c.said + ".*");
+        std::filesystem::remove(td.host(rel));
         install("C:\\NJ91");
     }
 }

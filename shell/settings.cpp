@@ -79,6 +79,18 @@ int number_of(const char* s) {
     return number_of(s, std::strlen(s));
 }
 
+// Whether atoi would find digits in a colour code (after blanks and a sign), not just stop.
+bool is_number(const char* s) {
+    while (*s == ' ' || *s == '\t') ++s;
+    if (*s == '-' || *s == '+') ++s;
+    return *s >= '0' && *s <= '9';
+}
+
+// Colour code i of record E's order as it is by default on this monitor.
+const char* colour_default(std::size_t i) {
+    return kDefaultColours[i][monitor == 'M' ? 0 : 1];
+}
+
 unsigned char attr(int v) {
     return static_cast<unsigned char>(v & 0xFF);
 }
@@ -235,6 +247,11 @@ char drive_letter(const char* dir) {
 }  // namespace
 
 void derive_colours() {
+    // A code that is not a number (left blank, or edited by hand) would be black: it takes its
+    // default instead.
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (!is_number(kColourNumbers[i])) std::memcpy(kColourNumbers[i], colour_default(i), 3);
+    }
     int b = number_of(str_bkgd);
     if (b > 7) b -= 8;
     c_bkgd = attr(b * 16);

@@ -28,7 +28,8 @@ bool save_parms();
 // Writes one record to parmfl with its line end (CR LF); false on a write failure.
 bool write_parm(const char* text);
 
-// Derives the screen attributes (c_bkgd ... c_windowreverse) from the ten colour numbers.
+// Derives the screen attributes (c_bkgd ... c_windowreverse) from the ten colour numbers; a number
+// that is not one (no digits) is first set to its default.
 void derive_colours();
 // The terminal convention NO_COLOR (`no_color`, the variable's value or nullptr): when it is set
 // and not empty and the colour numbers are still the colour set a new settings file starts with

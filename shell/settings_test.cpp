@@ -166,6 +166,13 @@ TEST_F(Settings, ColourRecordGivesTheAttributes) {
         // Numbers read as atoi does: " 7" is 7, "7_" is 7; a window background of 12 is 4.
         {"E 17_15 7111112 01515",
          {0x10, 0x17, 0x1F, 0x1B, 0x1B, 0x17, 0x17, 0x71, 0x40, 0x40, 0x4F, 0x4F, 0x0F}},
+        // Codes that are not numbers (blank, or edited by hand) take their defaults, never black.
+        {"E                    ",
+         {0x10, 0x17, 0x1F, 0x1B, 0x1B, 0x17, 0x17, 0x71, 0x30, 0x30, 0x3F, 0x3F, 0x0F}},
+        {"E  071507111100071515",
+         {0x10, 0x17, 0x1F, 0x1B, 0x1B, 0x17, 0x17, 0x71, 0x00, 0x07, 0x0F, 0x0F, 0x70}},
+        {"E01  15  11110300__--",
+         {0x10, 0x17, 0x1F, 0x1B, 0x1B, 0x17, 0x17, 0x71, 0x30, 0x30, 0x3F, 0x3F, 0x0F}},
     };
     for (const auto& c : cases) {
         load(std::string(c.record) + "\r\n");
@@ -184,6 +191,11 @@ TEST_F(Settings, ColourRecordGivesTheAttributes) {
         EXPECT_EQ(c_windowbord, a.windowbord) << c.record;
         EXPECT_EQ(c_windowreverse, a.windowreverse) << c.record;
     }
+    // The defaults taken are also what the colours window shows and the next save writes.
+    load("E  07150711110300    \r\n");
+    EXPECT_STREQ(str_bkgd, "01");
+    EXPECT_STREQ(str_windowdata, "15");
+    EXPECT_STREQ(str_windowbord, "15");
 }
 
 TEST_F(Settings, DefaultsWithoutAFederalProgram) {

@@ -25,6 +25,7 @@ unsigned char window[window_bytes];
 
 namespace {
 
+constexpr int16_t msg_not_installed = 0;
 constexpr int16_t msg_invalid_value = 2;
 
 constexpr int16_t background_page = 1;
@@ -62,18 +63,6 @@ void option_keys() {
     ekey[0] = K_ESC;
     page_adv = 0;
     eop_key = 0;
-}
-
-// Points the value of field k of a page of slot 0 at each setting in turn; a page with fewer
-// fields binds only those it has.
-void bind_page(int16_t page, std::initializer_list<void*> values) {
-    const int first = form[0].dpg[page];
-    const int end = form[0].dpg[page + 1];
-    int k = first;
-    for (void* v : values) {
-        if (k >= end || k >= field_count(0)) break;
-        duser[k++].uval = v;
-    }
 }
 
 void clear_window_rows() {
@@ -123,9 +112,7 @@ bool copy_file(int from, int to) {
 
 void sys_options() {
     option_keys();
-    std::strcpy(screen, optscr);
-    form[0].inuse = 0;
-    load_forms(0);
+    if (!command_screens(optscr)) return;
     for (;;) {
         fk_dsply();
         set_addr(0);
@@ -169,18 +156,20 @@ void sys_options() {
         if (leave) break;
         option_keys();
     }
-    std::strcpy(screen, menuscr);
-    form[0].inuse = 0;
     options_choice = 0;
-    load_forms(0);
+    use_screens(menuscr);
 }
 
 void drive_settings() {
     char old_work[sizeof d_work];
     std::memcpy(old_work, d_work, sizeof old_work);
     set_addr(0);
-    bind_page(directories_page,
-              {d_returns, d_federal, d_work, &whole_dol, &auto_skip, &display_desc, &sort_yn});
+    if (!bind_page(directories_page,
+                   {value_of(d_returns), value_of(d_federal), value_of(d_work), value_of(whole_dol),
+                    value_of(auto_skip), value_of(display_desc), value_of(sort_yn)})) {
+        message(msg_not_installed);
+        return;
+    }
     run_window(directories_page);
 
     to_upper(d_work);
@@ -205,17 +194,27 @@ void drive_settings() {
 
 void screen_colors() {
     set_addr(0);
-    bind_page(colours_page,
-              {str_bkgd, str_normtext, str_hightext, str_data, str_message, str_status,
-               str_windowbord, str_windowbkgd, str_windowtext, str_windowdata});
+    if (!bind_page(
+            colours_page,
+            {value_of(str_bkgd), value_of(str_normtext), value_of(str_hightext), value_of(str_data),
+             value_of(str_message), value_of(str_status), value_of(str_windowbord),
+             value_of(str_windowbkgd), value_of(str_windowtext), value_of(str_windowdata)})) {
+        message(msg_not_installed);
+        return;
+    }
     run_window(colours_page);
     derive_colours();
 }
 
 void preparer_info() {
     set_addr(0);
-    bind_page(preparer_page, {&self_empl, prep_name, prep_firm, prep_addr, prep_city, prep_st,
-                              prep_zip, prep_eid, prep_ssn, prep_phone, prep_efid});
+    if (!bind_page(preparer_page, {value_of(self_empl), value_of(prep_name), value_of(prep_firm),
+                                   value_of(prep_addr), value_of(prep_city), value_of(prep_st),
+                                   value_of(prep_zip), value_of(prep_eid), value_of(prep_ssn),
+                                   value_of(prep_phone), value_of(prep_efid)})) {
+        message(msg_not_installed);
+        return;
+    }
     run_window(preparer_page);
 }
 

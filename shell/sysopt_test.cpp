@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "formats/scnfile.h"
 #include "platform/faultfs.h"
 #include "shell/begin1.h"
 #include "shell/shell_testing.h"
@@ -233,6 +234,58 @@ TEST_F(Options, ColourOutOfRangeIsRefused) {
     keys({'2', '1', '6', K_ESC});
     run();
     EXPECT_EQ(status_text(), "Invalid value");
+}
+
+TEST_F(Options, UnreadableScreensSayWhyAndOpenNothing) {
+    for (const std::string& damaged : {std::string(3000, '\xA5'), std::string()}) {
+        SCOPED_TRACE(damaged.size());
+        td.write("C/NJ91/NJSCRN3.S91", damaged);
+        EXPECT_TRUE(runs_dry([] { sys_options(); }));
+        // The message stands until a key; nothing of the options was shown or acted on.
+        EXPECT_EQ(status_text(), "Program disk not in B: or not installed");
+        EXPECT_EQ(plat::headless_dump().find("Screen colors"), std::string::npos);
+        keys({K_DOWN});
+        EXPECT_FALSE(runs_dry([] { sys_options(); }));  // the key only took the message away
+        EXPECT_STREQ(screen, "NJSCRN1.S91");            // and the main menu screens are back
+        EXPECT_EQ(form[0].inuse, 1);
+        plat::console_start_headless();
+    }
+}
+
+// The option screens with the first field of the colours page 25 characters wide.
+std::string colours_field_too_wide(const std::string& options) {
+    const std::vector<unsigned char> bytes(options.begin(), options.end());
+    scn::ParseError err;
+    auto s = scn::parse_screen(bytes, scn::menu_limits, err);
+    EXPECT_TRUE(s.has_value()) << err.message;
+    if (!s) return "";
+    for (scn::Page& p : s->pages) {
+        if (p.number != 4) continue;
+        for (scn::Item& item : p.items) {
+            if (auto* f = std::get_if<scn::Field>(&item)) {
+                f->length = 25;
+                break;
+            }
+        }
+    }
+    const std::vector<unsigned char> out = scn::write_screen(*s);
+    return {out.begin(), out.end()};
+}
+
+TEST_F(Options, AWindowWhoseFieldsDoNotFitItsSettingsIsNotOpened) {
+    td.write("C/NJ91/NJSCRN3.S91", colours_field_too_wide(td.read("C/NJ91/NJSCRN3.S91")));
+    const std::string before[] = {str_bkgd, str_normtext, str_hightext, str_data, str_message};
+    keys({'2'});
+    EXPECT_TRUE(runs_dry([] { sys_options(); }));
+    EXPECT_EQ(status_text(), "Program disk not in B: or not installed");
+    EXPECT_EQ(plat::headless_dump().find("Screen Colors"), std::string::npos);
+    // Whatever is typed then never reaches past a colour number.
+    keys({'2'});
+    type("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    keys({K_TAB, K_ESC, K_ESC});
+    runs_dry([] { sys_options(); });
+    const std::string after[] = {str_bkgd, str_normtext, str_hightext, str_data, str_message};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(after[k], before[k]) << k;
 }
 
 TEST_F(Options, PreparerParticularsTypedIntoTheirSettings) {

@@ -170,6 +170,8 @@ char work_on_return() {
                 // The return in memory was emptied for the load; nothing took its place.
                 drop_return();
                 if (loaded == 0) break;
+                // The message of a load that failed is seen before the main menu paints over it.
+                if (loaded == load_failed) read_key();
                 return '2';
             }
             case '3':

@@ -178,6 +178,23 @@ TEST_F(Menus, LoadThatLoadsNothingLeavesNoReturnToResume) {
     EXPECT_FALSE(return_in_memory());
 }
 
+TEST_F(Menus, LoadThatFailsShowsItsMessageUntilTheNextKey) {
+    default_settings();
+    td.write("C/NJ91/BROKEN.NJ1", std::string("\x02\x00", 2));
+    keys({'1', '2', 'B', K_ENTER});
+    EXPECT_TRUE(runs_dry([] { main_menu(' '); }));
+    // Not painted over by the main menu: the loader's message waits for a key.
+    EXPECT_EQ(status_text(), "Error loading tax return");
+    EXPECT_FALSE(return_in_memory());
+    // The next key only takes the message away; then the main menu is painted.
+    keys({'1', '2', 'B', K_ENTER, K_DOWN});
+    EXPECT_TRUE(runs_dry([] { main_menu(' '); }));
+    EXPECT_EQ(status_text(), "");
+    EXPECT_NE(row(6).find("Main Menu"), std::string::npos);
+    EXPECT_EQ(plat::headless_dump().find("Work on a Tax Return"), std::string::npos);
+    EXPECT_TRUE(highlighted(8, 25));
+}
+
 TEST_F(Menus, NewReturnNeedsTempSpace) {
     default_settings();
     plat::drives().set_size_override('C', 100000000, 15000);

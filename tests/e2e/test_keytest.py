@@ -141,12 +141,15 @@ class Window(unittest.TestCase):
         with Pane([BIN, "--keytest"], width=70, height=20) as p:
             p.wait_for("at least 80 columns and 25 lines")
             p.wait_for("This window has 70 columns and 20 lines.")
-            p.send("x")  # kept back while nothing can be seen
+            self.assertEqual(p.info("#{window_bell_flag}"), "0")
+            p.send("x")  # refused with the bell while nothing can be seen
+            p.wait_for(lambda s: p.info("#{window_bell_flag}") == "1")
             p.resize(100, 22)
             p.wait_for("This window has 100 columns and 22 lines.")
             p.resize(80, 25)
             p.wait_for("nj91 key test")
-            self.assertEqual(p.wait_for(lambda s: listed(s).get(1)), (120, "'x'"))
+            p.send("y")
+            self.assertEqual(p.wait_for(lambda s: listed(s).get(1)), (121, "'y'"))
             self.assertNotIn("at least 80 columns", p.capture())
 
     def test_colours_reach_the_terminal(self):

@@ -3,7 +3,8 @@
 printer screen of an HP printer ("N/A" for its codes), print options changed and kept, all forms
 printed into the disk output file; printing two marked saved returns from the main menu into
 their ".LDT" files; a missing print file that ends the run with "Error with" and message 40;
-and a run to the printer port, collected into one job."""
+a run to the printer port, collected into one job; and the first run of all to LPT1's default
+destination, the spool file in the returns directory, which is ready."""
 import os
 import struct
 import sys
@@ -210,6 +211,22 @@ class PrintTest(unittest.TestCase):
         self.assertIn(b"ALPHA  ANN", job)
         # An Epson 9-pin by default: no set-up string, the first row's bold code ESC "E".
         self.assertTrue(job.startswith(b"\x1bE      NJ-1040"), job[:20])
+
+    def test_the_first_run_to_the_spool_file_of_the_returns_directory_prints(self):
+        # LPT1 as it is by default: the file LPT1.PRN in the returns directory.
+        del self.prog.env["NJ91_PRINTERS"]
+        self.prog.write("C/NJ91/ALPHA.NJ1", return_file("FIRST", "ANN", "ALPHA"))
+        with self.prog.pane() as p:
+            p.wait_for("Main Menu")
+            p.send("2")
+            p.wait_for("ALPHA")
+            p.send("Enter")
+            p.wait_for("Print all forms")
+            p.send("3")
+            screen = p.wait_for(lambda s: ("Main Menu" in s or "not ready" in s) and s)
+            self.assertNotIn("Printer not ready", screen)
+            self.quit(p)
+        self.assertIn(b"ALPHA  ANN", self.prog.read("C/NJ91/LPT1.PRN"))
 
 
 if __name__ == "__main__":

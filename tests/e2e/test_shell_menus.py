@@ -165,6 +165,35 @@ class ShellTest(unittest.TestCase):
             self.assertEqual(text_at(whole_run(p), 10, 27, 25), "THANK YOU for using Orvan")
         self.assertTrue(self.prog.file("C/NJ91/RO91.OPT").startswith(b"A"))
 
+    def test_the_closing_screen_stays_where_it_was_painted(self):
+        # The pane outlives the program (tmux's own notice of a dead pane would scroll it), so
+        # what the terminal shows afterwards is what the program left there.
+        script = f"{BIN} q; exec sleep 600"
+        with Pane(script, env=self.prog.env, shell=True) as p:
+            p.child_pid("sleep")
+            screen = p.capture()
+            self.assertEqual(text_at(screen, 10, 27, 25), "THANK YOU for using Orvan", screen)
+            self.assertEqual(text_at(screen, 12, 27, 24), "Telephone (609) 555-0142")
+
+    def test_keys_typed_while_the_window_is_too_small_do_nothing(self):
+        with self.prog.pane() as p:
+            p.wait_for("Main Menu")
+            self.bar_on(p, 8)
+            p.resize(70, 20)
+            p.wait_for("at least 80 columns and 25 lines")
+            self.assertEqual(p.info("#{window_bell_flag}"), "0")
+            # "1" "1" would open a new return, "q" end the program: all refused with the bell.
+            p.send_text("11q")
+            p.wait_for(lambda s: p.info("#{window_bell_flag}") == "1")
+            p.resize(80, 25)
+            p.wait_for("Main Menu")
+            self.bar_on(p, 8)
+            screen = p.capture()
+            self.assertNotIn("Work on a Tax Return", screen)
+            self.assertEqual(p.info("#{pane_dead}"), "0")
+            p.send("Escape")
+            self.assertEqual(p.wait_exit(), 0)
+
     def test_command_line_1_opens_the_submenu(self):
         with self.prog.pane("1") as p:
             p.wait_for("Work on a Tax Return")
