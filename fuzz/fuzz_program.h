@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "forms/model.h"
 #include "forms/tempstore.h"
 #include "fuzz/fuzz_memdrives.h"
 #include "platform/arena.h"
