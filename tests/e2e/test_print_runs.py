@@ -4,7 +4,7 @@ printer screen of an HP printer ("N/A" for its codes), print options changed and
 printed into the disk output file; printing two marked saved returns from the main menu into
 their ".LDT" files; a missing print file that ends the run with "Error with" and message 40;
 a run to the printer port, collected into one job; and the first run of all to LPT1's default
-destination, the spool file in the returns directory, which is ready."""
+destination in the returns directory, which is ready."""
 import os
 import struct
 import subprocess
