@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "fuzz/fuzz_memdrives.h"
 #include "formats/scnfile.h"
+#include "fuzz/fuzz_memdrives.h"
 #include "platform/arena.h"
 #include "platform/headless.h"
 #include "print/prtsetup.h"
