@@ -96,6 +96,9 @@ class Program:
         self.env = {"NJ91_DRIVES": f"C={root}/C", "XDG_CONFIG_HOME": f"{root}/cfg",
                     "XDG_DATA_HOME": f"{root}/data", "HOME": root, "TMPDIR": root,
                     "NJ91_PRINTERS": f"LPT1=file {root}/lpt1.prn", "PATH": os.environ["PATH"]}
+        # The sanitizers' options of the suite (the leak suppressions of tests/lsan.supp) hold for
+        # the program it starts too.
+        self.env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
 
     def path(self, rel):
         return os.path.join(self.root, rel)
