@@ -163,10 +163,12 @@ class Commands(unittest.TestCase):
                                                    "LPT1"]):
             with self.subTest(args=args):
                 self.assertEqual(self.prog.run(*args).returncode, 2)
+        # A PDF output is the run rendered by the emulated printer of the printer type.
         r = self.prog.run("print", good, "-o", "out.pdf")
-        self.assertEqual((r.returncode, r.stderr),
-                         (1, "nj91: out.pdf: PDF output is not available in this build\n"))
-        self.assertFalse(self.prog.exists("out.pdf"))
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertTrue(self.prog.read("out.pdf").startswith(b"%PDF-"))
+        r = self.prog.run("print", good, "-o", "no/such/dir/out.pdf")
+        self.assertEqual(r.returncode, 1)
 
     def test_print_flags_over_the_print_options(self):
         ret = self.prog.imported(RESIDENT, "ret/SMITH.NJ1")

@@ -212,8 +212,9 @@ class PrintTest(unittest.TestCase):
         # An Epson 9-pin by default: no set-up string, the first row's bold code ESC "E".
         self.assertTrue(job.startswith(b"\x1bE      NJ-1040"), job[:20])
 
-    def test_the_first_run_to_the_spool_file_of_the_returns_directory_prints(self):
-        # LPT1 as it is by default: the file LPT1.PRN in the returns directory.
+    def test_the_first_run_to_the_default_destination_of_lpt1_prints(self):
+        # LPT1 as it is by default on a machine without lp: a PDF of the run in the returns
+        # directory, named after the return.
         del self.prog.env["NJ91_PRINTERS"]
         self.prog.write("C/NJ91/ALPHA.NJ1", return_file("FIRST", "ANN", "ALPHA"))
         with self.prog.pane() as p:
@@ -223,11 +224,14 @@ class PrintTest(unittest.TestCase):
             p.send("Enter")
             p.wait_for("Print all forms")
             p.send("3")
-            screen = p.wait_for(lambda s: ("Main Menu" in s or "not ready" in s) and s)
+            screen = p.wait_for(lambda s: ("Printed to" in s or "not ready" in s) and s)
             self.assertNotIn("Printer not ready", screen)
+            self.assertIn("ALPHA.PDF", screen)
+            p.send("Enter")
+            p.wait_for("Main Menu")
             self.quit(p)
-        self.assertIn(b"ALPHA  ANN", self.prog.read("C/NJ91/LPT1.PRN"))
-
+        self.assertTrue(self.prog.read("C/NJ91/ALPHA.PDF").startswith(b"%PDF-"))
+        self.assertFalse(self.prog.exists("C/NJ91/LPT1.PRN"))
 
 if __name__ == "__main__":
     unittest.main()
