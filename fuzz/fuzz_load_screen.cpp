@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "formats/scnfile.h"
 #include "fuzz/fuzz_memdrives.h"
 #include "platform/arena.h"
 #include "platform/headless.h"
@@ -156,6 +157,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1: {  // the form-screen file, its index padded to its full length
             std::string bytes(reinterpret_cast<const char*>(data), size);
             if (bytes.size() < 44) bytes.resize(44, '\0');
+            // A file whose index cannot be read ends the program at start-up, with its message
+            // (the reader itself is fuzz_screenfile's): only a readable one goes on to the loads.
+            nj::scn::ParseError err;
+            if (!nj::scn::parse_form_file(
+                    std::span<const unsigned char>(
+                        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
+                    err)) {
+                break;
+            }
             g_drives->write(std::string("C/") + nj::formscr, bytes);
             g_drives->write(std::string("C/") + nj::form_file, kCatalogue);
             nj::init_forms();
