@@ -13,16 +13,14 @@
 #include "print/prtrun.h"
 #include "printer/render_pdf.h"
 #include "screen/messages.h"
-#include "screen/msgtext.h"
 #include "screen/video.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj::cli {
 
 namespace {
-
-constexpr int16_t msg_printer_not_ready = 14;
 
 struct PrintOptions {
     std::vector<std::string> files;

@@ -4,7 +4,7 @@ printer screen of an HP printer ("N/A" for its codes), print options changed and
 printed into the disk output file; printing two marked saved returns from the main menu into
 their ".LDT" files; a missing print file that ends the run with "Error with" and message 40;
 a run to the printer port, collected into one job; and the first run of all to LPT1's default
-destination in the returns directory, which is ready."""
+destination, the spool file in the returns directory, which is ready."""
 import os
 import struct
 import sys
@@ -212,11 +212,10 @@ class PrintTest(unittest.TestCase):
         # An Epson 9-pin by default: no set-up string, the first row's bold code ESC "E".
         self.assertTrue(job.startswith(b"\x1bE      NJ-1040"), job[:20])
 
-    def test_the_first_run_to_the_default_destination_in_the_returns_directory_prints(self):
-        # LPT1 as it is by default where no lp command is found: a PDF named after the run's
-        # first return, in the returns directory, which is ready from the first run on.
+    def test_the_first_run_to_the_default_destination_of_lpt1_prints(self):
+        # LPT1 as it is by default on a machine without lp: a PDF of the run in the returns
+        # directory, named after the return.
         del self.prog.env["NJ91_PRINTERS"]
-        self.prog.env["PATH"] = "/nonexistent"
         self.prog.write("C/NJ91/ALPHA.NJ1", return_file("FIRST", "ANN", "ALPHA"))
         with self.prog.pane() as p:
             p.wait_for("Main Menu")
@@ -228,11 +227,11 @@ class PrintTest(unittest.TestCase):
             screen = p.wait_for(lambda s: ("Printed to" in s or "not ready" in s) and s)
             self.assertNotIn("Printer not ready", screen)
             self.assertIn("ALPHA.PDF", screen)
-            p.send("Space")
+            p.send("Enter")
             p.wait_for("Main Menu")
             self.quit(p)
-        self.assertTrue(self.prog.exists("C/NJ91/ALPHA.PDF"))
-
+        self.assertTrue(self.prog.read("C/NJ91/ALPHA.PDF").startswith(b"%PDF-"))
+        self.assertFalse(self.prog.exists("C/NJ91/LPT1.PRN"))
 
 if __name__ == "__main__":
     unittest.main()
