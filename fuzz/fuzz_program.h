@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "forms/model.h"
+#include "forms/support.h"
 #include "forms/tempstore.h"
 #include "fuzz/fuzz_memdrives.h"
 #include "platform/arena.h"
@@ -57,26 +58,7 @@ inline void new_resident_return(char kind) {
 // Adds a copy of `type` supporting field `line_field` of the main form, with empty values: the
 // type's copies chained in order, the line's status byte naming it, its values current.
 inline int attach_copy(int type, int line_field) {
-    const int index = ++ctr5;
-    table5& e = actforms[index];
-    std::memset(&e, 0, sizeof e);
-    table4& f = form[type];
-    e.aform = static_cast<unsigned char>(type);
-    e.copy = ++f.inuse;
-    e.supf = FT_1040;
-    e.supc = 1;
-    e.supl = e.supl2 = static_cast<unsigned char>(line_field);
-    e.lvl = 1;
-    e.nextcpy = static_cast<unsigned char>(index);
-    e.diskadr = -1;
-    std::memset(e.formid, ' ', 20);
-    if (f.inuse == 1) {
-        f.firstcpy = static_cast<unsigned char>(index);
-    } else {
-        actforms[f.lastcpy].nextcpy = static_cast<unsigned char>(index);
-    }
-    f.lastcpy = static_cast<unsigned char>(index);
-    p1040[line_field] = static_cast<unsigned char>(index);
+    const int index = append_copy(type, FT_1040, 1, 1, line_field, line_field, nullptr);
     load_forms(static_cast<int16_t>(type));
     if (load_data(type, index) != 1) std::abort();
     init_input(static_cast<int16_t>(type));
