@@ -4,12 +4,13 @@ ASAN_BUILD ?= build/asan
 FUZZ_BUILD ?= build/fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+FUZZ_JOBS  ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all deps build run test test-asan bench fuzz format format-check clean install package
+.PHONY: all deps build run test test-asan bench fuzz fuzz-long format format-check clean install package
 
 all: build
 
@@ -33,6 +34,7 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DNJ91_SANITIZE=ON -DNJ91_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
@@ -44,6 +46,15 @@ fuzz: deps
 	  -DNJ91_FUZZ=ON -DNJ91_TESTS=OFF -DNJ91_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Every target for FUZZ_SECONDS in FUZZ_JOBS processes at once (the machine's cores unless told),
+# growing a corpus kept in the build tree ($(FUZZ_BUILD)/fuzz/corpus-long); prints each target's
+# executions, their rate and its coverage.
+fuzz-long: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DNJ91_FUZZ=ON -DNJ91_TESTS=OFF -DNJ91_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # Installs into $(DESTDIR)$(PREFIX): bin/nj91, share/man/man1/nj91.1, share/doc/nj91/.
 install: build

@@ -1,8 +1,10 @@
-// Recalculating a whole return of 100 form copies (the most a return holds): the NJ-1040 with
-// both NJ-2450s, every schedule and worksheet, and 91 detail lists spread over lines of the main
-// form, of Schedules B and C and of the wage statements. The lists and the wage statements are
-// multi-copy forms, so each switch between two of their copies writes one copy to the temporary
-// work file and reads the other back; the counters give those transfers per recalculation.
+// Recalculating returns of 10, 50 and 100 form copies (100 is the most a return holds). The largest
+// is the NJ-1040 with both NJ-2450s, every schedule and worksheet, and 91 detail lists spread over
+// lines of the main form, of Schedules B and C and of the wage statements. The lists and the wage
+// statements are multi-copy forms, so each switch between two of their copies writes one copy to
+// the temporary work file and reads the other back; the counters give those transfers per
+// recalculation and the calls of the file services they make (with `tempmethod` 2 these are
+// copies in memory, not system calls: see FileOps::keep_in_memory).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -86,27 +88,9 @@ int attach(int type) {
 // support table, they attach to whatever line they are opened from.
 int add_list(int parent, int line) {
     make_current(parent);
-    const int index = ++ctr5;
-    actp[line] = static_cast<unsigned char>(index);
-    table5& e = actforms[index];
-    std::memset(&e, 0, sizeof e);
+    const table5& p = actforms[parent];
+    const int index = append_copy(FT_LIST, p.aform, p.copy, p.lvl + 1, line, line, "14\0");
     table4& f = form[FT_LIST];
-    e.aform = FT_LIST;
-    e.copy = ++f.inuse;
-    e.supf = actforms[parent].aform;
-    e.supc = actforms[parent].copy;
-    e.supl = e.supl2 = static_cast<unsigned char>(line);
-    std::memcpy(e.suplabel, "14\0", 4);
-    e.lvl = static_cast<unsigned char>(actforms[parent].lvl + 1);
-    std::memset(e.formid, ' ', 20);
-    e.diskadr = -1;
-    e.nextcpy = static_cast<unsigned char>(index);
-    if (f.firstcpy == 0) {
-        f.firstcpy = static_cast<unsigned char>(index);
-    } else {
-        actforms[f.lastcpy].nextcpy = static_cast<unsigned char>(index);
-    }
-    f.lastcpy = static_cast<unsigned char>(index);
     set_addr(FT_LIST);
     load_forms(FT_LIST);
     const bool first_use = f.copyinmem == 0;

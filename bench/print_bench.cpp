@@ -1,8 +1,8 @@
 // Printing into the disk output file: a resident return (the NJ-1040, Schedules A-C, both wage
-// statements, the estimated-tax worksheet, both worksheets and two detail lists) printed in 100
-// copies, in draft and in data-only mode. The copies setting is one character (its code less that
-// of '0'), so the 100 copies are two runs of 50 into the disk output file. Counters: the pages and
-// bytes of the 100 copies, and the time per page.
+// statements, the estimated-tax worksheet, both worksheets and two detail lists) printed in 1, 10
+// and 100 copies in draft mode and in 100 in data-only mode. The copies setting is one character
+// (its code less that of '0'), so the 100 copies are two runs of 50 into the disk output file.
+// Counters: the pages and bytes of the copies, and the time per page.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "print/output.h"
 #include "print/printer.h"
 #include "print/prtrun.h"
+#include "printer/render_pdf.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
@@ -158,10 +159,9 @@ void start() {
     std::this_thread::sleep_for(std::chrono::milliseconds(2200));
 }
 
-// Prints `copies` copies (1, 10 or 100) in runs of at most 50.
-void print_copies(benchmark::State& state, char mode) {
-    const int copies = static_cast<int>(state.range(0));
-    const int runs = copies > 50 ? 2 : 1;
+// The return in memory to be printed on an Epson 9-pin in `mode` into the disk output file,
+// `copies` copies a run.
+void set_up_runs(char mode, int copies) {
     start();
     pr_type1 = '1';
     printer_defaults();
@@ -169,9 +169,16 @@ void print_copies(benchmark::State& state, char mode) {
     pr_opt2 = pr_opt5 = mode;
     pr_opt3 = pr_opt7 = pr_opt11 = 'N';
     pr_opt10 = 'Y';
-    pr_opt12 = static_cast<char>('0' + copies / runs);
+    pr_opt12 = static_cast<char>('0' + copies);
     pr_opt13 = 'Y';
     setup_string();
+}
+
+// Prints `copies` copies (1, 10 or 100) in runs of at most 50.
+void print_copies(benchmark::State& state, char mode) {
+    const int copies = static_cast<int>(state.range(0));
+    const int runs = copies > 50 ? 2 : 1;
+    set_up_runs(mode, copies / runs);
     int pages = 0;
     std::uintmax_t bytes = 0;
     for (auto _ : state) {
@@ -209,6 +216,45 @@ BENCHMARK(BM_PrintDraft)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintDataOnly)->ArgName("copies")->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The printer stream of the 100 copies on an Epson 9-pin rendered to a PDF in memory by the
+// emulated printer. Counters: the pages, the PDF's bytes per page, and the time per page.
+void render_copies(benchmark::State& state, char mode) {
+    set_up_runs(mode, 50);
+    std::string stream;
+    for (int run = 0; run < 2; ++run) {
+        printer = PrintOutput::none;
+        if (print_loop() != 1) state.SkipWithError("the run stopped");
+        end_output();
+        std::FILE* f =
+            std::fopen((plat::drives().get('C').host + "/NJ91/RETURNS/BENCH.LDT").c_str(), "rb");
+        for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
+            stream.push_back(static_cast<char>(c));
+        std::fclose(f);
+    }
+    std::string pdf;
+    emu::RenderResult r;
+    for (auto _ : state) {
+        if (!emu::render_pdf_bytes(stream, emu::Family::epson9, &pdf, &r)) {
+            state.SkipWithError(r.error.c_str());
+        }
+    }
+    state.counters["pages"] = r.report.pages;
+    state.counters["bytes_per_page"] =
+        r.report.pages ? static_cast<double>(pdf.size()) / r.report.pages : 0;
+    state.counters["time_per_page"] =
+        benchmark::Counter(r.report.pages, benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
+}
+
+void BM_Render100CopiesDraftToPdf(benchmark::State& state) {
+    render_copies(state, '1');
+}
+void BM_Render100CopiesDataOnlyToPdf(benchmark::State& state) {
+    render_copies(state, '2');
+}
+BENCHMARK(BM_Render100CopiesDraftToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render100CopiesDataOnlyToPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

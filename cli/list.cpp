@@ -9,13 +9,12 @@
 #include "screen/messages.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj::cli {
 
 namespace {
-
-constexpr int16_t msg_disk_error = 10;  // "Disk drive error"; an empty directory is no error
 
 struct ListOptions {
     std::string dir = ".";
@@ -44,6 +43,8 @@ int list(const ListOptions& o, const std::string& argv0) {
     if (last_message == msg_disk_error) {
         report(o.dir, message_text());
         status = exit_failed;
+    } else if (last_message == msg_max_returns) {
+        report(o.dir, message_text());  // the first 500, as the pick list shows them
     }
     std::vector<Row> rows;
     // The list is copied first: loading a return does not read the directory again, but the

@@ -8,19 +8,19 @@
 #include "platform/hostfile.h"
 #include "platform/printport.h"
 #include "print/output.h"
+#include "print/pdfport.h"
 #include "print/printer.h"
 #include "print/prtrun.h"
+#include "printer/render_pdf.h"
 #include "screen/messages.h"
-#include "screen/msgtext.h"
 #include "screen/video.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj::cli {
 
 namespace {
-
-constexpr int16_t msg_printer_not_ready = 14;
 
 struct PrintOptions {
     std::vector<std::string> files;
@@ -39,15 +39,19 @@ bool ends_with_pdf(const std::string& path) {
     return ext == ".pdf";
 }
 
-// ---------------------------------------------------------------------------------------------
-// PDF output: the place where a run's printer bytes are rendered by the emulated printer.
-// This build has no renderer yet; the run is refused with this message.
-bool write_pdf(const std::string& /*bytes*/, char /*printer_type*/, const std::string& /*path*/,
+// PDF output: the run's printer bytes rendered by the emulated printer of the printer type; what
+// the printer skipped is said on standard error.
+bool write_pdf(const std::string& bytes, char printer_type, const std::string& path,
                std::string* why) {
-    *why = "PDF output is not available in this build";
-    return false;
+    emu::RenderResult r;
+    if (!emu::render_pdf(bytes, printer_family(printer_type), path, &r)) {
+        *why = r.error;
+        return false;
+    }
+    if (!r.warning().empty())
+        std::fprintf(stderr, "nj91 print: %s: %s\n", path.c_str(), r.warning().c_str());
+    return true;
 }
-// ---------------------------------------------------------------------------------------------
 
 // The print options of the settings with the flags laid over them.
 void apply_flags(const PrintOptions& o) {

@@ -158,6 +158,19 @@ TEST_F(MaintTest, CopyFailures) {
     }
 }
 
+// While another copy of the program holds the target directory longer than a copy waits, the
+// copy ends with message 39 and writes nothing there.
+TEST_F(MaintTest, CopyIntoADirectoryAnotherCopyHolds) {
+    const int other = plat::dos_lock_dir("D:\\X", 0);
+    ASSERT_GT(other, 0);
+    plat::dos_lock_wait_ms = 0;
+    EXPECT_EQ(run(copy_files, {'+', '+', K_ENTER}, "D:", {K_ENTER}), 1);
+    plat::dos_lock_wait_ms = 3000;
+    EXPECT_EQ(status_text(), "Can't create tax file");
+    EXPECT_TRUE(std::filesystem::is_empty(td.host("D")));
+    plat::dos_close(other);
+}
+
 TEST_F(MaintTest, MenuRunsEachOperation) {
     td.write(ret("BAKER.BKJ"), "OLD BAKER");
     // "2" deletes CLARK, "3" restores BAKER, then Q leaves.

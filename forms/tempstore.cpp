@@ -19,17 +19,13 @@
 #include "screen/screens.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
 
 namespace {
 
-constexpr int16_t msg_invalid_drive = 1;
-constexpr int16_t msg_no_temp_space = 3;
-constexpr int16_t msg_no_memory = 4;
-constexpr int16_t msg_drive_not_ready = 7;
-constexpr int16_t msg_temp_storage = 19;       // "Error with temp storage file"
 constexpr int32_t min_free_for_write = 20000;  // bytes the work drive needs before a write
 constexpr int max_alternates = 99;             // TEMP!1 ... TEMP!99 when the name is taken
 
@@ -203,6 +199,7 @@ int load_data(int type, int index) {
     table4& f = form[type];
     if (f.maxcopy >= 2) {
         const int m = f.copyinmem;
+        // With copyinmem 0 nothing is fetched: docs/fidelity.md, "The return model, ...".
         if (m != 0 && m != index) {
             if (!temp_put(m)) return 0;  // the outgoing copy stays current
             if (actforms[index].diskadr != -1) {
@@ -216,7 +213,10 @@ int load_data(int type, int index) {
     return 1;
 }
 
-int temp_put(int index) {
+namespace {
+
+// temp_put's work; `whole` writes the values and the status bytes with one call.
+int put_record(int index, bool whole) {
     if (!valid_index(index)) return failed();
     const int h = begin_transfer();
     bool ok = h >= 0;
@@ -230,8 +230,19 @@ int temp_put(int index) {
         ok = at >= 0 && (e.diskadr == -1 || at == e.diskadr);
         const auto values = static_cast<uint32_t>(databytes);
         const auto status = static_cast<uint32_t>(status_length(type));
-        ok = ok && plat::dos_write(h, dataptr, values) == static_cast<int32_t>(values);
-        ok = ok && plat::dos_write(h, actp, status) == static_cast<int32_t>(status);
+        if (whole) {
+            static unsigned char record[sizeof(taxvalues) + status_bytes];
+            ok = ok && values <= sizeof(taxvalues) && status <= status_bytes;
+            if (ok) {
+                std::memcpy(record, dataptr, values);
+                std::memcpy(record + values, actp, status);
+            }
+            ok = ok && plat::dos_write(h, record, values + status) ==
+                           static_cast<int32_t>(values + status);
+        } else {
+            ok = ok && plat::dos_write(h, dataptr, values) == static_cast<int32_t>(values);
+            ok = ok && plat::dos_write(h, actp, status) == static_cast<int32_t>(status);
+        }
     }
     if (!end_transfer(h)) ok = false;
     if (!ok) return failed();
@@ -240,6 +251,16 @@ int temp_put(int index) {
     // the same place meanwhile.
     e.diskadr = at;
     return 1;
+}
+
+}  // namespace
+
+int temp_put(int index) {
+    return put_record(index, false);
+}
+
+int temp_put_whole(int index) {
+    return put_record(index, true);
 }
 
 int temp_get(int index) {

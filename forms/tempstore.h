@@ -23,6 +23,9 @@ int load_data(int type, int index);
 // With tempmethod 1 the file is opened for the transfer and the work drive must have 20000 bytes
 // free. 1 on success; 0 after showing message 19 ("Error with temp storage file").
 int temp_put(int index);
+// As temp_put, the record's values and status bytes written with one call: for loading a return,
+// which writes every copy but the last of each type once, in a row.
+int temp_put_whole(int index);
 
 // Reads copy `index`'s record of the temporary work file into its values and status bytes; a
 // record that cannot be read whole changes nothing. 1 on success; 0 after showing message 19.

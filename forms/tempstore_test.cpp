@@ -14,10 +14,10 @@
 
 #include "platform/arena.h"
 #include "platform/faultfs.h"
-#include "screen/msgtext.h"
 #include "screen/screens_testing.h"
 #include "screen/video.h"
 #include "state/catalog.h"
+#include "state/msgtext.h"
 
 namespace nj {
 namespace {
@@ -211,6 +211,32 @@ TEST_P(BothMethods, SwitchingCopiesKeepsValuesAndStatusBytes) {
     if (GetParam() == 1) {
         EXPECT_EQ(tempfl, -1);
     }
+}
+
+// A record written with one call (as loading does) is byte for byte the record temp_put writes
+// with two, and a failure of that one call stores no position.
+TEST_P(BothMethods, ARecordWrittenWholeIsTheRecordTempPutWrites) {
+    start(GetParam());
+    ASSERT_EQ(open_copy(FT_2450, kW1), 1);
+    fill_2450("ACME TOOL", 1234567, 0x83);
+    ASSERT_EQ(temp_put_whole(kW1), 1);
+    EXPECT_EQ(val(actforms[kW1].diskadr), 0);
+    const std::string whole = td.read(kTempHost);
+    ASSERT_EQ(whole.size(), static_cast<std::size_t>(kRecord2450));
+    actforms[kW1].diskadr = -1;
+    ASSERT_EQ(temp_put(kW1), 1);
+    EXPECT_EQ(val(actforms[kW1].diskadr), kRecord2450);
+    EXPECT_EQ(td.read(kTempHost), whole + whole);
+
+    actforms[kW1].diskadr = -1;
+    plat::FaultFs faults;
+    plat::set_fileops(&faults);
+    faults.short_write(1, 100);
+    clear_message();
+    EXPECT_EQ(temp_put_whole(kW1), 0);
+    EXPECT_TRUE(showed_19());
+    EXPECT_EQ(val(actforms[kW1].diskadr), -1);
+    plat::set_fileops(nullptr);
 }
 
 TEST_F(TempStoreTest, OnASmallDiskAWriteNeeds20000BytesFree) {

@@ -18,7 +18,6 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "screen/ctools.h"
@@ -33,10 +32,10 @@
 
 namespace {
 
-nj::plat::TempDrives* g_drives = nullptr;
+nj::fuzz::MemDrives* g_drives = nullptr;
 
 void start() {
-    g_drives = nj::fuzzing::start_program();
+    g_drives = &nj::fuzz::start_program();
 }
 
 // The names of the files in the program directory.

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "formats/scnfile.h"
+#include "fuzz/fuzz_memdrives.h"
 #include "platform/arena.h"
-#include "platform/dos_testing.h"
 #include "platform/headless.h"
 #include "print/prtsetup.h"
 #include "screen/editor.h"
@@ -30,7 +30,7 @@
 
 namespace {
 
-nj::plat::TempDrives* g_drives = nullptr;
+nj::fuzz::MemDrives* g_drives = nullptr;
 
 // Eleven catalogue lines, so that init_forms reads the form-screen file under test.
 const char kCatalogue[] =
@@ -132,7 +132,7 @@ void type_into_windows() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_drives == nullptr) {
-        g_drives = new nj::plat::TempDrives();
+        g_drives = &nj::fuzz::mem_drives();
         nj::plat::console_start_headless();
         nj::monitor = 'C';
         nj::default_colours();

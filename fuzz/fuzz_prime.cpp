@@ -16,7 +16,6 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "screen/ctools.h"
@@ -33,11 +32,10 @@
 
 namespace {
 
-nj::plat::TempDrives* g_drives = nullptr;
+nj::fuzz::MemDrives* g_drives = nullptr;
 
 void start() {
-    g_drives = nj::fuzzing::start_program();
-    std::memcpy(nj::d_federal, "C:\\NJ91                  ", 26);
+    g_drives = &nj::fuzz::start_program();
     if (nj::opentempfl('1') != 1) std::abort();
 }
 
@@ -46,7 +44,6 @@ void new_main(int type) {
     nj::zap_values();
     nj::zap_table4();
     nj::ctr5 = 0;
-    nj::frminmem = 0;
     nj::datainbuff = 0;
     nj::form[type].inuse = 0;
     if (nj::load_forms(static_cast<int16_t>(type)) != 1) std::abort();

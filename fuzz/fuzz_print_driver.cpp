@@ -5,11 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_memdrives.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/headless.h"
 #include "print/printer.h"
 #include "screen/loader.h"
@@ -19,10 +18,10 @@ namespace {
 
 using namespace nj;
 
-plat::TempDrives* g_drives = nullptr;
+nj::fuzz::MemDrives* g_drives = nullptr;
 
 void start() {
-    g_drives = new plat::TempDrives();
+    g_drives = &nj::fuzz::mem_drives();
     plat::console_start_headless();
     reset_screens();
     if (plat::dos_chdir("C:\\NJ91") != 0) std::abort();
@@ -56,8 +55,7 @@ void check_code(const unsigned char* c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!g_drives) start();
-    std::ofstream(g_drives->host("C/NJ91/EPSON9.DRV"), std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    g_drives->write("C/NJ91/EPSON9.DRV", data, size);
     reset_printer_codes();
     printer_code_override = 'D';
     printer_defaults();

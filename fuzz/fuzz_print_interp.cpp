@@ -12,10 +12,10 @@
 #include "formats/dict.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
+#include "fuzz/fuzz_program.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "platform/printport.h"
@@ -40,7 +40,7 @@ namespace {
 
 using namespace nj;
 
-plat::TempDrives* g_drives = nullptr;
+nj::fuzz::MemDrives* g_drives = nullptr;
 
 // Adds a copy of `type` attached to field `line_field` of the main form, with empty values.
 void attach(int type, int line_field) {
@@ -65,24 +65,7 @@ void attach(int type, int line_field) {
 }
 
 void start() {
-    g_drives = new plat::TempDrives();
-    plat::console_start_headless();
-    if (plat::install_data_files("C:\\NJ91", plat::embedded_files()).failed) std::abort();
-    if (plat::dos_chdir("C:\\NJ91") != 0) std::abort();
-    plat::set_critical_handler(errhdlr);
-    plat::drives().set_size_override('C', 100000000, 50000000);
-    curdrive = 2;
-    std::strcpy(curpath, "C:\\NJ91");
-    monitor = 'C';
-    parm_defaults();
-    tempmethod = 2;
-    plat::arena_reset();
-    reset_screens();
-    if (init_forms() != 1) std::abort();
-    alloc_space();
-    std::strcpy(screen, menuscr);
-    if (load_forms(0) != 1) std::abort();
-    build_fname(tempname, d_work, "TEMP!", formext);
+    g_drives = &nj::fuzz::start_program();
     if (opentempfl('2') != 1) std::abort();
     zap_values();
     std::memcpy(cfile, "FUZZ    ", 9);

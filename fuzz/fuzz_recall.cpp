@@ -15,7 +15,6 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "screen/ctools.h"
@@ -30,11 +29,10 @@
 
 namespace {
 
-nj::plat::TempDrives* g_drives = nullptr;
+nj::fuzz::MemDrives* g_drives = nullptr;
 
 void start() {
-    g_drives = nj::fuzzing::start_program();
-    std::memcpy(nj::d_returns, "C:\\NJ91                  ", 26);
+    g_drives = &nj::fuzz::start_program();
 }
 
 // The active-form table of a loaded return: each type's copies chained in order to a last copy

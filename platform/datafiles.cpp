@@ -23,15 +23,21 @@ std::string describe(const std::string& what) {
     return what + " (" + dos_strerror(dos_error()) + ")";
 }
 
-// Writes one file under a temporary name and renames it into place. 1 installed, 0 kept (it
-// appeared meanwhile), -1 failed.
+// Writes one file under a temporary name of its own and renames it into place, with the
+// directory locked against another copy of the program installing at the same moment. 1
+// installed, 0 kept (it appeared meanwhile), -1 failed.
 int install_one(const std::string& dir, const EmbeddedFile& f, std::string* error) {
     std::string target = dir + f.name;
-    std::string temp = dir + "INSTALL.$$$";
-    dos_unlink(temp.c_str());  // a leftover of an interrupted run
-    int h = dos_open(temp.c_str(), kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow);
+    DirLock lock;
+    if (lock.take(target.c_str()) != 0) {
+        *error = describe("cannot lock " + dir);
+        return -1;
+    }
+    if (dos_exists(target.c_str())) return 0;  // the other copy installed it
+    char temp[kMaxDosPath + 1];
+    int h = dos_create_temp(target.c_str(), kOpenWrite, temp);
     if (h < 0) {
-        *error = describe("cannot create " + temp);
+        *error = describe("cannot create a temporary file for " + target);
         return -1;
     }
     bool ok = true;
@@ -49,14 +55,15 @@ int install_one(const std::string& dir, const EmbeddedFile& f, std::string* erro
     if (dos_close(h) < 0) ok = false;
     if (!ok) {
         *error = "cannot write " + target + " (disk full or error)";
-        dos_unlink(temp.c_str());
+        dos_unlink(temp);
         return -1;
     }
-    if (dos_rename(temp.c_str(), target.c_str()) < 0) {
+    if (dos_rename(temp, target.c_str()) < 0) {
         int err = dos_error();
-        dos_unlink(temp.c_str());
+        dos_unlink(temp);
         if (dos_exists(target.c_str())) return 0;
-        *error = "cannot rename " + temp + " to " + target + " (" + dos_strerror(err) + ")";
+        *error =
+            "cannot rename " + std::string(temp) + " to " + target + " (" + dos_strerror(err) + ")";
         return -1;
     }
     return 1;

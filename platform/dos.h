@@ -324,9 +324,10 @@ class Stream {
 
     // Opens a DOS path (relative to the current drive and directory). False and dos_error() set
     // when it cannot be opened; an open stream is closed first.
-    bool open(const char* dos_path, const char* mode);
+    // `buffer` is the size of the stream's buffer: how many bytes one host call moves at most.
+    bool open(const char* dos_path, const char* mode, std::size_t buffer = kBufferSize);
     // Takes over an open handle (from dos_open); `mode` as for open, describing the handle.
-    bool attach(int handle, const char* mode);
+    bool attach(int handle, const char* mode, std::size_t buffer = kBufferSize);
     bool is_open() const { return handle_ >= 0; }
     int handle() const { return handle_; }
 
@@ -342,7 +343,7 @@ class Stream {
     std::size_t write(const void* buf, std::size_t n);
     bool putc(int ch) {
         // The common case in place: a byte added to a buffer of pending writes with room left.
-        if (mode_ == Mode::Writing && len_ + 1 < kBufferSize) {
+        if (mode_ == Mode::Writing && len_ + 1 < cap_) {
             buf_[len_++] = static_cast<unsigned char>(ch);
             return true;
         }
@@ -365,6 +366,8 @@ class Stream {
     bool close();
 
     static constexpr std::size_t kBufferSize = 4096;
+    // For a file read or written whole in one go (a return file): a few host calls move it.
+    static constexpr std::size_t kWholeFileBuffer = 32768;
 
   private:
     int get_byte();
@@ -382,6 +385,7 @@ class Stream {
     // One buffer, either holding read-ahead bytes [pos_, len_) or pending writes [0, len_).
     enum class Mode { Idle, Reading, Writing } mode_ = Mode::Idle;
     unsigned char* buf_ = nullptr;
+    std::size_t cap_ = kBufferSize;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 };

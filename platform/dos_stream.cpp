@@ -7,7 +7,6 @@
 namespace nj::plat {
 
 namespace {
-constexpr std::size_t kBufSize = Stream::kBufferSize;
 
 // fopen-like mode text to DOS open flags; false for a malformed mode.
 bool parse_mode(const char* mode, unsigned* flags, bool* rd, bool* wr) {
@@ -64,6 +63,7 @@ Stream& Stream::operator=(Stream&& other) noexcept {
         write_failed_ = other.write_failed_;
         mode_ = std::exchange(other.mode_, Mode::Idle);
         buf_ = std::exchange(other.buf_, nullptr);
+        cap_ = other.cap_;
         pos_ = std::exchange(other.pos_, 0);
         len_ = std::exchange(other.len_, 0);
         other.reset();
@@ -81,17 +81,17 @@ void Stream::reset() {
     pos_ = len_ = 0;
 }
 
-bool Stream::open(const char* dos_path, const char* mode) {
+bool Stream::open(const char* dos_path, const char* mode, std::size_t buffer) {
     close();
     unsigned flags = 0;
     bool rd = false, wr = false;
     if (!parse_mode(mode, &flags, &rd, &wr)) return false;
     int h = dos_open(dos_path, flags);
     if (h < 0) return false;
-    return attach(h, mode);
+    return attach(h, mode, buffer);
 }
 
-bool Stream::attach(int handle, const char* mode) {
+bool Stream::attach(int handle, const char* mode, std::size_t buffer) {
     close();
     unsigned flags = 0;
     bool rd = false, wr = false;
@@ -99,12 +99,13 @@ bool Stream::attach(int handle, const char* mode) {
     handle_ = handle;
     can_read_ = rd;
     can_write_ = wr;
-    buf_ = new unsigned char[kBufSize];
+    cap_ = buffer > 0 ? buffer : kBufferSize;
+    buf_ = new unsigned char[cap_];
     return true;
 }
 
 bool Stream::fill_buffer() {
-    int32_t n = dos_read(handle_, buf_, kBufSize);
+    int32_t n = dos_read(handle_, buf_, static_cast<uint32_t>(cap_));
     if (n < 0) {
         error_ = true;
         return false;
@@ -188,11 +189,11 @@ std::size_t Stream::write(const void* buf, std::size_t n) {
             mode_ = Mode::Writing;
             len_ = 0;
         }
-        std::size_t k = std::min(n - done, kBufSize - len_);
+        std::size_t k = std::min(n - done, cap_ - len_);
         std::memcpy(buf_ + len_, in + done, k);
         len_ += k;
         done += k;
-        if (len_ == kBufSize && !flush_writes()) return done - k;
+        if (len_ == cap_ && !flush_writes()) return done - k;
     }
     return done;
 }

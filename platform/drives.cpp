@@ -66,27 +66,6 @@ bool parse_bool(const std::string& text, bool* out) {
     return false;
 }
 
-// Reads a whole host file; false when it does not exist or cannot be read.
-bool read_host_file(const std::string& path, std::string* out) {
-    FileOps& fs = fileops();
-    int fd = fs.open(path, kHostRead, 0);
-    if (fd < 0) return false;
-    out->clear();
-    char buf[4096];
-    for (;;) {
-        int64_t n = fs.read(fd, buf, sizeof buf);
-        if (n < 0) {
-            fs.close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        out->append(buf, static_cast<std::size_t>(n));
-        if (out->size() > 65536) break;  // a configuration file is small; ignore the rest
-    }
-    fs.close(fd);
-    return true;
-}
-
 bool apply_entries(DriveTable& table, const std::string& entries, const char* home,
                    std::string* error) {
     bool ok = true;
@@ -142,6 +121,26 @@ bool apply_entries(DriveTable& table, const std::string& entries, const char* ho
 }
 
 }  // namespace
+
+bool read_host_file(const std::string& path, std::string* out) {
+    FileOps& fs = fileops();
+    int fd = fs.open(path, kHostRead, 0);
+    if (fd < 0) return false;
+    out->clear();
+    char buf[4096];
+    for (;;) {
+        int64_t n = fs.read(fd, buf, sizeof buf);
+        if (n < 0) {
+            fs.close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out->append(buf, static_cast<std::size_t>(n));
+        if (out->size() > 65536) break;  // a configuration file is small; ignore the rest
+    }
+    fs.close(fd);
+    return true;
+}
 
 bool DriveTable::map(char letter, const std::string& host_dir) {
     int i = drive_index(letter);

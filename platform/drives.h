@@ -65,4 +65,8 @@ DriveTable& drives();
 // is malformed (the table then holds what could be applied) or no home directory can be found.
 bool configure_drives(DriveTable& table, const char* (*getenv_fn)(const char*), std::string* error);
 
+// Reads a configuration file (the drives file, the printers file) whole through the file services
+// (fileio.h), at most its first 64 KiB or so; false when it does not exist or cannot be read.
+bool read_host_file(const std::string& path, std::string* out);
+
 }  // namespace nj::plat

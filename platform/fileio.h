@@ -1,9 +1,10 @@
 #pragma once
 // Host file services: the one narrow interface through which every file operation of the program
 // reaches the machine. The DOS layer (dos.h) turns DOS names into host paths and calls these;
-// nothing else calls them directly. Two implementations exist: the real POSIX one and, for tests,
+// nothing else calls them directly. Three implementations exist: the real POSIX one; for tests,
 // a fault-injecting wrapper (faultfs.h) that can make the n-th call fail or a write fall short, so
-// that callers can prove that no failure loses a user's file.
+// that callers can prove that no failure loses a user's file; and, for the fuzzers, a tree of
+// files held in memory (memfs.h).
 //
 // Convention: every function returns a non-negative result on success and -errno on failure
 // (e.g. -ENOENT). Paths are host paths (absolute in practice).

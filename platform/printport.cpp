@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/drives.h"
 
 namespace nj::plat {
 
@@ -109,18 +110,26 @@ bool command_ready(const std::string& line) {
     return split_words(line, &words) && !words.empty() && command_found(words[0], ::getenv("PATH"));
 }
 
+// The directory of a host path.
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A directory in which files can be made.
+bool dir_writable(const std::string& dir) {
+    struct stat st {};
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
 // A file that can be written, or created in a directory that can be written.
 bool file_writable(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         return !S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
     }
-    const std::size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "."
-                            : slash == 0               ? "/"
-                                                       : path.substr(0, slash);
-    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           ::access(dir.c_str(), W_OK | X_OK) == 0;
+    return dir_writable(directory_of(path));
 }
 
 // The spool file of a port as a DOS path: the spool directory and LPTn.PRN.
@@ -214,6 +223,15 @@ bool run_command(const std::string& line, const std::string& data) {
     return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Whether a PDF can be made at a path template: a file that can be written, or made in its
+// directory. A path with the template's fields is known only when the name is made: then its
+// directory is asked, unless that is made of fields too.
+bool pdf_ready(const std::string& target) {
+    if (target.find('%') == std::string::npos) return file_writable(target);
+    const std::string dir = directory_of(target);
+    return dir.find('%') != std::string::npos || dir_writable(dir);
+}
+
 std::string expand_home(const std::string& path, const char* home) {
     if (home && path.size() >= 2 && path[0] == '~' && path[1] == '/') {
         return std::string(home) + path.substr(1);
@@ -248,6 +266,8 @@ bool parse_entry(const std::string& raw, int* port, PrinterPort* out) {
         p.kind = PrinterPort::Kind::device;
     } else if (kind == "file") {
         p.kind = PrinterPort::Kind::file;
+    } else if (kind == "pdf") {
+        p.kind = PrinterPort::Kind::pdf;
     } else {
         return false;
     }
@@ -307,7 +327,7 @@ bool configure_printer_ports(PortTable& table, const char* (*getenv_fn)(const ch
         lpt1.kind = PrinterPort::Kind::command;
         lpt1.target = "lp -o raw";
     } else {
-        lpt1.kind = PrinterPort::Kind::spool;
+        lpt1.kind = PrinterPort::Kind::pdf;  // NAME.PDF in the returns directory
     }
     table.set(0, lpt1);
 
@@ -322,15 +342,7 @@ bool configure_printer_ports(PortTable& table, const char* (*getenv_fn)(const ch
     }
     bool ok = true;
     if (!file.empty()) {
-        if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
-            std::string text;
-            char chunk[4096];
-            for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
-                text.append(chunk, n);
-            }
-            std::fclose(in);
-            ok = table.apply(text, error) && ok;
-        }
+        if (std::string text; read_host_file(file, &text)) ok = table.apply(text, error) && ok;
     }
     if (const char* v = getenv_fn("NJ91_PRINTERS"); v && *v) {
         std::string e;
@@ -341,7 +353,8 @@ bool configure_printer_ports(PortTable& table, const char* (*getenv_fn)(const ch
     }
     for (int k = 0; k < kPrinterPorts; ++k) {
         PrinterPort p = table.get(k);
-        if (p.kind == PrinterPort::Kind::device || p.kind == PrinterPort::Kind::file) {
+        if (p.kind == PrinterPort::Kind::device || p.kind == PrinterPort::Kind::file ||
+            p.kind == PrinterPort::Kind::pdf) {
             p.target = expand_home(p.target, home);
             table.set(k, p);
         }
@@ -379,12 +392,27 @@ uint8_t printer_status(int port) {
         case PrinterPort::Kind::spool:
             ready = spool_ready();
             break;
+        case PrinterPort::Kind::pdf:
+            ready = p.target.empty() ? spool_ready() : pdf_ready(p.target);
+            break;
     }
     return ready ? kPrnReady : static_cast<uint8_t>(kPrnIoError);
 }
 
 bool printer_is_text(int port) {
     return printer_ports().get(port).kind == PrinterPort::Kind::text;
+}
+
+bool printer_is_pdf(int port) {
+    return printer_ports().get(port).kind == PrinterPort::Kind::pdf;
+}
+
+std::string printer_take(int port) {
+    if (!valid_port(port)) return "";
+    std::string data(g_jobs[port].begin(), g_jobs[port].end());
+    g_jobs[port].clear();
+    g_jobs[port].shrink_to_fit();
+    return data;
 }
 
 void printer_set_spool_dir(const char* dos_dir) {
@@ -419,6 +447,8 @@ bool printer_end(int port) {
             return append_to_host_file(p.target, data, true);
         case PrinterPort::Kind::spool:
             return append_to_spool(port, data);
+        case PrinterPort::Kind::pdf:
+            return false;  // rendered by the printing layer, which takes the run itself
     }
     return false;
 }

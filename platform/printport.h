@@ -10,13 +10,17 @@
 //                                      to such a port)
 //   LPT2=device /dev/usb/lp0           a device file, written as it stands
 //   LPT3=file ~/lpt3.prn               a file, every run appended to it
+//   LPT2=pdf ~/Returns/%n-%d.pdf       a PDF of the pages the chosen printer would print, one
+//                                      file per run (%n the return's name, %d the date, %t the
+//                                      time); the printing layer renders it (printer_take)
 //   LPT4=                              nothing on LPT4 (never ready)
 //
 // Entries are separated by ';' in the variable NJ91_PRINTERS and by lines in the file
 // $XDG_CONFIG_HOME/nj91/printers (normally ~/.config/nj91/printers) or the file named by
 // NJ91_PRINTERS_FILE ('#' starts a comment); the variable's entries win. Without an entry, LPT1
 // goes to the system's default print queue in raw mode ("lp -o raw") when the lp command exists,
-// else to the file LPT1.PRN in the returns directory; LPT2-LPT4 have nothing on them.
+// else to a PDF per run in the returns directory (a pdf destination without a path: NAME.PDF);
+// LPT2-LPT4 have nothing on them.
 //
 // The bytes of a run are collected and go to the destination as one job at its end, so that a
 // queue receives the run whole. A print command is the only program this layer starts; its words
@@ -48,6 +52,8 @@ struct PrinterPort {
         device,   // a device file
         file,     // a host file, appended
         spool,    // the file LPTn.PRN in the directory given by printer_set_spool_dir
+        pdf,      // a PDF per run: the host path template `target`, or (empty) NAME.PDF in the
+                  // directory given by printer_set_spool_dir
     };
     Kind kind = Kind::none;
     std::string target;  // the command line, or the host path
@@ -79,10 +85,16 @@ bool configure_printer_ports(PortTable& table, const char* (*getenv_fn)(const ch
 
 // The status of a port: kPrnReady when its destination can take a run, otherwise the bits of
 // what is wrong (kPrnTimeout for nothing on the port, kPrnIoError for a command that is not found
-// or a file, device or spool directory that cannot be written).
+// or a file, device or spool directory that cannot be written; for a pdf destination, a directory
+// that cannot be written).
 uint8_t printer_status(int port);
 // True when the port takes plain text.
 bool printer_is_text(int port);
+// True when the port makes a PDF of each run; its run is then taken with printer_take and
+// rendered by the printing layer (printer_end refuses it).
+bool printer_is_pdf(int port);
+// The bytes of the port's run, which is then forgotten.
+std::string printer_take(int port);
 // The DOS directory of the spool file (the returns directory).
 void printer_set_spool_dir(const char* dos_dir);
 // Adds one byte to the port's run (the first byte begins it).

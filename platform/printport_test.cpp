@@ -53,8 +53,11 @@ TEST_F(PrintPortTest, EntriesOfTheConfiguration) {
     EXPECT_TRUE(t.apply("LPT4=", &err));
     EXPECT_EQ(t.get(3).kind, Kind::none);
     EXPECT_EQ(t.get(7).kind, Kind::none);  // no such port
-    for (const char* bad : {"LPT5=file /x", "LPT1=printer /x", "LPT1=command", "LPT1 file /x",
-                            "LPT1=text lp 'unbalanced"}) {
+    EXPECT_TRUE(t.apply("LPT2=PDF /tmp/%n-%d.pdf", &err));
+    EXPECT_EQ(t.get(1).kind, Kind::pdf);
+    EXPECT_EQ(t.get(1).target, "/tmp/%n-%d.pdf");
+    for (const char* bad : {"LPT5=file /x", "LPT1=printer /x", "LPT1=command", "LPT1=pdf",
+                            "LPT1 file /x", "LPT1=text lp 'unbalanced"}) {
         err.clear();
         EXPECT_FALSE(t.apply(std::string(bad) + ";LPT2=file /good", &err)) << bad;
         EXPECT_NE(err.find("bad printer entry"), std::string::npos) << bad;
@@ -75,7 +78,8 @@ TEST_F(PrintPortTest, DefaultsTheFileTheVariableAndTheHomeDirectory) {
     env["HOME"] = host("home");
     std::filesystem::create_directories(host("empty"));
     EXPECT_TRUE(configure_printer_ports(t, getenv_fn, nullptr));
-    EXPECT_EQ(t.get(0).kind, Kind::spool);  // no lp: LPT1 writes into the returns directory
+    EXPECT_EQ(t.get(0).kind, Kind::pdf);  // no lp: LPT1 makes NAME.PDF in the returns directory
+    EXPECT_EQ(t.get(0).target, "");
     EXPECT_EQ(t.get(1).kind, Kind::none);
 
     env["PATH"] = host("bin");
@@ -85,11 +89,14 @@ TEST_F(PrintPortTest, DefaultsTheFileTheVariableAndTheHomeDirectory) {
     EXPECT_EQ(t.get(0).kind, Kind::command);
     EXPECT_EQ(t.get(0).target, "lp -o raw");
 
-    td.write("home/.config/nj91/printers", "# mine\nLPT1=file ~/lpt1.prn\nLPT2=device /dev/lp1\n");
+    td.write("home/.config/nj91/printers",
+             "# mine\nLPT1=file ~/lpt1.prn\nLPT2=device /dev/lp1\nLPT3=pdf ~/Returns/%n-%d.pdf\n");
     env["NJ91_PRINTERS"] = "LPT2=text lp";
     EXPECT_TRUE(configure_printer_ports(t, getenv_fn, nullptr));
     EXPECT_EQ(t.get(0).target, host("home") + "/lpt1.prn");
     EXPECT_EQ(t.get(1).kind, Kind::text);  // the variable wins
+    EXPECT_EQ(t.get(2).kind, Kind::pdf);
+    EXPECT_EQ(t.get(2).target, host("home") + "/Returns/%n-%d.pdf");
 
     env["NJ91_PRINTERS_FILE"] = host("other");
     td.write("other", "LPT3=nonsense\n");
@@ -115,6 +122,9 @@ TEST_F(PrintPortTest, StatusComesFromTheDestination) {
         {{Kind::command, "/bin/sh -c true"}, kPrnReady},
         {{Kind::command, "no-such-print-command-here -x"}, kPrnIoError},
         {{Kind::text, host("dir/keep")}, kPrnIoError},  // not executable
+        {{Kind::pdf, host("dir/%n.pdf")}, kPrnReady},
+        {{Kind::pdf, host("no/such/%n.pdf")}, kPrnIoError},
+        {{Kind::pdf, host("%n/out.pdf")}, kPrnReady},  // its directory is known only by name
     };
     for (const Case& c : cases) {
         t.set(0, c.port);
@@ -168,6 +178,26 @@ TEST_F(PrintPortTest, ATextDestinationGetsPlainText) {
          "E \xB3\r\n\x0c\x07");
     EXPECT_TRUE(printer_end(1));
     EXPECT_EQ(td.read("text.out"), "╔═╗ Total \u2502\n\x0c");
+}
+
+TEST_F(PrintPortTest, APdfPortsRunIsTakenByThePrintingLayer) {
+    printer_ports().set(0, {Kind::file, host("y.prn")});
+    printer_ports().set(1, {Kind::pdf, host("x.pdf")});
+    EXPECT_TRUE(printer_is_pdf(1));
+    EXPECT_FALSE(printer_is_pdf(0));
+    send(1, "page\x0c");
+    EXPECT_EQ(printer_take(1), "page\x0c");
+    EXPECT_EQ(printer_pending(1), 0u);
+    send(1, "x");
+    EXPECT_FALSE(printer_end(1));  // never handed over raw
+    EXPECT_FALSE(td.exists("x.pdf"));
+    // Without a path it is NAME.PDF in the returns directory, ready when that directory is.
+    ASSERT_EQ(dos_mkdir("C:\\RETURNS"), 0);
+    printer_ports().set(0, {Kind::pdf, ""});
+    printer_set_spool_dir("C:\\NOSUCH");
+    EXPECT_EQ(printer_status(0), kPrnIoError);
+    printer_set_spool_dir("C:\\RETURNS");
+    EXPECT_EQ(printer_status(0), kPrnReady);
 }
 
 TEST_F(PrintPortTest, TheSpoolFileIsInTheReturnsDirectory) {

@@ -9,25 +9,26 @@
 #include "platform/dos.h"
 #include "platform/printport.h"
 #include "print/interp.h"
+#include "print/pdfport.h"
 #include "print/printer.h"
 #include "screen/fname.h"
 #include "screen/messages.h"
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
 
 PrintOutput printer = PrintOutput::none;
+std::string pdf_written;
+std::string pdf_warning;
 plat::Stream printer_disk;
 char print_file[41];
 int16_t pr_row = 0;
 
 namespace {
-
-constexpr int16_t msg_printer_not_ready = 14;
-constexpr int16_t msg_no_laser_software = 41;
 
 constexpr unsigned char carriage_return = 0x0D;
 constexpr unsigned char line_feed = 0x0A;
@@ -37,6 +38,9 @@ constexpr unsigned char esc = 0x1B;
 int port() {
     return pr_connect1 - '1';
 }
+
+// The return a PDF port's run is named after: the first return of the run.
+std::string g_run_name;
 
 // Status bits that mean the printer cannot take the run.
 constexpr uint8_t not_ready_bits =
@@ -53,6 +57,7 @@ void ready_prt() {
     }
     std::strcpy(print_file, "PRN");
     plat::printer_set_spool_dir(d_returns);
+    if (plat::printer_pending(port()) == 0) g_run_name = run_name();
     printer = PrintOutput::port;
 }
 
@@ -64,7 +69,12 @@ bool end_output() {
 }
 
 bool end_print_job() {
-    return plat::printer_end(port());
+    pdf_written.clear();
+    pdf_warning.clear();
+    if (!plat::printer_is_pdf(port())) return plat::printer_end(port());
+    std::string error;
+    return end_pdf_job(port(), g_run_name.empty() ? run_name() : g_run_name, &pdf_written,
+                       &pdf_warning, &error);
 }
 
 bool plain_text_output() {

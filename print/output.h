@@ -7,6 +7,7 @@
 // The disk output file is the returns directory, the return's file name (cfile) and ".LDT"; it is
 // made afresh for every return printed and receives exactly the bytes the printer would have.
 #include <cstdint>
+#include <string>
 
 namespace nj {
 
@@ -24,6 +25,8 @@ extern PrintOutput printer;
 extern plat::Stream printer_disk;  // the disk output file while printer is disk
 extern char print_file[41];        // "PRN", or the disk output file's path
 extern int16_t pr_row;             // lines sent since the page began
+extern std::string pdf_written;    // the host file the last run made, when its port makes PDFs
+extern std::string pdf_warning;    // what that run's printer skipped ("" when nothing)
 
 // Opens the output: with pr_opt10 'Y' the disk output file (printer stays none when it cannot be
 // made), otherwise the printer port, whose run is then collected for one job.
@@ -31,8 +34,8 @@ void ready_prt();
 // Ends the output of one return: flushes the printer port's run, or closes the disk output file.
 // False when the disk output file could not be written in full.
 bool end_output();
-// Hands the printer port's run to the port's destination as one job (the end of a print run).
-// False when the destination refused it.
+// Hands the printer port's run to the port's destination as one job (the end of a print run); a
+// port that makes PDFs renders it and sets pdf_written. False when the destination refused it.
 bool end_print_job();
 
 // Sends one byte. Nothing is written while no output is open.

@@ -19,6 +19,7 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
@@ -29,9 +30,6 @@ unsigned char prstring[prstring_bytes];
 
 namespace {
 
-constexpr int16_t msg_cannot_create = 39;
-constexpr int16_t msg_disk_full = 5;
-constexpr int16_t msg_printer_not_ready = 14;
 constexpr int16_t forms_heading = 13;  // the list of forms, headed for printing
 
 // The active-form entry of copy number `copy` of form type `type`, or -1.
@@ -58,8 +56,13 @@ void finish_output() {
 
 // Hands the run to the printer port as one job; a destination that refuses it is reported as a
 // printer that is not ready.
+// After a run that made a PDF the status line names the file (and what the printer skipped).
 void finish_job() {
-    if (!end_print_job()) message(msg_printer_not_ready);
+    if (!end_print_job()) {
+        message(msg_printer_not_ready);
+    } else if (!pdf_written.empty()) {
+        note("Printed to " + pdf_written + (pdf_warning.empty() ? "" : " (" + pdf_warning + ")"));
+    }
 }
 
 // The name of a listed return as cfile holds it: eight characters, blank-padded.
@@ -151,7 +154,7 @@ int print_loop() {
             ready_prt();
             if (pr_opt10 == 'Y' && printer == PrintOutput::none) {
                 // Nothing could be written: the run stops instead of printing into nowhere.
-                message(msg_cannot_create);
+                message(msg_cant_create);
                 return K_ESC;
             }
         }

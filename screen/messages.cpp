@@ -2,11 +2,11 @@
 
 #include "platform/console.h"
 #include "screen/loader.h"
-#include "screen/msgtext.h"
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "state/catalog.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
@@ -82,6 +82,16 @@ void message(int16_t n) {
     if (msg_sounds_bell(n)) bell();
     errflag = 1;
     last_message = n;
+}
+
+void note(const std::string& text) {
+    constexpr std::size_t room = status_last_col - message_text_col + 1;
+    const std::string shown =
+        text.size() <= room ? text : "..." + text.substr(text.size() - (room - 3));
+    clear_cells(status_row, 1, status_last_col);
+    scr_attr = c_message;
+    scr_puts(status_row, message_text_col, shown.c_str());
+    errflag = 1;
 }
 
 void flash_msg(const char* text) {

@@ -3,6 +3,7 @@
 // (row 24), the function-key bar (row 25), the help page of the function keys on offer, and the
 // per-screen key tables that say which keys end input on the current screen.
 #include <cstdint>
+#include <string>
 
 namespace nj {
 
@@ -24,6 +25,9 @@ void message(int16_t n);
 // The number of the message shown last (-1 before any): how the commands without a screen tell
 // what went wrong.
 extern int16_t last_message;
+// Shows a text of the program's own on row 24 like a message (the row cleared first, no bell),
+// standing until the next keystroke; a text longer than the row keeps its end.
+void note(const std::string& text);
 // Shows a notice on row 24, blinking, without clearing first and without errflag.
 void flash_msg(const char* text);
 // Clears row 24, columns 1-79.

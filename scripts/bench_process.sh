@@ -7,9 +7,10 @@
 #  2. The peak resident memory of a session that loads a return of 100 form copies (written by
 #     `files_bench --write-return`), against the same process that does nothing. Budget: at most
 #     1 MB above it.
-#  3. `nj91 compute` of one saved return as a whole process, against the same process that does
+#  3. Whether leaving the program when nothing changed writes the settings file RO91.OPT again.
+#  4. `nj91 compute` of one saved return as a whole process, against the same process that does
 #     nothing (budget: at most 1.5 times it), and of 500 returns in one process (time per return).
-#  4. The bytes the terminal backend writes per keystroke while typing into a field, with the
+#  5. The bytes the terminal backend writes per keystroke while typing into a field, with the
 #     program in a pseudo-terminal of 80 x 25 (TERM=xterm-256color).
 #
 # Usage: scripts/bench_process.sh [build folder] [runs]
@@ -101,6 +102,17 @@ try:
     ratio = p_med / b_med
     print(f"Start to the main menu / do-nothing program: {ratio:.2f} (budget: at most 1.50) "
           f"{'ok' if ratio <= 1.5 else 'OVER BUDGET'}")
+
+    # Leaving the program when nothing changed: whether the settings file is written again.
+    opt = f"{root}/C/NJ91/RO91.OPT"
+    run_once([bin_, "--headless"], keys=b"q")  # the settings file exists from here on
+    before = os.stat(opt)
+    time.sleep(0.05)
+    run_once([bin_, "--headless"], keys=b"q")
+    after = os.stat(opt)
+    rewritten = (before.st_ino, before.st_mtime_ns) != (after.st_ino, after.st_mtime_ns)
+    print(f"Exit with nothing changed: RO91.OPT {'written again' if rewritten else 'not written'}"
+          f" (budget: no write) {'OVER BUDGET' if rewritten else 'ok'}")
 
     # Peak memory of a session with a 100-copy return: the list of returns, the first one loaded.
     subprocess.run([files_bench, f"--write-return={root}/C/NJ91/BIG.NJ1"], check=True,

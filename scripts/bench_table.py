@@ -19,6 +19,11 @@ BUDGETS = [
      [f"BM_ListReturns/returns:500/files:5000/order:{k}" for k in range(1, 5)], 10.0),
     ("Page through the descriptions of 500 returns (5,000 files)",
      ["BM_PageDescriptions/returns:500/files:5000"], 10.0),
+    ("Snapshot of a 100-copy return in the idle wait, changed", ["BM_RecoverySnapshot100Changed"],
+     None),
+    ("Snapshot of a 100-copy return in the idle wait, unchanged",
+     ["BM_RecoverySnapshot100Unchanged"], None),
+    ("Exit with unchanged settings (no write)", ["BM_ExitUnchangedSettings"], None),
 ]
 GROWTH = [
     ("List returns", "BM_ListReturns/returns:{}/files:{}/order:2",
@@ -34,6 +39,9 @@ GROWTH = [
 UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
+cpu = {}  # processor time per operation, beside the wall-clock time the budgets are held to
+
+
 def load(paths):
     times = {}
     for path in paths:
@@ -42,7 +50,9 @@ def load(paths):
         for b in data.get("benchmarks", []):
             if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
                 continue
-            times[b["name"]] = b["real_time"] * UNIT[b.get("time_unit", "ns")]
+            unit = UNIT[b.get("time_unit", "ns")]
+            times[b["name"]] = b["real_time"] * unit
+            cpu[b["name"]] = b["cpu_time"] * unit
     return times
 
 
@@ -53,20 +63,22 @@ def fmt(ms):
 def main():
     times = load(sys.argv[1:])
     over = 0
-    print(f"{'Work':66} {'Measured':>11}  {'Budget':>11}")
+    print(f"{'Work':66} {'Measured':>11}  {'Budget':>11}        {'(processor)':>11}")
     for title, names, budget in BUDGETS:
         found = [times[n] for n in names if n in times]
         if not found:
             print(f"{title:66} {'not run':>11}")
             over += 1
             continue
-        t = max(found)
+        name = max((n for n in names if n in times), key=lambda n: times[n])
+        t = times[name]
         if budget is None:
-            print(f"{title:66} {fmt(t)}  {'-':>11}")
+            print(f"{title:66} {fmt(t)}  {'-':>11}        ({fmt(cpu[name]).strip()})")
             continue
         ok = t <= budget
         over += not ok
-        print(f"{title:66} {fmt(t)}  <={fmt(budget)}  {'ok' if ok else 'OVER BUDGET'}")
+        verdict = "ok    " if ok else "OVER  "
+        print(f"{title:66} {fmt(t)}  <={fmt(budget)} {verdict}({fmt(cpu[name]).strip()})")
     print()
     print("Growth with the work (time per operation)")
     for title, pattern, args, label in GROWTH:

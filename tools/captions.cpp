@@ -207,6 +207,16 @@ std::string row_caption(std::string_view row) {
     return collapse(row.substr(start, end - start));
 }
 
+std::string heading_of(const std::vector<std::string>& rows, std::size_t index) {
+    auto numbered = [](const std::string& r) { return line_number(first_word(row_caption(r))); };
+    if (index >= rows.size() || numbered(rows[index])) return {};
+    for (std::size_t k = index; k-- > 0;) {
+        if (row_caption(rows[k]).empty()) return {};
+        if (numbered(rows[k])) return rows[k];
+    }
+    return {};
+}
+
 std::vector<std::string> check_lines(const LineTable& table, std::span<const PlacedField> fields,
                                      Placement placement) {
     std::vector<std::string> out;
@@ -214,9 +224,11 @@ std::vector<std::string> check_lines(const LineTable& table, std::span<const Pla
     for (const PlacedField& p : fields) {
         if (!table.covers(p.form)) continue;
         seen.insert({p.form, p.field});
-        const std::string caption = row_caption(p.row);
+        std::string caption = row_caption(p.row);
         const std::string member = member_name(p.form, p.field);
         const LineEntry* e = table.find(p.form, p.field);
+        if (e && !line_number(first_word(caption)) && !p.heading.empty())
+            caption = row_caption(p.heading);
         if (!e) {
             if (is_number(p.form, p.field) && line_number(first_word(caption))) {
                 out.push_back(p.where + ": " + member + " stands on the numbered row \"" + caption +

@@ -7,7 +7,8 @@
 // A row's caption is its leading text: from its first character to a dot leader (" .."), two
 // blanks, a field or the end, blanks within it collapsed. A row whose caption begins with a line
 // number (1-99 and a letter, "14", "26b") is a numbered row. The check:
-//   - every field of the table stands on a row whose caption is its line number and caption;
+//   - every field of the table stands on a row whose caption is its line number and caption, or
+//     on a row that continues one (no line number, right below it);
 //   - every amount or count of a form the table covers that stands on a numbered row is in it;
 //   - a line number written right before a field (the printed form repeats it) is the field's;
 //   - every field of the table is on its form's screens (a printed page may leave one out).
@@ -47,7 +48,14 @@ struct PlacedField {
     std::string row;
     int col = 1;
     std::string where;  // the place, for messages ("form 1, page 3, row 15")
+    // When the row begins with no line number: the nearest row above it, with no empty row
+    // between, that does (a caption may run over several rows); else empty.
+    std::string heading;
 };
+
+// The heading of the row at `index` among `rows`: the nearest row above it that begins with a
+// line number, with no empty row between; empty when the row itself begins with one or none does.
+std::string heading_of(const std::vector<std::string>& rows, std::size_t index);
 
 // The leading text of a row, blanks collapsed (exposed for tests).
 std::string row_caption(std::string_view row);

@@ -32,7 +32,7 @@ LineTable table_of(const std::string& text) {
 
 // A field standing at the first '~' of its row.
 PlacedField placed(int form, const char* member, const std::string& row, const std::string& where) {
-    return {form, field_index(form, member), row, static_cast<int>(row.find('~')) + 1, where};
+    return {form, field_index(form, member), row, static_cast<int>(row.find('~')) + 1, where, {}};
 }
 
 bool any_has(const std::vector<std::string>& v, const std::string& part) {
@@ -122,6 +122,24 @@ TEST(CheckLines, NamesUnlistedNumberedAmountsWrongMarksAndMissingScreenFields) {
     EXPECT_EQ(got[2], "lines.txt:3: line23 is on no screen of form 1");
     // A printed page may leave a line out.
     EXPECT_EQ(check_lines(t, fields, Placement::print).size(), 2u);
+}
+
+// A caption may run over two rows: a field on the row that continues it (no line number, right
+// below) is checked against the row above; an empty row between ends the caption.
+TEST(CheckLines, AFieldOnAContinuedRowTakesTheCaptionAboveIt) {
+    const LineTable t = table_of("form 9\nline4 | 4 | Excess unemployment contributions\n");
+    const std::vector<std::string> rows = {" 4 Excess unemployment contributions",
+                                           "     (to line 40) ....... ~~~~~~~~~~~~", "",
+                                           "     (to line 40) ....... ~~~~~~~~~~~~"};
+    EXPECT_EQ(heading_of(rows, 1), rows[0]);
+    EXPECT_EQ(heading_of(rows, 3), "");
+    EXPECT_EQ(heading_of(rows, 0), "");  // a numbered row is its own
+    PlacedField below = placed(9, "line4", rows[1], "a");
+    below.heading = heading_of(rows, 1);
+    EXPECT_TRUE(check_lines(t, {&below, 1}, Placement::print).empty());
+    PlacedField apart = placed(9, "line4", rows[3], "b");
+    apart.heading = heading_of(rows, 3);
+    ASSERT_EQ(check_lines(t, {&apart, 1}, Placement::print).size(), 1u);
 }
 
 // The shipped screens with one caption planted wrong: the check names the field.

@@ -163,10 +163,11 @@ std::vector<captool::PlacedField> placed_fields(std::span<const unsigned char> d
             for (const scn::Field* f : page.fields())
                 put(f->row, f->col, std::string(f->len(), '~'));
             for (const scn::Field* f : page.fields()) {
-                out.push_back({k, index++, rows[f->row <= 25 ? f->row : 0], f->col,
+                const std::size_t r = f->row <= 25 ? f->row : 0;
+                out.push_back({k, index++, rows[r], f->col,
                                "form " + std::to_string(k) + ", page " +
-                                   std::to_string(page.number) + ", row " +
-                                   std::to_string(f->row)});
+                                   std::to_string(page.number) + ", row " + std::to_string(f->row),
+                               captool::heading_of(rows, r)});
             }
         }
     }

@@ -163,10 +163,36 @@ class Commands(unittest.TestCase):
                                                    "LPT1"]):
             with self.subTest(args=args):
                 self.assertEqual(self.prog.run(*args).returncode, 2)
+        # A PDF output is the run rendered by the emulated printer of the printer type.
         r = self.prog.run("print", good, "-o", "out.pdf")
-        self.assertEqual((r.returncode, r.stderr),
-                         (1, "nj91: out.pdf: PDF output is not available in this build\n"))
-        self.assertFalse(self.prog.exists("out.pdf"))
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertTrue(self.prog.read("out.pdf").startswith(b"%PDF-"))
+        r = self.prog.run("print", good, "-o", "no/such/dir/out.pdf")
+        self.assertEqual(r.returncode, 1)
+
+    def test_print_flags_over_the_print_options(self):
+        ret = self.prog.imported(RESIDENT, "ret/SMITH.NJ1")
+
+        def printed(*flags):
+            r = self.prog.run("print", ret, *flags, "-o", "out.ldt")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            return self.prog.read("out.ldt")
+
+        draft = printed()
+        self.assertTrue(draft.startswith(b"\x1bE      NJ-1040"))  # Epson 9-pin, as set
+        self.assertIn(b"NEW JERSEY", draft)
+        self.assertTrue(printed("--printer", "hp").startswith(b"\x1bE\x1b(10U"))  # PCL
+        self.assertTrue(printed("--mode", "graphic").startswith(b"\x1b3\x12"))
+        data = printed("--mode", "data")
+        self.assertNotIn(b"NEW JERSEY", data)  # the form's own texts are the printed form's
+        self.assertIn(b"JOHN", data)
+        # Whole sets one after another, or each form's copies one after another.
+        self.assertEqual(printed("--collate", "--copies", "2"), draft * 2)
+        three = printed("--copies", "3")
+        self.assertEqual((len(three), three.count(b"\x0c")),
+                         (3 * len(draft), 3 * draft.count(b"\x0c")))
+        self.assertNotEqual(three, draft * 3)
+        self.assertEqual(self.prog.run("print", ret, "--copies", "10", "-o", "x").returncode, 2)
 
     def test_list_shows_the_office(self):
         self.prog.imported(RESIDENT, "ret/SMITH.NJ1")

@@ -195,9 +195,7 @@ class PrintTest(unittest.TestCase):
             self.assertFalse(self.prog.exists("C/NJ91/BETA.LDT"))
             self.quit(p)
 
-    def print_saved_return(self):
-        """Prints every form of the saved return ALPHA from the main menu's "2"; answers the
-        screen the run ends on (the main menu, or a question of the printer)."""
+    def test_a_run_to_the_printer_port_is_one_job(self):
         self.prog.write("C/NJ91/ALPHA.NJ1", return_file("FIRST", "ANN", "ALPHA"))
         with self.prog.pane() as p:
             p.wait_for("Main Menu")
@@ -206,25 +204,34 @@ class PrintTest(unittest.TestCase):
             p.send("Enter")
             p.wait_for("Print all forms")
             p.send("3")
-            screen = p.wait_for(lambda s: ("Main Menu" in s or "not ready" in s) and s)
-            if "Main Menu" in screen:
-                self.quit(p)
-            return screen
-
-    def test_a_run_to_the_printer_port_is_one_job(self):
-        self.assertNotIn("Printer not ready", self.print_saved_return())
+            p.wait_for("Main Menu")
+            self.quit(p)
         job = self.prog.read("lpt1.prn")
         self.assertEqual(job.count(b"\x0c"), 3)
         self.assertIn(b"ALPHA  ANN", job)
         # An Epson 9-pin by default: no set-up string, the first row's bold code ESC "E".
         self.assertTrue(job.startswith(b"\x1bE      NJ-1040"), job[:20])
 
-    def test_the_first_run_to_the_spool_file_of_the_returns_directory_prints(self):
-        # LPT1 as it is by default: the file LPT1.PRN in the returns directory.
+    def test_the_first_run_to_the_default_destination_of_lpt1_prints(self):
+        # LPT1 as it is by default on a machine without lp: a PDF of the run in the returns
+        # directory, named after the return.
         del self.prog.env["NJ91_PRINTERS"]
-        self.assertNotIn("Printer not ready", self.print_saved_return())
-        self.assertIn(b"ALPHA  ANN", self.prog.read("C/NJ91/LPT1.PRN"))
-
+        self.prog.write("C/NJ91/ALPHA.NJ1", return_file("FIRST", "ANN", "ALPHA"))
+        with self.prog.pane() as p:
+            p.wait_for("Main Menu")
+            p.send("2")
+            p.wait_for("ALPHA")
+            p.send("Enter")
+            p.wait_for("Print all forms")
+            p.send("3")
+            screen = p.wait_for(lambda s: ("Printed to" in s or "not ready" in s) and s)
+            self.assertNotIn("Printer not ready", screen)
+            self.assertIn("ALPHA.PDF", screen)
+            p.send("Enter")
+            p.wait_for("Main Menu")
+            self.quit(p)
+        self.assertTrue(self.prog.read("C/NJ91/ALPHA.PDF").startswith(b"%PDF-"))
+        self.assertFalse(self.prog.exists("C/NJ91/LPT1.PRN"))
 
 if __name__ == "__main__":
     unittest.main()

@@ -1518,7 +1518,10 @@ CompileResult compile(const CompileInput& in) {
     if (in.lines && src.form > 0) {
         std::vector<captool::PlacedField> placed;
         for (const auto& p : src.pages) {
-            for (const auto& r : p.rows) {
+            std::vector<std::string> drawn_rows;
+            for (const auto& r : p.rows) drawn_rows.push_back(r.grid);
+            for (std::size_t ri = 0; ri < p.rows.size(); ++ri) {
+                const auto& r = p.rows[ri];
                 std::string drawn = r.grid;
                 for (const auto& sg : r.segs) {
                     if (sg.kind != Seg::slot) continue;
@@ -1531,7 +1534,8 @@ CompileResult compile(const CompileInput& in) {
                     if (sg.kind != Seg::slot || !sg.member_spec || r.map.unknown) continue;
                     if (sg.item.kind != Item::field && sg.item.kind != Item::check) continue;
                     placed.push_back({r.map.form, sg.item.number, drawn, sg.col,
-                                      "line " + std::to_string(r.line)});
+                                      "line " + std::to_string(r.line),
+                                      captool::heading_of(drawn_rows, ri)});
                 }
             }
         }
