@@ -88,27 +88,9 @@ int attach(int type) {
 // support table, they attach to whatever line they are opened from.
 int add_list(int parent, int line) {
     make_current(parent);
-    const int index = ++ctr5;
-    actp[line] = static_cast<unsigned char>(index);
-    table5& e = actforms[index];
-    std::memset(&e, 0, sizeof e);
+    const table5& p = actforms[parent];
+    const int index = append_copy(FT_LIST, p.aform, p.copy, p.lvl + 1, line, line, "14\0");
     table4& f = form[FT_LIST];
-    e.aform = FT_LIST;
-    e.copy = ++f.inuse;
-    e.supf = actforms[parent].aform;
-    e.supc = actforms[parent].copy;
-    e.supl = e.supl2 = static_cast<unsigned char>(line);
-    std::memcpy(e.suplabel, "14\0", 4);
-    e.lvl = static_cast<unsigned char>(actforms[parent].lvl + 1);
-    std::memset(e.formid, ' ', 20);
-    e.diskadr = -1;
-    e.nextcpy = static_cast<unsigned char>(index);
-    if (f.firstcpy == 0) {
-        f.firstcpy = static_cast<unsigned char>(index);
-    } else {
-        actforms[f.lastcpy].nextcpy = static_cast<unsigned char>(index);
-    }
-    f.lastcpy = static_cast<unsigned char>(index);
     set_addr(FT_LIST);
     load_forms(FT_LIST);
     const bool first_use = f.copyinmem == 0;

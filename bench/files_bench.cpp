@@ -16,8 +16,10 @@
 
 #include "files/change.h"
 #include "files/recall.h"
+#include "files/recovery.h"
 #include "files/save.h"
 #include "forms/model.h"
+#include "forms/support.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
@@ -94,27 +96,9 @@ void make_current(int index) {
 // A copy of `type` on field `line` of copy `parent`, current and empty.
 int add_copy(int type, int parent, int line) {
     make_current(parent);
-    const int index = ++ctr5;
-    actp[line] = static_cast<unsigned char>(index);
-    table5& e = actforms[index];
-    std::memset(&e, 0, sizeof e);
+    const table5& p = actforms[parent];
+    const int index = append_copy(type, p.aform, p.copy, p.lvl + 1, line, line, "14\0");
     table4& f = form[type];
-    e.aform = static_cast<unsigned char>(type);
-    e.copy = ++f.inuse;
-    e.supf = actforms[parent].aform;
-    e.supc = actforms[parent].copy;
-    e.supl = e.supl2 = static_cast<unsigned char>(line);
-    std::memcpy(e.suplabel, "14\0", 4);
-    e.lvl = static_cast<unsigned char>(actforms[parent].lvl + 1);
-    std::memset(e.formid, ' ', 20);
-    e.diskadr = -1;
-    e.nextcpy = static_cast<unsigned char>(index);
-    if (f.firstcpy == 0) {
-        f.firstcpy = static_cast<unsigned char>(index);
-    } else {
-        actforms[f.lastcpy].nextcpy = static_cast<unsigned char>(index);
-    }
-    f.lastcpy = static_cast<unsigned char>(index);
     set_addr(type);
     load_forms(static_cast<int16_t>(type));
     const bool first_use = f.copyinmem == 0;
@@ -254,6 +238,47 @@ void BM_WriteRecords100(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WriteRecords100)->Unit(benchmark::kMillisecond);
+
+// The snapshot the idle wait writes of a 100-copy return: every copy made current in turn, the
+// records written under the temporary name, compared with the previous snapshot, then flushed
+// and put in place. "Changed" alters one value before each snapshot, so that every one is
+// written; "Unchanged" finds the previous snapshot equal and writes nothing.
+void snapshot_bench(benchmark::State& state, bool change) {
+    start();
+    build_return();
+    saved = 0;
+    recovery_take_up();
+    if (recovery_write(false) != 1) std::abort();
+    Counting counting(true);
+    plat::set_fileops(&counting);
+    int64_t snapshots = 0;
+    const int64_t writes_before = recovery_writes();
+    for (auto _ : state) {
+        if (change) {
+            make_current(0);
+            set_field_long(FT_1040, 32, static_cast<int32_t>(snapshots));
+        }
+        if (recovery_write(true) != 1) std::abort();
+        ++snapshots;
+    }
+    plat::set_fileops(nullptr);
+    const auto per = [&](double v) {
+        return benchmark::Counter(v / static_cast<double>(snapshots));
+    };
+    state.counters["flushes"] = per(counting.flushes());
+    state.counters["syscalls"] = per(counting.calls(plat::FsOp::Any));
+    state.counters["written"] = per(static_cast<double>(recovery_writes() - writes_before));
+}
+
+void BM_RecoverySnapshot100Changed(benchmark::State& state) {
+    snapshot_bench(state, true);
+}
+BENCHMARK(BM_RecoverySnapshot100Changed)->Unit(benchmark::kMillisecond);
+
+void BM_RecoverySnapshot100Unchanged(benchmark::State& state) {
+    snapshot_bench(state, false);
+}
+BENCHMARK(BM_RecoverySnapshot100Unchanged)->Unit(benchmark::kMillisecond);
 
 void BM_LoadReturn100(benchmark::State& state) {
     start();

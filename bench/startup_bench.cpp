@@ -13,6 +13,7 @@
 #include "platform/dos_testing.h"
 #include "platform/drives.h"
 #include "platform/embedded.h"
+#include "platform/faultfs.h"
 #include "platform/headless.h"
 #include "screen/loader.h"
 #include "shell/begin1.h"
@@ -59,6 +60,34 @@ void BM_PlatformStartUp(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlatformStartUp);
+
+// The settings written at exit when the run changed none: the file is read and compared, and
+// nothing is written or flushed.
+void BM_ExitUnchangedSettings(benchmark::State& state) {
+    program_drives();
+    nj::plat::FaultFs counting;
+    nj::plat::set_fileops(&counting);
+    int64_t exits = 0;
+    for (auto _ : state) {
+        if (!nj::save_parms()) {
+            state.SkipWithError("the settings could not be written");
+            break;
+        }
+        ++exits;
+    }
+    nj::plat::set_fileops(nullptr);
+    const auto per = [&](nj::plat::FsOp op) {
+        return benchmark::Counter(static_cast<double>(counting.calls(op)) /
+                                  static_cast<double>(exits > 0 ? exits : 1));
+    };
+    state.counters["writes"] = per(nj::plat::FsOp::Write);
+    state.counters["flushes"] =
+        benchmark::Counter(static_cast<double>(counting.calls(nj::plat::FsOp::Sync) +
+                                               counting.calls(nj::plat::FsOp::SyncDir)) /
+                           static_cast<double>(exits > 0 ? exits : 1));
+    state.counters["syscalls"] = per(nj::plat::FsOp::Any);
+}
+BENCHMARK(BM_ExitUnchangedSettings)->Unit(benchmark::kMicrosecond);
 
 void BM_StartUpToMainMenu(benchmark::State& state) {
     program_drives();

@@ -15,14 +15,12 @@
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
 
 namespace {
-
-constexpr int16_t msg_not_installed = 0;
-constexpr int16_t msg_calc_limits = 42;
 
 constexpr int16_t calc_page = 7;  // memory, total, entry and pending operator, in this order
 constexpr int calc_fields = 4;

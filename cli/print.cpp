@@ -13,9 +13,9 @@
 #include "print/prtrun.h"
 #include "printer/render_pdf.h"
 #include "screen/messages.h"
-#include "screen/msgtext.h"
 #include "screen/video.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj::cli {

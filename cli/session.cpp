@@ -16,11 +16,11 @@
 #include "platform/headless.h"
 #include "platform/hostfile.h"
 #include "screen/messages.h"
-#include "screen/msgtext.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
 #include "shell/taxmenu.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj::cli {

@@ -15,6 +15,7 @@
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
@@ -22,9 +23,6 @@ namespace nj {
 program_starter start_program = plat::dos_exec;
 
 namespace {
-
-constexpr int16_t msg_no_memory = 4;
-constexpr int16_t msg_fed_not_found = 17;
 
 constexpr int16_t fed_page = 7;
 constexpr int label_return = 4;

@@ -21,6 +21,7 @@
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 #include "tax/njrecalc.h"
 
@@ -204,9 +205,6 @@ int srchtbl(const primetbl* tbl, int fedform, int fedfld) {
 }
 
 namespace {
-
-constexpr int16_t msg_disk_error = 10;
-constexpr int16_t msg_load_error = 28;
 
 constexpr int trailer_block_bytes = 4980;  // what follows an "S" record
 constexpr int other_block_bytes = 3960;    // what follows an "I" or "B" record

@@ -17,6 +17,7 @@
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
@@ -34,10 +35,6 @@ using dirlist::sel;
 using dirlist::taxdir;
 
 namespace {
-
-constexpr int msg_disk_error = 10;
-constexpr int msg_no_returns = 13;
-constexpr int msg_max_returns = 26;
 
 constexpr int16_t list_page = 8;
 constexpr int fields_per_row = 5;

@@ -15,6 +15,7 @@
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
@@ -24,10 +25,6 @@ using dirlist::dir_ctr;
 using dirlist::sel;
 
 namespace {
-
-constexpr int msg_invalid = 2;
-constexpr int msg_cant_open = 37;
-constexpr int msg_cant_create = 39;
 
 constexpr int16_t heading_page = 1;
 constexpr int16_t maint_page = 14;
@@ -191,7 +188,7 @@ void file_maint() {
                 help();
                 break;
             default:
-                message(msg_invalid);
+                message(msg_invalid_value);
                 continue;
         }
         restorescreen(3, 1, 22, 80, rows);

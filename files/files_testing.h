@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "files/save.h"
 #include "formats/scnfile.h"
 #include "forms/model.h"
+#include "forms/support.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
@@ -225,6 +227,49 @@ class FilesTest : public ::testing::Test {
     // ---- Building a return as the form handler does ----------------------------------------
 
     // An empty return of main form `type` in entry 0, made current.
+    // The return of the golden file: an NJ-1040 with two NJ-2450 copies on its withholding line,
+    // a Schedule A on line 31, and a detail list under the first NJ-2450's first wages.
+    void build_return() {
+        new_main(FT_1040);
+        set_text(FT_1040, 0, "JOHN");
+        set_text(FT_1040, 1, "SMITH");
+        set_char(11, '2');  // filing status
+        set_int(29, 12);    // months
+        set_long(32, 5000000);
+        set_long(34, -12345);  // a negative amount
+        set_long(36, 700);
+        p1040[36] = override_bit;
+        set_char(91, 'Y');
+        p1040[96] = override_bit;  // a blank text kept for its status byte
+
+        const int w1 = add_copy(FT_2450, 0, 64, "38");
+        set_char(0, '1');
+        set_text(FT_2450, 1, "ACME");
+        set_long(5, 3000000);
+        const int w2 = add_copy(FT_2450, 0, 64, "38");
+        set_char(0, '2');
+        set_text(FT_2450, 1, "BETA CO");
+        set_long(5, 150000);
+        const int sa = add_copy(FT_SCHA, 0, 58, "31");
+        set_text(FT_SCHA, 0, "NEW YORK");
+        set_long(1, 100000);
+        const int ls = add_copy(FT_LIST, w1, 5, "1a");
+        set_long(1, 50000);
+        set_text(FT_LIST, 2, "BONUS");
+        set_text(FT_LIST, 3, "JANUARY");
+        set_long(4, 50000);
+        ASSERT_EQ(w1, 1);
+        ASSERT_EQ(w2, 2);
+        ASSERT_EQ(sa, 3);
+        ASSERT_EQ(ls, 4);
+
+        const int32_t results[5] = {111, 222, -333, 444, 555};
+        std::memcpy(fSAVE, results, sizeof results);
+        pad_text(cfile, "SMITH", 8);
+        pad_text(cdesc, "SMITH FAMILY", 25);
+        pad_text(save_dir, "C:\\NJ91\\RETURNS", 25);
+    }
+
     static void new_main(int type) {
         zap_values();
         errflag = 0;
@@ -256,27 +301,9 @@ class FilesTest : public ::testing::Test {
     // leaves it current with empty values. Answers its active-form index.
     static int add_copy(int type, int parent, int line, const char* label) {
         open(parent);
-        const int index = ++ctr5;
-        actp[line] = static_cast<unsigned char>(index);  // the parent's line shows the copy
-        table5& e = actforms[index];
-        std::memset(&e, 0, sizeof e);
+        const table5& p = actforms[parent];
+        const int index = append_copy(type, p.aform, p.copy, p.lvl + 1, line, line, label);
         table4& f = form[type];
-        e.aform = static_cast<unsigned char>(type);
-        e.copy = ++f.inuse;
-        e.supf = actforms[parent].aform;
-        e.supc = actforms[parent].copy;
-        e.supl = e.supl2 = static_cast<unsigned char>(line);
-        std::strncpy(e.suplabel, label, 3);
-        e.lvl = static_cast<unsigned char>(actforms[parent].lvl + 1);
-        std::memset(e.formid, ' ', 20);
-        e.diskadr = -1;
-        e.nextcpy = static_cast<unsigned char>(index);
-        if (f.firstcpy == 0) {
-            f.firstcpy = static_cast<unsigned char>(index);
-        } else {
-            actforms[f.lastcpy].nextcpy = static_cast<unsigned char>(index);
-        }
-        f.lastcpy = static_cast<unsigned char>(index);
         set_addr(type);
         EXPECT_EQ(load_forms(static_cast<int16_t>(type)), 1);
         const bool first_use = f.copyinmem == 0;

@@ -6,15 +6,11 @@
 #include "screen/paint.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
 namespace {
-
-constexpr int msg_disk_full = 5;
-constexpr int msg_disk_error = 10;
-constexpr int msg_cant_open = 37;
-constexpr int msg_cant_create = 39;
 
 int write_failure() {
     return err_code != 255 ? msg_disk_error : msg_disk_full;

@@ -23,16 +23,13 @@
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 #include "tax/njrecalc.h"
 
 namespace nj {
 
 namespace {
-
-constexpr int msg_disk_error = 10;
-constexpr int msg_temp_error = 19;
-constexpr int msg_load_error = 28;
 
 constexpr int skipped_block_bytes = 3960;  // what follows an "I" or "B" record
 constexpr int form_entry_bytes = static_cast<int>(sizeof(table5));
@@ -182,7 +179,7 @@ int Loader::form_record(int len) {
     if (f.firstcpy == 0) {
         f.firstcpy = static_cast<unsigned char>(index);
     } else if (temp_put_whole(f.lastcpy) != 1) {
-        return msg_temp_error;
+        return msg_temp_storage;
     }
     clear_fields(static_cast<int16_t>(t));  // a loaded form gets no new-return defaults
     f.lastcpy = static_cast<unsigned char>(index);
@@ -245,18 +242,22 @@ int Loader::check_table() const {
 }  // namespace
 
 int recall() {
+    char path[plat::kMaxDosPath + 1];
+    if (!build_fname(path, d_returns, cfile, cext)) path[0] = '\0';
+    return recall_from(path);
+}
+
+int recall_from(const char* path) {
     zap_table4();
     ctr5 = 0;
     // The results come from the file's trailer, or are zero: never the previous return's.
     std::memset(fSAVE, 0, sizeof(int32_t) * 5);
 
-    char path[plat::kMaxDosPath + 1];
     err_code = 255;
     plat::Stream in;
     int err = 0;
     bool recalc = false;
-    if (!build_fname(path, d_returns, cfile, cext) ||
-        !in.open(path, "rb", plat::Stream::kWholeFileBuffer)) {
+    if (path[0] == '\0' || !in.open(path, "rb", plat::Stream::kWholeFileBuffer)) {
         err = msg_disk_error;
     } else {
         Loader loader(in);

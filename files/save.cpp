@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/fileutil.h"
+#include "files/recovery.h"
 #include "forms/callbacks.h"
 #include "forms/tempstore.h"
 #include "platform/dos.h"
@@ -18,6 +19,7 @@
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 #include "tax/njrecalc.h"
 
@@ -29,11 +31,6 @@ unsigned char buffer[max_record_bytes + 2];
 namespace {
 
 constexpr int ok = 255;
-constexpr int msg_disk_full = 5;
-constexpr int msg_bad_name = 6;
-constexpr int msg_disk_error = 10;
-constexpr int msg_cant_write = 11;
-constexpr int msg_load_error = 28;
 
 constexpr int16_t save_page = 4;
 constexpr int16_t exists_page = 5;
@@ -148,17 +145,7 @@ int write_return(int h) {
     scr_puts(status_row, msg_col, "Saving tax return...");
 
     bool shown = false;
-    int r = write_hdr(file);
-    for (int i = 0; r == ok && i <= ctr5; ++i) {
-        r = write_formid(file, i);
-        if (r != ok) {
-            shown = r != msg_disk_full && r != msg_disk_error;
-            break;
-        }
-        const int fields = field_count(actforms[i].aform);
-        for (int j = 0; r == ok && j < fields; ++j) r = write_dtl(file, j);
-    }
-    if (r == ok) r = write_save(file);
+    int r = write_records(file, nullptr, &shown);
     // The file counts as written only once it is on stable storage.
     if (r == ok && (!file.flush() || plat::dos_commit(file.handle()) != 0)) r = write_failure();
     if (!file.close() && r == ok) r = write_failure();
@@ -204,13 +191,53 @@ int init_save(int fld) {
     return data_head_bytes;
 }
 
-int write_hdr(plat::Stream& file) {
-    put16(buffer, header_bytes);
+int write_hdr(plat::Stream& file, const char* name) {
+    const int n = name != nullptr ? header_bytes + name_bytes : header_bytes;
+    put16(buffer, static_cast<unsigned>(n));
     buffer[2] = rec_header;
     std::memcpy(buffer + 3, date, 8);
     std::memcpy(buffer + 11, timebuf, 5);
     std::memcpy(buffer + 16, cdesc, desc_bytes);
-    return put(file, header_bytes);
+    if (name != nullptr) std::memcpy(buffer + header_bytes, name, name_bytes);
+    return put(file, n);
+}
+
+int write_records(plat::Stream& file, const char* name, bool* shown) {
+    *shown = false;
+    int r = write_hdr(file, name);
+    for (int i = 0; r == ok && i <= ctr5; ++i) {
+        r = write_formid(file, i);
+        if (r != ok) {
+            *shown = r != msg_disk_full && r != msg_disk_error;
+            break;
+        }
+        const int fields = field_count(actforms[i].aform);
+        for (int j = 0; r == ok && j < fields; ++j) r = write_dtl(file, j);
+    }
+    if (r == ok) r = write_save(file);
+    return r;
+}
+
+KeepCurrentCopy::KeepCurrentCopy()
+    : form_(frminmem),
+      copy_(frminmem != 0 ? form[frminmem].copyinmem : 0),
+      actd_(actd),
+      actt_(actt),
+      actp_(actp),
+      dataptr_(dataptr),
+      databytes_(databytes) {}
+
+KeepCurrentCopy::~KeepCurrentCopy() {
+    if (form_ != 0) {
+        set_addr(form_);
+        load_forms(form_);
+        if (copy_ != 0) load_data(form_, copy_);
+    }
+    actd = static_cast<table1a*>(actd_);
+    actt = static_cast<textitem*>(actt_);
+    actp = actp_;
+    dataptr = dataptr_;
+    databytes = databytes_;
 }
 
 int write_formid(plat::Stream& file, int index) {
@@ -380,8 +407,8 @@ int save_cont() {
     SaveNames names;
     if (!save_names(&names)) return 0;
 
-    const unsigned char form_before = frminmem;
-    const unsigned char copy_before = form_before ? form[form_before].copyinmem : 0;
+    // Writing makes every copy current in turn; the one that was comes back afterwards.
+    const KeepCurrentCopy keep;
 
     int choice = 0;
     bool exists = false;
@@ -392,12 +419,6 @@ int save_cont() {
     }
 
     const int result = go ? save_file(names.path, names.bak, choice == '1') : 0;
-
-    if (form_before != 0) {
-        set_addr(form_before);
-        load_forms(form_before);
-        if (copy_before != 0) load_data(form_before, copy_before);
-    }
     if (result == 1) clear_status_line();
     return result;
 }
@@ -440,6 +461,7 @@ int save_return() {
     eop_key = eop_before;
     restore_handler();
     if (result == 1 && std::memcmp(before, cfile, sizeof cfile) != 0) sort_dir = 1;
+    if (result == 1) recovery_remove();  // the saved file holds the work now
     return result;
 }
 

@@ -37,6 +37,7 @@ constexpr int trailer_bytes = 3;           // the length the trailer's length wo
 constexpr int trailer_extra_bytes = 20;    // the results after the trailer, not counted
 constexpr int max_record_bytes = 2 + 256;  // length word and the longest body a reader takes
 constexpr int desc_bytes = 25;             // the description in the header
+constexpr int name_bytes = 8;              // a return's name, when a header carries it
 
 // Directory the return is saved to (the save dialog's first field), 25 characters.
 extern char save_dir[26];
@@ -62,8 +63,36 @@ int what_next();
 // message (the file may then be partly written).
 int todisk(const char* path);
 
+// Writes the records of the return in memory to `file`: the header (carrying the return's name
+// `name`, 8 characters, after the description when it is not null), every active form copy with
+// its values, and the trailer. 255, or the number of the message of the failure; *shown tells
+// whether a writer showed that message itself. The copies are made current in turn.
+int write_records(plat::Stream& file, const char* name, bool* shown);
+
+// Keeps the form and copy that are current (the form's screens, its values and the arrays the
+// field editor works on) and makes them current again when it goes out of scope, after a writer
+// has made every copy current in turn.
+class KeepCurrentCopy {
+  public:
+    KeepCurrentCopy();
+    ~KeepCurrentCopy();
+    KeepCurrentCopy(const KeepCurrentCopy&) = delete;
+    KeepCurrentCopy& operator=(const KeepCurrentCopy&) = delete;
+
+  private:
+    unsigned char form_;
+    unsigned char copy_;
+    void* actd_;
+    void* actt_;
+    unsigned char* actp_;
+    unsigned char* dataptr_;
+    int16_t databytes_;
+};
+
 // The record writers: 255 on success, or the number of the message that reports the failure.
-int write_hdr(plat::Stream& file);
+// With `name`, the header carries the return's name after the description (header_bytes +
+// name_bytes in all); readers of return files take the description and pass over the rest.
+int write_hdr(plat::Stream& file, const char* name = nullptr);
 // The form record of active-form entry `index`; then makes that copy current (its screens and its
 // data). Shows message 11 or 28 itself when the copy cannot be made current.
 int write_formid(plat::Stream& file, int index);

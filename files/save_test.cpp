@@ -35,49 +35,6 @@ using testing::Y;
 
 class SaveTest : public FilesTest {
   protected:
-    // The return of the golden file: an NJ-1040 with two NJ-2450 copies on its withholding line,
-    // a Schedule A on line 31, and a detail list under the first NJ-2450's first wages.
-    void build_return() {
-        new_main(FT_1040);
-        set_text(FT_1040, 0, "JOHN");
-        set_text(FT_1040, 1, "SMITH");
-        set_char(11, '2');  // filing status
-        set_int(29, 12);    // months
-        set_long(32, 5000000);
-        set_long(34, -12345);  // a negative amount
-        set_long(36, 700);
-        p1040[36] = override_bit;
-        set_char(91, 'Y');
-        p1040[96] = override_bit;  // a blank text kept for its status byte
-
-        const int w1 = add_copy(FT_2450, 0, 64, "38");
-        set_char(0, '1');
-        set_text(FT_2450, 1, "ACME");
-        set_long(5, 3000000);
-        const int w2 = add_copy(FT_2450, 0, 64, "38");
-        set_char(0, '2');
-        set_text(FT_2450, 1, "BETA CO");
-        set_long(5, 150000);
-        const int sa = add_copy(FT_SCHA, 0, 58, "31");
-        set_text(FT_SCHA, 0, "NEW YORK");
-        set_long(1, 100000);
-        const int ls = add_copy(FT_LIST, w1, 5, "1a");
-        set_long(1, 50000);
-        set_text(FT_LIST, 2, "BONUS");
-        set_text(FT_LIST, 3, "JANUARY");
-        set_long(4, 50000);
-        ASSERT_EQ(w1, 1);
-        ASSERT_EQ(w2, 2);
-        ASSERT_EQ(sa, 3);
-        ASSERT_EQ(ls, 4);
-
-        const int32_t results[5] = {111, 222, -333, 444, 555};
-        std::memcpy(fSAVE, results, sizeof results);
-        pad_text(cfile, "SMITH", 8);
-        pad_text(cdesc, "SMITH FAMILY", 25);
-        pad_text(save_dir, "C:\\NJ91\\RETURNS", 25);
-    }
-
     std::string golden() const {
         std::string f = header("12/22/91", "10:30", "SMITH FAMILY             ");
         f += form_rec(FT_1040, 1, 0, 0, 0, std::string("   \0", 4), 0, 0, -1);

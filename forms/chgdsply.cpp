@@ -13,6 +13,7 @@
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
@@ -21,11 +22,6 @@ char unused[7] = "Unused";
 
 namespace {
 
-constexpr int16_t msg_temp_space = 3;      // "Not enough temp work space"
-constexpr int16_t msg_table_full = 16;     // "Can't support any more forms"
-constexpr int16_t msg_chain_level = 20;    // "Can't chain any more forms to this form"
-constexpr int16_t msg_all_copies = 22;     // "Max number of copies in use"
-constexpr int16_t msg_not_available = 30;  // "Form not available in this Orvan version."
 constexpr int32_t min_temp_space = 20000;
 
 constexpr int copy_list_page = 12;  // the form's description, then 13 rows
@@ -248,7 +244,7 @@ int newentry(int s, int i, int f) {
     int16_t msg = 0;
     if (ft.scroffset == 0) msg = msg_not_available;
     if (ft.inuse >= (ft.maxcopy > 1 ? ft.maxcopy : 1)) msg = msg_all_copies;
-    if (ft.maxcopy >= 2 && diskspc(d_work[0]) < min_temp_space) msg = msg_temp_space;
+    if (ft.maxcopy >= 2 && diskspc(d_work[0]) < min_temp_space) msg = msg_no_temp_space;
     if (ctr5 >= max_actforms - 1) msg = msg_table_full;
     if (actforms[i].lvl >= max_chain_level) msg = msg_chain_level;
     if (msg != 0) {
@@ -263,31 +259,7 @@ int newentry(int s, int i, int f) {
     const table5& parent = actforms[i];
     set_addr(parent.aform);
 
-    const int n = ++ctr5;
-    const bool had_copies = ft.inuse > 0;
-    table5& e = actforms[n];
-    e.aform = static_cast<unsigned char>(s);
-    ++ft.inuse;
-    e.copy = ft.inuse;
-    e.supf = parent.aform;
-    e.supc = parent.copy;
-    e.supl = static_cast<unsigned char>(line1);
-    e.supl2 = static_cast<unsigned char>(line2);
-    std::memset(e.suplabel, 0, sizeof e.suplabel);
-    if (const char* label = actd[f].label) new_str(e.suplabel, label, 3);
-    e.nextcpy = static_cast<unsigned char>(n);
-    e.lvl = static_cast<unsigned char>(parent.lvl + 1);
-    fill(e.formid, ' ', 20);
-    e.formid[20] = '\0';
-    e.diskadr = -1;
-
-    actp[line1] = static_cast<unsigned char>(n);
-    actp[line2] = static_cast<unsigned char>(n);
-
-    if (had_copies) actforms[ft.lastcpy].nextcpy = static_cast<unsigned char>(n);
-    if (e.copy == 1) ft.firstcpy = static_cast<unsigned char>(n);
-    ft.lastcpy = static_cast<unsigned char>(n);
-    return n;
+    return append_copy(s, parent.aform, parent.copy, parent.lvl + 1, line1, line2, actd[f].label);
 }
 
 }  // namespace nj

@@ -12,8 +12,8 @@
 #include "forms/support_testing.h"
 #include "platform/dos.h"
 #include "screen/messages.h"
-#include "screen/msgtext.h"
 #include "screen/video.h"
+#include "state/msgtext.h"
 
 namespace nj {
 namespace {

@@ -7,12 +7,12 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "state/catalog.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
 namespace {
 
-constexpr int16_t msg_no_support = 15;  // "No supporting detail for this line"
 constexpr unsigned char copy_bits = 0x7F;
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "state/catalog.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
@@ -20,8 +21,7 @@ int16_t index_map[max_actforms];
 
 namespace {
 
-constexpr int16_t msg_main_form = 9;  // "Can't delete main form"
-constexpr int delete_heading = 11;    // the form list's heading: deleting
+constexpr int delete_heading = 11;  // the form list's heading: deleting
 constexpr unsigned char no_next = 255;
 
 struct Watched {
@@ -64,7 +64,7 @@ int check_delete(const char* marks) {
     if (marks[0] == '+') {
         // The form handler repaints its tax line over the status line next: the message stands
         // until a key is pressed, and that key is left for the handler.
-        message(msg_main_form);
+        message(msg_cant_delete_main);
         wait_for_keyboardhit();
         return 0;
     }

@@ -18,9 +18,9 @@
 #include "forms/support.h"
 #include "forms/support_testing.h"
 #include "screen/messages.h"
-#include "screen/msgtext.h"
 #include "screen/paint.h"
 #include "screen/video.h"
+#include "state/msgtext.h"
 #include "tax/njrecalc.h"
 
 namespace nj {

@@ -17,6 +17,7 @@
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
@@ -34,11 +35,6 @@ char dr[max_actforms + 1];
 int16_t f8_choice = 0;
 
 namespace {
-
-constexpr int16_t msg_main_form = 23;     // "Must start a new return from the main menu"
-constexpr int16_t msg_use_f6 = 25;        // "Must access this form using F6 on specific line"
-constexpr int16_t msg_wrong_return = 27;  // "Supporting form cannot attach to this tax return"
-constexpr int16_t msg_table_full = 16;    // "Can't support any more forms"
 
 constexpr int form_list_page = 10;  // the return's name, then 14 rows of five fields
 constexpr int catalogue_page = 17;  // three heading texts, then the list slots
@@ -169,7 +165,7 @@ int attach_to_mainform(int k) {
 }
 
 int ok_to_add_form(int f) {
-    if (main_type(f) && form[f].inuse == 0) return msg_main_form;
+    if (main_type(f) && form[f].inuse == 0) return msg_start_from_menu;
     int first = -1;
     for (int k = 0; ref[k].form != 255; ++k) {
         if (ref[k].form == f) {
@@ -184,6 +180,36 @@ int ok_to_add_form(int f) {
     return msg_wrong_return;
 }
 
+int append_copy(int type, int supf, int supc, int lvl, int line1, int line2, const char* label) {
+    const int n = ++ctr5;
+    table4& ft = form[type];
+    const bool had_copies = ft.inuse > 0;
+    table5& e = actforms[n];
+    e.aform = static_cast<unsigned char>(type);
+    ++ft.inuse;
+    e.copy = ft.inuse;
+    e.supf = static_cast<unsigned char>(supf);
+    e.supc = static_cast<unsigned char>(supc);
+    e.supl = static_cast<unsigned char>(line1);
+    e.supl2 = static_cast<unsigned char>(line2);
+    std::memset(e.suplabel, 0, sizeof e.suplabel);
+    if (label) new_str(e.suplabel, label, 3);
+    e.nextcpy = static_cast<unsigned char>(n);
+    e.lvl = static_cast<unsigned char>(lvl);
+    fill(e.formid, ' ', 20);
+    e.formid[20] = '\0';
+    e.diskadr = -1;
+
+    actp[line1] = static_cast<unsigned char>(n);
+    actp[line2] = static_cast<unsigned char>(n);
+
+    if (had_copies) actforms[ft.lastcpy].nextcpy = static_cast<unsigned char>(n);
+    if (e.copy == 1) ft.firstcpy = static_cast<unsigned char>(n);
+    ft.lastcpy = static_cast<unsigned char>(n);
+    return n;
+}
+
+// The last entry examined answers: docs/fidelity.md, "Supporting forms, copy lists ...".
 int get_xref_ptr(int f, int* parent, int* line1, int* line2) {
     *parent = 0;
     *line1 = 0;
@@ -221,31 +247,8 @@ int add_form(int f) {
     set_addr(p);
     const int parent_copy = form[p].copyinmem;
 
-    const int n = ++ctr5;
-    table4& ft = form[f];
-    const bool had_copies = ft.inuse > 0;
-    table5& e = actforms[n];
-    e.aform = static_cast<unsigned char>(f);
-    ++ft.inuse;
-    e.copy = ft.inuse;
-    e.supf = static_cast<unsigned char>(p);
-    e.supc = 1;
-    e.supl = static_cast<unsigned char>(line1);
-    e.supl2 = static_cast<unsigned char>(line2);
-    std::memset(e.suplabel, 0, sizeof e.suplabel);
-    if (const char* label = actd[line1].label) new_str(e.suplabel, label, 3);
-    e.nextcpy = static_cast<unsigned char>(n);
-    e.lvl = static_cast<unsigned char>(actforms[parent_copy].lvl + 1);
-    fill(e.formid, ' ', 20);
-    e.formid[20] = '\0';
-    e.diskadr = -1;
-
-    actp[line1] = static_cast<unsigned char>(n);
-    actp[line2] = static_cast<unsigned char>(n);
-
-    if (had_copies) actforms[ft.lastcpy].nextcpy = static_cast<unsigned char>(n);
-    if (e.copy == 1) ft.firstcpy = static_cast<unsigned char>(n);
-    ft.lastcpy = static_cast<unsigned char>(n);
+    const int n =
+        append_copy(f, p, 1, actforms[parent_copy].lvl + 1, line1, line2, actd[line1].label);
 
     // The new copy starts empty. When the copy it replaces could not be put away, that copy is
     // still in u and keeps its values; the new one is emptied when it is first opened.

@@ -40,6 +40,14 @@ extern char dr[max_actforms + 1];
 // 0 before the first choice (the first form is highlighted).
 extern int16_t f8_choice;
 
+// Adds a copy of form type `type` at the end of the active-form table and of its type's copy
+// chain, attached to lines `line1` and `line2` of copy `supc` of form type `supf` at chain level
+// `lvl` - 1, whose form is current: the parent's status bytes of the two lines point at the new
+// copy. Its label is the first three characters of `label` (none for nullptr), its formid blank,
+// it has no record in the temporary work file. The table must have room (ctr5 below
+// max_actforms - 1). Answers the new copy's active-form index.
+int append_copy(int type, int supf, int supc, int lvl, int line1, int line2, const char* label);
+
 // 1 when entry k of ref attaches to this return: its parent is the return's main form, or a form
 // that itself attaches to it.
 int attach_to_mainform(int k);

@@ -10,8 +10,8 @@
 
 #include "forms/support_testing.h"
 #include "screen/messages.h"
-#include "screen/msgtext.h"
 #include "screen/video.h"
+#include "state/msgtext.h"
 
 namespace nj {
 namespace {

@@ -19,17 +19,13 @@
 #include "screen/screens.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
 
 namespace {
 
-constexpr int16_t msg_invalid_drive = 1;
-constexpr int16_t msg_no_temp_space = 3;
-constexpr int16_t msg_no_memory = 4;
-constexpr int16_t msg_drive_not_ready = 7;
-constexpr int16_t msg_temp_storage = 19;       // "Error with temp storage file"
 constexpr int32_t min_free_for_write = 20000;  // bytes the work drive needs before a write
 constexpr int max_alternates = 99;             // TEMP!1 ... TEMP!99 when the name is taken
 
@@ -245,6 +241,7 @@ int load_data(int type, int index) {
     table4& f = form[type];
     if (f.maxcopy >= 2) {
         const int m = f.copyinmem;
+        // With copyinmem 0 nothing is fetched: docs/fidelity.md, "The return model, ...".
         if (m != 0 && m != index) {
             if (!temp_put(m)) return 0;  // the outgoing copy stays current
             if (actforms[index].diskadr != -1) {

@@ -14,10 +14,10 @@
 
 #include "platform/arena.h"
 #include "platform/faultfs.h"
-#include "screen/msgtext.h"
 #include "screen/screens_testing.h"
 #include "screen/video.h"
 #include "state/catalog.h"
+#include "state/msgtext.h"
 
 namespace nj {
 namespace {

@@ -8,18 +8,14 @@
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "state/catalog.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
 namespace {
 
-constexpr int16_t msg_invalid = 2;       // "Invalid value"
-constexpr int16_t msg_not_joint = 21;    // "Not filing joint return"
-constexpr int16_t msg_bad_date = 31;     // "Bad date format. Enter as MM-DD-YY (01-01-92)"
-constexpr int16_t msg_before_1991 = 35;  // "Date must be 01-01-91 or later"
-constexpr int16_t msg_before_1992 = 36;  // "Date must be 01-01-92 or later"
-constexpr int ssn_word_chars = 11;       // the status words an SSN field may hold instead
-constexpr int blank_ssn_chars = 10;      // an SSN whose first 10 characters are blank is empty
+constexpr int ssn_word_chars = 11;   // the status words an SSN field may hold instead
+constexpr int blank_ssn_chars = 10;  // an SSN whose first 10 characters are blank is empty
 constexpr const char* see_statement = "See Stmt";
 
 // What a social security number field may hold instead of a number, each padded to 11 characters.
@@ -113,6 +109,7 @@ int check_ssn(int f) {
             if (same_ignoring_case(t.p, word, ssn_word_chars)) return 1;
         }
     }
+    // Ten blanks pass whatever follows: docs/fidelity.md, "The return model, ... validation".
     if (t.n >= blank_ssn_chars &&
         std::strspn(t.p, " ") >= static_cast<std::size_t>(blank_ssn_chars)) {
         return 1;
@@ -120,7 +117,7 @@ int check_ssn(int f) {
     const int len = actd[f].len < t.n ? actd[f].len : t.n;
     for (int k = 0; k < len; ++k) {
         const char c = t.p[k];
-        if (c != ' ' && c != '-' && !is_digit(c)) return refuse(msg_invalid);
+        if (c != ' ' && c != '-' && !is_digit(c)) return refuse(msg_invalid_value);
     }
     return 1;
 }
@@ -135,12 +132,14 @@ int check_date_from(int f, int first_year, int16_t msg) {
 
 }  // namespace
 
+// No lower bound, as it always was: docs/fidelity.md, "The return model, ... validation".
 int check_month(int f) {
-    return number_of(f) > 12 ? refuse(msg_invalid) : 1;
+    return number_of(f) > 12 ? refuse(msg_invalid_value) : 1;
 }
 
+// No lower bound, nor the month's length: docs/fidelity.md, "The return model, ... validation".
 int check_day(int f) {
-    return number_of(f) > 31 ? refuse(msg_invalid) : 1;
+    return number_of(f) > 31 ? refuse(msg_invalid_value) : 1;
 }
 
 int check_mdy(int f) {
@@ -167,7 +166,8 @@ int check_mdy(int f) {
 int check_NJ40(int f) {
     const char* label = actd[f].label;
     if (label == nullptr || !is(label, "F1")) return 1;
-    if (f40.filstat < '1' || f40.filstat > '5') return refuse(msg_invalid);
+    if (f40.filstat < '1' || f40.filstat > '5') return refuse(msg_invalid_value);
+    // A later change of status leaves the mark: docs/fidelity.md, "The return model, ...".
     if (f40.filstat == '2') f40.exs = 'X';
     return 1;
 }
@@ -188,7 +188,7 @@ int validate(int type, int f) {
         if (c == ' ') {
             t.p[0] = '1';
         } else if (c != '1' && c != '2') {
-            return refuse(msg_invalid);
+            return refuse(msg_invalid_value);
         } else if (c == '2' && f40.filstat != '2') {
             return refuse(msg_not_joint);
         }
@@ -202,10 +202,10 @@ int validate(int type, int f) {
         FieldText t = text_of(f);
         if (t.n > 0) t.p[0] = upper(t.p[0]);
         const char c = t.first();
-        return c == 'X' || c == ' ' || c == '_' ? 1 : refuse(msg_invalid);
+        return c == 'X' || c == ' ' || c == '_' ? 1 : refuse(msg_invalid_value);
     } else if (is(label, "T")) {
         const char c = text_of(f).first();
-        return c == ' ' || c == '_' || (c >= '1' && c <= '3') ? 1 : refuse(msg_invalid);
+        return c == ' ' || c == '_' || (c >= '1' && c <= '3') ? 1 : refuse(msg_invalid_value);
     } else if (is(label, "P4")) {
         if (!check_ssn(f)) return 0;
     } else if (is(label, "DT1")) {
@@ -216,7 +216,7 @@ int validate(int type, int f) {
 
     if (is(label, "1-2") || is(label, "1-3") || is(label, "1-4")) {
         const char c = text_of(f).first();
-        return c >= '1' && c <= label[2] ? 1 : refuse(msg_invalid);
+        return c >= '1' && c <= label[2] ? 1 : refuse(msg_invalid_value);
     }
     if (is(label, "UP")) {
         const FieldText t = text_of(f);

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "screen/msgtext.h"
 #include "screen/screens.h"
 #include "screen/screens_testing.h"
 #include "screen/video.h"
 #include "state/catalog.h"
+#include "state/msgtext.h"
 
 namespace nj {
 namespace {

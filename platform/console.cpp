@@ -11,6 +11,7 @@
 #include "platform/headless.h"
 #include "platform/keydecode.h"
 #include "platform/screenbuf.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace nj::plat {
@@ -47,6 +48,7 @@ struct Console {
     int rows = kScreenRows;
     int cols = kScreenCols;
     bool notice_shown = false;
+    bool gone = false;  // the terminal hung up: nothing more is read from it
     std::string key_bytes;
     std::string out;
 };
@@ -125,9 +127,15 @@ void decode_held(bool final) {
     c.held_len -= pos;
 }
 
-[[noreturn]] void terminal_gone() {
-    // The terminal hung up without a SIGHUP reaching us (or with SIGHUP ignored).
-    ::raise(SIGHUP);
+// The terminal hung up without a SIGHUP reaching us (or with SIGHUP ignored). A SIGHUP the
+// program holds is taken at its next safe point; until then the idle wait only sleeps.
+void terminal_gone() {
+    Console& c = con();
+    if (!c.gone) {
+        c.gone = true;
+        ::raise(SIGHUP);
+    }
+    if (signals_pending_ending() != 0) return;
     console_restore();
     std::exit(1);
 }
@@ -136,6 +144,11 @@ void decode_held(bool final) {
 // the moment a held Esc must be decided.
 void pump(int timeout_ms) {
     Console& c = con();
+    if (c.gone) {
+        const timespec pause{0, 1'000'000L * std::clamp(timeout_ms, 0, 1000)};
+        ::nanosleep(&pause, nullptr);
+        return;
+    }
     const int64_t delay_ns = static_cast<int64_t>(c.options.esc_delay_ms) * 1'000'000;
     if (c.held_len > 0) {
         const int64_t left = delay_ns - (now_ns() - c.last_byte_ns);
@@ -149,7 +162,10 @@ void pump(int timeout_ms) {
     }
     const int room = static_cast<int>(sizeof c.held - c.held_len);
     const int n = term_read(c.held + c.held_len, room, timeout_ms);
-    if (n < 0) terminal_gone();
+    if (n < 0) {
+        terminal_gone();
+        return;
+    }
     check_size(false);  // keys typed into a window just made too small are refused
     if (n > 0) {
         c.held_len += static_cast<size_t>(n);
@@ -282,6 +298,24 @@ void console_idle(int max_ms) {
     int wait = 1000 - static_cast<int>(ts.tv_nsec / 1'000'000) + 1;
     if (c.info.linux_console) wait = std::min(wait, kConsoleLedPollMs);
     pump(std::clamp(max_ms, 0, wait));
+}
+
+int64_t console_clock_ms() {
+    const int64_t ahead = con().kind == ConsoleKind::headless ? headless_clock_ahead() : 0;
+    return now_ns() / 1'000'000 + ahead;
+}
+
+void console_hold_stop_signals(bool hold) {
+    signals_hold_ending(hold);
+}
+
+int console_stop_signal() {
+    return signals_pending_ending();
+}
+
+void console_end_by_signal(int sig) {
+    console_restore();
+    signals_end_by(sig);
 }
 
 void console_bell() {

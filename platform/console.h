@@ -56,6 +56,15 @@ const std::string& console_key_bytes();
 // Flushes, then sleeps until input arrives or max_ms pass (and no longer than it takes to decide
 // a pending Esc). Headless: ends the run when the key queue is empty.
 void console_idle(int max_ms);
+// A monotonic clock in milliseconds, for measuring idle time.
+int64_t console_clock_ms();
+// Holds the signals that ask the program to stop (hangup, SIGTERM, SIGINT, SIGQUIT) for the
+// program to take at a safe point, instead of ending it at once (see platform/signals.h).
+void console_hold_stop_signals(bool hold);
+// The stopping signal held, 0 when none arrived.
+int console_stop_signal();
+// Restores the terminal and ends the program by signal `sig`.
+[[noreturn]] void console_end_by_signal(int sig);
 // Sounds the bell: a BEL goes out with the next flush.
 void console_bell();
 

@@ -127,6 +127,7 @@ bool parse_component(const std::string& raw, bool strict, bool wild, std::string
         }
     }
     if (strict && (name.size() > 8 || ext.size() > 3)) return false;
+    // Cut as DOS cuts them: docs/fidelity.md, "DOS drives and files".
     if (name.size() > 8) name.resize(8);
     if (ext.size() > 3) ext.resize(3);
     *out = ext.empty() ? name : name + "." + ext;

@@ -16,6 +16,7 @@ struct Headless {
     uint8_t kbflags = 0;
     bool mono = false;
     LocalTime time;
+    int64_t clock_ahead_ms = 0;  // how far the monotonic clock was moved on
 };
 
 Headless& state() {
@@ -66,6 +67,14 @@ int headless_bells() {
 
 void headless_set_time(const LocalTime& t) {
     state().time = t;
+}
+
+void headless_advance_clock(int64_t ms) {
+    state().clock_ahead_ms += ms;
+}
+
+int64_t headless_clock_ahead() {
+    return state().clock_ahead_ms;
 }
 
 void headless_set_kbflags(uint8_t flags) {

@@ -35,6 +35,8 @@ int headless_pending();
 int headless_bells();
 // The clock and the keyboard flags the program sees.
 void headless_set_time(const LocalTime& t);
+// Moves the monotonic clock (console_clock_ms) on by `ms`, as if that much time had passed.
+void headless_advance_clock(int64_t ms);
 void headless_set_kbflags(uint8_t flags);
 void headless_set_monochrome(bool mono);
 
@@ -53,6 +55,7 @@ void headless_note_bell();
 uint8_t headless_kbflags();
 bool headless_monochrome();
 LocalTime headless_time();
+int64_t headless_clock_ahead();
 void headless_reset();
 
 }  // namespace nj::plat

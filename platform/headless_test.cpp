@@ -37,9 +37,9 @@ TEST_F(Headless, StartsBlankWithAnEmptyQueue) {
 }
 
 TEST_F(Headless, KeysComeOutInOrderThenTheRunEnds) {
-    headless_push_keys({keys::kF1, 'x'});
+    headless_push_keys({K_F1, 'x'});
     EXPECT_TRUE(console_key_waiting());
-    EXPECT_EQ(console_read_key(), keys::kF1);
+    EXPECT_EQ(console_read_key(), K_F1);
     EXPECT_EQ(console_read_key(), 'x');
     EXPECT_FALSE(console_key_waiting());
     EXPECT_THROW(console_read_key(), HeadlessDry);
@@ -68,7 +68,7 @@ TEST_F(Headless, DryHookEndsTheRunAndAReturningHookStillEndsIt) {
 TEST_F(Headless, BytesAreDecodedAsATerminalsWouldBe) {
     headless_push_bytes("1\033OP\033[1;5F\033r\xc3\x96\033");
     EXPECT_EQ(headless_bells(), 1);  // the Ö
-    const int expect[] = {'1', keys::kF1, keys::kCtrlEnd, 141, keys::kEsc};
+    const int expect[] = {'1', K_F1, K_CTRL_END, 141, K_ESC};
     for (int k : expect) EXPECT_EQ(console_read_key(), k);
     EXPECT_EQ(headless_pending(), 0);
 }

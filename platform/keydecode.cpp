@@ -6,8 +6,6 @@ namespace nj::plat {
 
 namespace {
 
-using namespace keys;
-
 constexpr uint8_t kEscByte = 0x1B;
 constexpr uint8_t kCsi8 = 0x9B;  // the C1 control CSI
 // A sequence that has not ended after this many bytes is not one a terminal sends: drop it.
@@ -32,35 +30,35 @@ struct TildeKey {
     Base base;
 };
 constexpr TildeKey kTilde[] = {
-    {1, {kHome, 0}},
-    {2, {kIns, 0}},
-    {3, {kDel, 0}},
-    {4, {kEnd, 0}},
-    {5, {kPgUp, 0}},
-    {6, {kPgDn, 0}},
-    {7, {kHome, 0}},
-    {8, {kEnd, 0}},
-    {11, {kF1, 0}},
-    {12, {kF1 + 1, 0}},
-    {13, {kF1 + 2, 0}},
-    {14, {kF1 + 3, 0}},
-    {15, {kF1 + 4, 0}},
-    {17, {kF1 + 5, 0}},
-    {18, {kF1 + 6, 0}},
-    {19, {kF1 + 7, 0}},
-    {20, {kF1 + 8, 0}},
-    {21, {kF1 + 9, 0}},
-    {23, {kF11, 0}},
-    {24, {kF12, 0}},
+    {1, {K_HOME, 0}},
+    {2, {K_INS, 0}},
+    {3, {K_DEL, 0}},
+    {4, {K_END, 0}},
+    {5, {K_PGUP, 0}},
+    {6, {K_PGDN, 0}},
+    {7, {K_HOME, 0}},
+    {8, {K_END, 0}},
+    {11, {K_F1, 0}},
+    {12, {K_F1 + 1, 0}},
+    {13, {K_F1 + 2, 0}},
+    {14, {K_F1 + 3, 0}},
+    {15, {K_F1 + 4, 0}},
+    {17, {K_F1 + 5, 0}},
+    {18, {K_F1 + 6, 0}},
+    {19, {K_F1 + 7, 0}},
+    {20, {K_F1 + 8, 0}},
+    {21, {K_F1 + 9, 0}},
+    {23, {K_F11, 0}},
+    {24, {K_F12, 0}},
     // rxvt and the Linux console send Shift-F3 ... Shift-F10 as F13 ... F20.
-    {25, {kF1 + 2, kXShift}},
-    {26, {kF1 + 3, kXShift}},
-    {28, {kF1 + 4, kXShift}},
-    {29, {kF1 + 5, kXShift}},
-    {31, {kF1 + 6, kXShift}},
-    {32, {kF1 + 7, kXShift}},
-    {33, {kF1 + 8, kXShift}},
-    {34, {kF1 + 9, kXShift}},
+    {25, {K_F1 + 2, kXShift}},
+    {26, {K_F1 + 3, kXShift}},
+    {28, {K_F1 + 4, kXShift}},
+    {29, {K_F1 + 5, kXShift}},
+    {31, {K_F1 + 6, kXShift}},
+    {32, {K_F1 + 7, kXShift}},
+    {33, {K_F1 + 8, kXShift}},
+    {34, {K_F1 + 9, kXShift}},
 };
 
 // ESC [ <letter> and ESC [ 1 ; m <letter>.
@@ -69,36 +67,39 @@ struct FinalKey {
     Base base;
 };
 constexpr FinalKey kCsiFinal[] = {
-    {'A', {kUp, 0}},
-    {'B', {kDown, 0}},
-    {'C', {kRight, 0}},
-    {'D', {kLeft, 0}},
-    {'H', {kHome, 0}},
-    {'F', {kEnd, 0}},
-    {'P', {kF1, 0}},
-    {'Q', {kF1 + 1, 0}},
-    {'R', {kF1 + 2, 0}},
-    {'S', {kF1 + 3, 0}},
-    {'Z', {kShiftTab, 0}},
+    {'A', {K_UP, 0}},
+    {'B', {K_DOWN, 0}},
+    {'C', {K_RIGHT, 0}},
+    {'D', {K_LEFT, 0}},
+    {'H', {K_HOME, 0}},
+    {'F', {K_END, 0}},
+    {'P', {K_F1, 0}},
+    {'Q', {K_F1 + 1, 0}},
+    {'R', {K_F1 + 2, 0}},
+    {'S', {K_F1 + 3, 0}},
+    {'Z', {K_SHIFT_TAB, 0}},
     // rxvt's Shift-arrows.
-    {'a', {kUp, kXShift}},
-    {'b', {kDown, kXShift}},
-    {'c', {kRight, kXShift}},
-    {'d', {kLeft, kXShift}},
+    {'a', {K_UP, kXShift}},
+    {'b', {K_DOWN, kXShift}},
+    {'c', {K_RIGHT, kXShift}},
+    {'d', {K_LEFT, kXShift}},
 };
 
 // ESC O <letter> (SS3): cursor keys in application mode, F1-F4, PuTTY's F5-F10, rxvt's
 // Ctrl-arrows, and the numeric keypad in application mode, which still types its characters.
 constexpr FinalKey kSs3Final[] = {
-    {'A', {kUp, 0}},      {'B', {kDown, 0}},      {'C', {kRight, 0}},      {'D', {kLeft, 0}},
-    {'H', {kHome, 0}},    {'F', {kEnd, 0}},       {'P', {kF1, 0}},         {'Q', {kF1 + 1, 0}},
-    {'R', {kF1 + 2, 0}},  {'S', {kF1 + 3, 0}},    {'T', {kF1 + 4, 0}},     {'U', {kF1 + 5, 0}},
-    {'V', {kF1 + 6, 0}},  {'W', {kF1 + 7, 0}},    {'X', {kF1 + 8, 0}},     {'Y', {kF1 + 9, 0}},
-    {'a', {kUp, kXCtrl}}, {'b', {kDown, kXCtrl}}, {'c', {kRight, kXCtrl}}, {'d', {kLeft, kXCtrl}},
-    {'M', {kEnter, 0}},   {'j', {'*', 0}},        {'k', {'+', 0}},         {'l', {',', 0}},
-    {'m', {'-', 0}},      {'n', {'.', 0}},        {'o', {'/', 0}},         {'p', {'0', 0}},
-    {'q', {'1', 0}},      {'r', {'2', 0}},        {'s', {'3', 0}},         {'t', {'4', 0}},
-    {'u', {'5', 0}},      {'v', {'6', 0}},        {'w', {'7', 0}},         {'x', {'8', 0}},
+    {'A', {K_UP, 0}},         {'B', {K_DOWN, 0}},      {'C', {K_RIGHT, 0}},
+    {'D', {K_LEFT, 0}},       {'H', {K_HOME, 0}},      {'F', {K_END, 0}},
+    {'P', {K_F1, 0}},         {'Q', {K_F1 + 1, 0}},    {'R', {K_F1 + 2, 0}},
+    {'S', {K_F1 + 3, 0}},     {'T', {K_F1 + 4, 0}},    {'U', {K_F1 + 5, 0}},
+    {'V', {K_F1 + 6, 0}},     {'W', {K_F1 + 7, 0}},    {'X', {K_F1 + 8, 0}},
+    {'Y', {K_F1 + 9, 0}},     {'a', {K_UP, kXCtrl}},   {'b', {K_DOWN, kXCtrl}},
+    {'c', {K_RIGHT, kXCtrl}}, {'d', {K_LEFT, kXCtrl}}, {'M', {K_ENTER, 0}},
+    {'j', {'*', 0}},          {'k', {'+', 0}},         {'l', {',', 0}},
+    {'m', {'-', 0}},          {'n', {'.', 0}},         {'o', {'/', 0}},
+    {'p', {'0', 0}},          {'q', {'1', 0}},         {'r', {'2', 0}},
+    {'s', {'3', 0}},          {'t', {'4', 0}},         {'u', {'5', 0}},
+    {'v', {'6', 0}},          {'w', {'7', 0}},         {'x', {'8', 0}},
     {'y', {'9', 0}},
 };
 
@@ -108,12 +109,12 @@ struct Pair {
     int from, to;
 };
 constexpr Pair kCtrlPad[] = {
-    {kHome, kCtrlHome},   {kEnd, kCtrlEnd},   {kLeft, kCtrlLeft},
-    {kRight, kCtrlRight}, {kPgUp, kCtrlPgUp}, {kPgDn, kCtrlPgDn},
+    {K_HOME, K_CTRL_HOME},   {K_END, K_CTRL_END},   {K_LEFT, K_CTRL_LEFT},
+    {K_RIGHT, K_CTRL_RIGHT}, {K_PGUP, K_CTRL_PGUP}, {K_PGDN, K_CTRL_PGDN},
 };
 
 bool is_fkey(int key) {
-    return key >= kF1 && key <= kF1 + 9;
+    return key >= K_F1 && key <= K_F1 + 9;
 }
 
 // A key with xterm-style modifier bits. The PC keyboard gives Alt precedence over Ctrl over
@@ -123,17 +124,17 @@ int with_mods(int key, int xmods) {
     const bool ctrl = (xmods & kXCtrl) != 0;
     const bool shift = (xmods & kXShift) != 0;
     if (is_fkey(key)) {
-        const int i = key - kF1;
-        if (alt) return kAltF1 + i;
-        if (ctrl) return kCtrlF1 + i;
-        if (shift) return kShiftF1 + i;
+        const int i = key - K_F1;
+        if (alt) return K_ALT_F1 + i;
+        if (ctrl) return K_CTRL_F1 + i;
+        if (shift) return K_SHIFT_F1 + i;
         return key;
     }
     if (ctrl) {
         for (const Pair& p : kCtrlPad)
             if (p.from == key) return p.to;
     }
-    if (key == kTab && shift) return kShiftTab;
+    if (key == K_TAB && shift) return K_SHIFT_TAB;
     return key;
 }
 
@@ -166,9 +167,9 @@ int xmods_of(int param) {
 Decoded csi_u(int cp, int xmods, int used) {
     const bool alt = (xmods & (kXAlt | kXMeta)) != 0;
     const bool ctrl = (xmods & kXCtrl) != 0;
-    if (cp == kTab) return {with_mods(kTab, xmods), used};
-    if (cp == kEnter || cp == kEscByte || cp == kBackspace) return {cp, used};
-    if (cp == 127) return {kBackspace, used};
+    if (cp == K_TAB) return {with_mods(K_TAB, xmods), used};
+    if (cp == K_ENTER || cp == kEscByte || cp == K_BACKSPACE) return {cp, used};
+    if (cp == 127) return {K_BACKSPACE, used};
     if (cp >= 32 && cp < 127) {
         if (alt) {
             const int k = alt_key(static_cast<uint8_t>(cp));
@@ -182,7 +183,7 @@ Decoded csi_u(int cp, int xmods, int used) {
 }
 
 Decoded decode_csi(const uint8_t* b, size_t n, bool final) {
-    if (n == 2) return final ? Decoded{kEsc, 1} : Decoded{kKeyIncomplete, 0};
+    if (n == 2) return final ? Decoded{K_ESC, 1} : Decoded{kKeyIncomplete, 0};
     size_t i = 2;
     bool no_key = false;
     if (b[2] == '[') {
@@ -259,7 +260,7 @@ Decoded decode_ss3(const uint8_t* b, size_t n, bool final) {
 Decoded decode_plain(const uint8_t* b, size_t n, bool final) {
     const uint8_t c = b[0];
     if (c == 0) return {kKeyNone, 1};
-    if (c == 0x7F) return {kBackspace, 1};
+    if (c == 0x7F) return {K_BACKSPACE, 1};
     if (c < 0x80) return {c, 1};
     // UTF-8: consume the whole character, then refuse it.
     size_t len = 0;
@@ -280,10 +281,10 @@ Decoded decode_plain(const uint8_t* b, size_t n, bool final) {
 int alt_key(uint8_t ch) {
     if (ch >= 'a' && ch <= 'z') return kExtended + kLetterScan[ch - 'a'];
     if (ch >= 'A' && ch <= 'Z') return kExtended + kLetterScan[ch - 'A'];
-    if (ch >= '1' && ch <= '9') return kAlt1 + (ch - '1');
-    if (ch == '0') return kAlt1 + 9;
-    if (ch == '-') return kAltMinus;
-    if (ch == '=') return kAltEquals;
+    if (ch >= '1' && ch <= '9') return K_ALT_1 + (ch - '1');
+    if (ch == '0') return K_ALT_1 + 9;
+    if (ch == '-') return K_ALT_MINUS;
+    if (ch == '=') return K_ALT_EQUALS;
     return 0;
 }
 
@@ -291,7 +292,7 @@ KeyTable builtin_key_table() {
     KeyTable t;
     // The Linux console's F1-F5.
     for (int i = 0; i < 5; ++i)
-        t.strings.push_back({std::string("\x1b[[") + static_cast<char>('A' + i), kF1 + i});
+        t.strings.push_back({std::string("\x1b[[") + static_cast<char>('A' + i), K_F1 + i});
     return t;
 }
 
@@ -338,7 +339,7 @@ Decoded decode_key(const uint8_t* b, size_t n, bool final, const KeyTable& table
     if (longer && !final) return {kKeyIncomplete, 0};
     if (best > 0) return {best_key, static_cast<int>(best)};
 
-    if (n == 1) return final ? Decoded{kEsc, 1} : Decoded{kKeyIncomplete, 0};
+    if (n == 1) return final ? Decoded{K_ESC, 1} : Decoded{kKeyIncomplete, 0};
     const uint8_t d = b[1];
     if (d == '[') return decode_csi(b, n, final);
     if (d == 'O') {
@@ -346,7 +347,7 @@ Decoded decode_key(const uint8_t* b, size_t n, bool final, const KeyTable& table
         return decode_ss3(b, n, final);
     }
     if (const int k = alt_key(d)) return {k, 2};
-    return {kEsc, 1};  // ESC ESC, or Esc typed just before another key
+    return {K_ESC, 1};  // ESC ESC, or Esc typed just before another key
 }
 
 int apply_console_modifiers(int key, int mods) {
@@ -355,10 +356,30 @@ int apply_console_modifiers(int key, int mods) {
     if (mods & kModShift) xmods |= kXShift;
     // Shift-F1 and Shift-F2 send the bytes of F11 and F12. Alt with a function key switches
     // consoles and never reaches us; Alt-letters come as an Esc prefix.
-    if ((key == kF11 || key == kF12) && (xmods & kXShift)) return kShiftF1 + (key - kF11);
-    if (is_fkey(key) || key == kTab) return with_mods(key, xmods & (kXCtrl | kXShift));
+    if ((key == K_F11 || key == K_F12) && (xmods & kXShift)) return K_SHIFT_F1 + (key - K_F11);
+    if (is_fkey(key) || key == K_TAB) return with_mods(key, xmods & (kXCtrl | kXShift));
     if (xmods & kXCtrl) return with_mods(key, kXCtrl);
     return key;
+}
+
+namespace {
+
+// kEND5 and the like are xterm's names for the Ctrl forms.
+constexpr CapKey kCapKeys[] = {
+    {"kf1", K_F1},          {"kf2", K_F1 + 1},      {"kf3", K_F1 + 2},       {"kf4", K_F1 + 3},
+    {"kf5", K_F1 + 4},      {"kf6", K_F1 + 5},      {"kf7", K_F1 + 6},       {"kf8", K_F1 + 7},
+    {"kf9", K_F1 + 8},      {"kf10", K_F1 + 9},     {"kf11", K_F11},         {"kf12", K_F12},
+    {"khome", K_HOME},      {"kend", K_END},        {"kcuu1", K_UP},         {"kcud1", K_DOWN},
+    {"kcub1", K_LEFT},      {"kcuf1", K_RIGHT},     {"kpp", K_PGUP},         {"knp", K_PGDN},
+    {"kich1", K_INS},       {"kdch1", K_DEL},       {"kcbt", K_SHIFT_TAB},   {"kEND5", K_CTRL_END},
+    {"kHOM5", K_CTRL_HOME}, {"kLFT5", K_CTRL_LEFT}, {"kRIT5", K_CTRL_RIGHT}, {"kNXT5", K_CTRL_PGDN},
+    {"kPRV5", K_CTRL_PGUP},
+};
+
+}  // namespace
+
+std::span<const CapKey> terminfo_keys() {
+    return kCapKeys;
 }
 
 }  // namespace nj::plat

@@ -17,29 +17,23 @@
 // bell.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/keycodes.h"
+
 namespace nj::plat {
 
-// Key codes produced here (the same numbers the screen layer names).
-constexpr int kExtended = 122;  // extended key = kExtended + scan code
-namespace keys {
-constexpr int kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
-constexpr int kShiftTab = 137;
-constexpr int kF1 = 181;       // F1-F10: 181-190
-constexpr int kShiftF1 = 206;  // 206-215
-constexpr int kCtrlF1 = 216;   // 216-225
-constexpr int kAltF1 = 226;    // 226-235
-constexpr int kF11 = 133, kF12 = 134;
-constexpr int kHome = 193, kUp = 194, kPgUp = 195, kLeft = 197, kRight = 199, kEnd = 201;
-constexpr int kDown = 202, kPgDn = 203, kIns = 204, kDel = 205;
-constexpr int kCtrlLeft = 237, kCtrlRight = 238, kCtrlEnd = 239, kCtrlPgDn = 240;
-constexpr int kCtrlHome = 241, kCtrlPgUp = 254;
-constexpr int kAlt1 = 242;  // Alt-1 ... Alt-9, Alt-0: 242-251
-constexpr int kAltMinus = 252, kAltEquals = 253;
-}  // namespace keys
+// A terminfo key capability and the key code its string stands for.
+struct CapKey {
+    const char* cap;
+    int key;
+};
+// The terminfo key strings the decoder takes over: F1-F12, the cursor and editing keys, Shift-Tab
+// and the Ctrl forms of the cursor keys.
+std::span<const CapKey> terminfo_keys();
 
 // The code of Alt + an ASCII letter or digit (either case), '-' or '='; 0 for any other byte.
 int alt_key(uint8_t ch);

@@ -9,8 +9,6 @@
 namespace nj::plat {
 namespace {
 
-using namespace keys;
-
 Decoded decode(const std::string& s, bool final, const KeyTable& t) {
     return decode_key(reinterpret_cast<const uint8_t*>(s.data()), s.size(), final, t);
 }
@@ -32,99 +30,99 @@ struct Case {
 const std::vector<Case>& sequences() {
     static const std::vector<Case> cases = {
         // xterm and its relatives (VTE, konsole, kitty, alacritty), normal and application mode.
-        {"xterm", "\033OP", kF1},
-        {"xterm", "\033OQ", kF1 + 1},
-        {"xterm", "\033OR", kF1 + 2},
-        {"xterm", "\033OS", kF1 + 3},
-        {"xterm", "\033[15~", kF1 + 4},
-        {"xterm", "\033[17~", kF1 + 5},
-        {"xterm", "\033[18~", kF1 + 6},
-        {"xterm", "\033[19~", kF1 + 7},
-        {"xterm", "\033[20~", kF1 + 8},
+        {"xterm", "\033OP", K_F1},
+        {"xterm", "\033OQ", K_F1 + 1},
+        {"xterm", "\033OR", K_F1 + 2},
+        {"xterm", "\033OS", K_F1 + 3},
+        {"xterm", "\033[15~", K_F1 + 4},
+        {"xterm", "\033[17~", K_F1 + 5},
+        {"xterm", "\033[18~", K_F1 + 6},
+        {"xterm", "\033[19~", K_F1 + 7},
+        {"xterm", "\033[20~", K_F1 + 8},
         {"xterm", "\033[21~", 190},
         {"xterm", "\033[23~", 133},
         {"xterm", "\033[24~", 134},
-        {"xterm", "\033[A", kUp},
-        {"xterm", "\033[B", kDown},
-        {"xterm", "\033[C", kRight},
-        {"xterm", "\033[D", kLeft},
-        {"xterm", "\033OA", kUp},
-        {"xterm", "\033OD", kLeft},
-        {"xterm", "\033[H", kHome},
-        {"xterm", "\033[F", kEnd},
-        {"xterm", "\033OH", kHome},
-        {"xterm", "\033OF", kEnd},
-        {"xterm", "\033[2~", kIns},
-        {"xterm", "\033[3~", kDel},
-        {"xterm", "\033[5~", kPgUp},
-        {"xterm", "\033[6~", kPgDn},
+        {"xterm", "\033[A", K_UP},
+        {"xterm", "\033[B", K_DOWN},
+        {"xterm", "\033[C", K_RIGHT},
+        {"xterm", "\033[D", K_LEFT},
+        {"xterm", "\033OA", K_UP},
+        {"xterm", "\033OD", K_LEFT},
+        {"xterm", "\033[H", K_HOME},
+        {"xterm", "\033[F", K_END},
+        {"xterm", "\033OH", K_HOME},
+        {"xterm", "\033OF", K_END},
+        {"xterm", "\033[2~", K_INS},
+        {"xterm", "\033[3~", K_DEL},
+        {"xterm", "\033[5~", K_PGUP},
+        {"xterm", "\033[6~", K_PGDN},
         {"xterm", "\033[Z", 137},
         {"xterm", "\033[1;5F", 239},
-        {"xterm", "\033[1;5H", kCtrlHome},
-        {"xterm", "\033[1;5D", kCtrlLeft},
-        {"xterm", "\033[1;5C", kCtrlRight},
-        {"xterm", "\033[5;5~", kCtrlPgUp},
-        {"xterm", "\033[6;5~", kCtrlPgDn},
-        {"xterm", "\033[1;2P", kShiftF1},
-        {"xterm", "\033[1;5Q", kCtrlF1 + 1},
-        {"xterm", "\033[1;3R", kAltF1 + 2},
-        {"xterm", "\033[21;2~", kShiftF1 + 9},
-        {"xterm", "\033[15;3~", kAltF1 + 4},
-        {"xterm", "\033[1;2A", kUp},
-        {"xterm", "\033[1;2F", kEnd},
-        {"xterm", "\033[1;5A", kUp},
-        {"xterm", "\033[3;5~", kDel},
-        {"xterm", "\033O5P", kCtrlF1},
+        {"xterm", "\033[1;5H", K_CTRL_HOME},
+        {"xterm", "\033[1;5D", K_CTRL_LEFT},
+        {"xterm", "\033[1;5C", K_CTRL_RIGHT},
+        {"xterm", "\033[5;5~", K_CTRL_PGUP},
+        {"xterm", "\033[6;5~", K_CTRL_PGDN},
+        {"xterm", "\033[1;2P", K_SHIFT_F1},
+        {"xterm", "\033[1;5Q", K_CTRL_F1 + 1},
+        {"xterm", "\033[1;3R", K_ALT_F1 + 2},
+        {"xterm", "\033[21;2~", K_SHIFT_F1 + 9},
+        {"xterm", "\033[15;3~", K_ALT_F1 + 4},
+        {"xterm", "\033[1;2A", K_UP},
+        {"xterm", "\033[1;2F", K_END},
+        {"xterm", "\033[1;5A", K_UP},
+        {"xterm", "\033[3;5~", K_DEL},
+        {"xterm", "\033O5P", K_CTRL_F1},
         {"xterm", "\033[24;5~", 134},
         {"xterm keypad", "\033Op", '0'},
         {"xterm keypad", "\033Oy", '9'},
-        {"xterm keypad", "\033OM", kEnter},
+        {"xterm keypad", "\033OM", K_ENTER},
         {"xterm keypad", "\033Ok", '+'},
         {"xterm keypad", "\033Om", '-'},
         {"xterm keypad", "\033On", '.'},
         {"CSI u", "\033[9;2u", 137},
         {"CSI u", "\033[114;3u", 141},
-        {"CSI u", "\033[13u", kEnter},
+        {"CSI u", "\033[13u", K_ENTER},
         {"CSI u", "\033[97;5u", 1},
         // tmux and screen.
-        {"tmux", "\033[1~", kHome},
-        {"tmux", "\033[4~", kEnd},
-        {"tmux", "\033OP", kF1},
+        {"tmux", "\033[1~", K_HOME},
+        {"tmux", "\033[4~", K_END},
+        {"tmux", "\033OP", K_F1},
         {"tmux", "\033[1;5F", 239},
         // PuTTY: ESC [ n ~ function keys, and its VT100+ mode.
-        {"putty", "\033[11~", kF1},
-        {"putty", "\033[12~", kF1 + 1},
-        {"putty", "\033[13~", kF1 + 2},
-        {"putty", "\033[14~", kF1 + 3},
-        {"putty", "\033OT", kF1 + 4},
+        {"putty", "\033[11~", K_F1},
+        {"putty", "\033[12~", K_F1 + 1},
+        {"putty", "\033[13~", K_F1 + 2},
+        {"putty", "\033[14~", K_F1 + 3},
+        {"putty", "\033OT", K_F1 + 4},
         {"putty", "\033OY", 190},
         {"putty", "\033[4;5~", 239},
         // rxvt.
-        {"rxvt", "\033[7~", kHome},
-        {"rxvt", "\033[8~", kEnd},
+        {"rxvt", "\033[7~", K_HOME},
+        {"rxvt", "\033[8~", K_END},
         {"rxvt", "\033[8^", 239},
-        {"rxvt", "\033[7^", kCtrlHome},
-        {"rxvt", "\033[5^", kCtrlPgUp},
-        {"rxvt", "\033[6^", kCtrlPgDn},
-        {"rxvt", "\033[11^", kCtrlF1},
-        {"rxvt", "\033[25~", kShiftF1 + 2},
-        {"rxvt", "\033[34~", kShiftF1 + 9},
+        {"rxvt", "\033[7^", K_CTRL_HOME},
+        {"rxvt", "\033[5^", K_CTRL_PGUP},
+        {"rxvt", "\033[6^", K_CTRL_PGDN},
+        {"rxvt", "\033[11^", K_CTRL_F1},
+        {"rxvt", "\033[25~", K_SHIFT_F1 + 2},
+        {"rxvt", "\033[34~", K_SHIFT_F1 + 9},
         {"rxvt", "\033[23$", 133},
-        {"rxvt", "\033[2$", kIns},
-        {"rxvt", "\033[a", kUp},
-        {"rxvt", "\033Od", kCtrlLeft},
-        {"rxvt", "\033Oc", kCtrlRight},
-        {"rxvt", "\033Oa", kUp},
-        {"rxvt", "\033[11@", kCtrlF1},
+        {"rxvt", "\033[2$", K_INS},
+        {"rxvt", "\033[a", K_UP},
+        {"rxvt", "\033Od", K_CTRL_LEFT},
+        {"rxvt", "\033Oc", K_CTRL_RIGHT},
+        {"rxvt", "\033Oa", K_UP},
+        {"rxvt", "\033[11@", K_CTRL_F1},
         // The Linux console.
-        {"linux", "\033[[A", kF1},
-        {"linux", "\033[[B", kF1 + 1},
-        {"linux", "\033[[C", kF1 + 2},
-        {"linux", "\033[[D", kF1 + 3},
-        {"linux", "\033[[E", kF1 + 4},
-        {"linux", "\033[1~", kHome},
-        {"linux", "\033[4~", kEnd},
-        {"linux", "\033[32~", kShiftF1 + 7},
+        {"linux", "\033[[A", K_F1},
+        {"linux", "\033[[B", K_F1 + 1},
+        {"linux", "\033[[C", K_F1 + 2},
+        {"linux", "\033[[D", K_F1 + 3},
+        {"linux", "\033[[E", K_F1 + 4},
+        {"linux", "\033[1~", K_HOME},
+        {"linux", "\033[4~", K_END},
+        {"linux", "\033[32~", K_SHIFT_F1 + 7},
         // Alt as an Esc prefix.
         {"alt", "\033r", 141},
         {"alt", "\033R", 141},
@@ -142,10 +140,10 @@ const std::vector<Case>& sequences() {
         {"alt", "\033=", 253},
         // Ordinary keys.
         {"plain", "a", 'a'},
-        {"plain", "\r", kEnter},
-        {"plain", "\t", kTab},
-        {"plain", "\x7f", kBackspace},
-        {"plain", "\b", kBackspace},
+        {"plain", "\r", K_ENTER},
+        {"plain", "\t", K_TAB},
+        {"plain", "\x7f", K_BACKSPACE},
+        {"plain", "\b", K_BACKSPACE},
         {"plain", "+", '+'},
         {"plain", " ", ' '},
         {"plain", "\x03", 3},
@@ -195,15 +193,15 @@ TEST(KeyDecode, EscapeRules) {
     };
     const Rule rules[] = {
         {"\033", false, kKeyIncomplete, 0},  // could still become Alt-x or F1
-        {"\033", true, kEsc, 1},             // the delay ran out: a lone Esc
-        {"\033\033", false, kEsc, 1},        // ESC ESC: the first is Esc at once
-        {"\033\033OP", false, kEsc, 1},      // Esc, then F1
+        {"\033", true, K_ESC, 1},            // the delay ran out: a lone Esc
+        {"\033\033", false, K_ESC, 1},       // ESC ESC: the first is Esc at once
+        {"\033\033OP", false, K_ESC, 1},     // Esc, then F1
         {"\033O", false, kKeyIncomplete, 0},
         {"\033O", true, 146, 2},             // Alt-O
-        {"\033[", true, kEsc, 1},            // Esc, then '['
+        {"\033[", true, K_ESC, 1},           // Esc, then '['
         {"\033[1;5", true, kKeyNone, 5},     // a broken sequence is dropped
-        {"\033\r", false, kEsc, 1},          // Esc, then Enter
-        {"\033,", false, kEsc, 1},           // no Alt code for ','
+        {"\033\r", false, K_ESC, 1},         // Esc, then Enter
+        {"\033,", false, K_ESC, 1},          // no Alt code for ','
         {"\0331", false, 242, 2},            // ESC + digit is Alt-digit, not a function key
         {"\033[200~", false, kKeyNone, 6},   // unknown sequences are swallowed whole
         {"\033[?1;2c", false, kKeyNone, 7},  // a terminal's report is not a key
@@ -247,19 +245,19 @@ TEST(KeyDecode, EightBitCsiIsTakenAsEscBracket) {
     const Rule8 rules[] = {
         {"\x9b"
          "34~",
-         false, kShiftF1 + 9, 4},  // Shift-F10 as rxvt's F20
+         false, K_SHIFT_F1 + 9, 4},  // Shift-F10 as rxvt's F20
         {"\x9b"
          "A",
-         false, kUp, 2},
+         false, K_UP, 2},
         {"\x9b"
          "1;5C",
-         false, kCtrlRight, 5},
+         false, K_CTRL_RIGHT, 5},
         {"\x9b"
          "[34~",
          false, kKeyNone, 5},  // ESC [ [ 3 4 ~ is no key: swallowed whole
         {"\x9b"
          "[A",
-         false, kF1, 3},  // the Linux console's F1
+         false, K_F1, 3},  // the Linux console's F1
         {"\x9b"
          "3",
          false, kKeyIncomplete, 0},
@@ -285,7 +283,7 @@ TEST(KeyDecode, EightBitCsiIsTakenAsEscBracket) {
         if (d.key > 0) got.push_back(d.key);
         at += static_cast<std::size_t>(d.used);
     }
-    EXPECT_EQ(got, std::vector<int>{kShiftF1 + 9});
+    EXPECT_EQ(got, std::vector<int>{K_SHIFT_F1 + 9});
 }
 
 TEST(KeyDecode, AnyBytesAlwaysMakeProgress) {
@@ -317,13 +315,13 @@ TEST(KeyDecode, AnyBytesAlwaysMakeProgress) {
 
 TEST(KeyDecode, TerminalStringsAreMergedButCannotTakeAltDigits) {
     KeyTable t = builtin_key_table();
-    EXPECT_TRUE(add_key_string(t, "\033[M", kF1));       // cons25 and "ansi" send F1 so
-    EXPECT_TRUE(add_key_string(t, "\033[[A", kF1 + 1));  // a terminal's own meaning wins
-    EXPECT_FALSE(add_key_string(t, "\0331", kF1));       // ESC + digit stays Alt-digit
-    EXPECT_FALSE(add_key_string(t, "\x7f", kDel));       // single bytes are not merged
-    EXPECT_FALSE(add_key_string(t, "x1", kDel));
-    EXPECT_EQ(decode("\033[M", false, t).key, kF1);
-    EXPECT_EQ(decode("\033[[A", false, t).key, kF1 + 1);
+    EXPECT_TRUE(add_key_string(t, "\033[M", K_F1));       // cons25 and "ansi" send F1 so
+    EXPECT_TRUE(add_key_string(t, "\033[[A", K_F1 + 1));  // a terminal's own meaning wins
+    EXPECT_FALSE(add_key_string(t, "\0331", K_F1));       // ESC + digit stays Alt-digit
+    EXPECT_FALSE(add_key_string(t, "\x7f", K_DEL));       // single bytes are not merged
+    EXPECT_FALSE(add_key_string(t, "x1", K_DEL));
+    EXPECT_EQ(decode("\033[M", false, t).key, K_F1);
+    EXPECT_EQ(decode("\033[[A", false, t).key, K_F1 + 1);
     EXPECT_EQ(decode("\0331", false, t).key, 242);
     EXPECT_EQ(decode("\033[", false, t).key, kKeyIncomplete);  // may still be ESC [ M
 }
@@ -333,18 +331,18 @@ TEST(KeyDecode, LinuxConsoleModifiers) {
         int key, mods, expect;
     };
     const M cases[] = {
-        {kEnd, kModCtrl, 239},
-        {kHome, kModCtrl, kCtrlHome},
-        {kLeft, kModCtrl, kCtrlLeft},
-        {kPgDn, kModCtrl, kCtrlPgDn},
-        {kF1 + 9, kModCtrl, kCtrlF1 + 9},
-        {kTab, kModShift, 137},
-        {kEnd, 0, kEnd},
-        {kEnd, kModShift, kEnd},
+        {K_END, kModCtrl, 239},
+        {K_HOME, kModCtrl, K_CTRL_HOME},
+        {K_LEFT, kModCtrl, K_CTRL_LEFT},
+        {K_PGDN, kModCtrl, K_CTRL_PGDN},
+        {K_F1 + 9, kModCtrl, K_CTRL_F1 + 9},
+        {K_TAB, kModShift, 137},
+        {K_END, 0, K_END},
+        {K_END, kModShift, K_END},
         {'a', kModCtrl, 'a'},
-        {kUp, kModCtrl, kUp},
-        {kF1, kModAlt, kF1},
-        {kF11, kModShift, kShiftF1},
+        {K_UP, kModCtrl, K_UP},
+        {K_F1, kModAlt, K_F1},
+        {K_F11, kModShift, K_SHIFT_F1},
     };
     for (const M& m : cases)
         EXPECT_EQ(apply_console_modifiers(m.key, m.mods), m.expect) << m.key << " " << m.mods;

@@ -15,6 +15,8 @@ SignalTerminal g_term;
 volatile sig_atomic_t g_active = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
+volatile sig_atomic_t g_holding = 0;
+volatile sig_atomic_t g_pending = 0;
 bool g_installed = false;
 
 // Signals that end the program, and those that mean a crash; both restore the terminal. SIGXFSZ
@@ -48,7 +50,15 @@ void restore_terminal() {
     if (g_term.console_meta >= 0) ::ioctl(g_term.fd, KDSKBMETA, g_term.console_meta);
 }
 
+bool asks_to_stop(int sig) {
+    return sig == SIGHUP || sig == SIGTERM || sig == SIGINT || sig == SIGQUIT;
+}
+
 void on_ending_signal(int sig) {
+    if (g_holding && g_pending == 0 && asks_to_stop(sig)) {
+        g_pending = sig;  // the program ends by it at its next safe point
+        return;
+    }
     const int saved_errno = errno;
     restore_terminal();
     g_active = 0;
@@ -133,6 +143,21 @@ void signals_install(const SignalTerminal& term) {
 
 void signals_set_active(bool active) {
     g_active = active ? 1 : 0;
+}
+
+void signals_hold_ending(bool hold) {
+    g_holding = hold ? 1 : 0;
+}
+
+int signals_pending_ending() {
+    return g_pending;
+}
+
+void signals_end_by(int sig) {
+    g_holding = 0;
+    if (sig <= 0 || sig >= kMaxSignal) ::_exit(1);
+    on_ending_signal(sig);
+    ::_exit(128 + sig);  // the previous disposition did not end the process
 }
 
 bool signals_take_resize() {

@@ -4,6 +4,11 @@
 // let the signal take its previous course (re-raised with the handler that was there before, so
 // the process still ends by the signal, and a sanitizer's report still appears).
 //
+// The ending signals that ask the program to stop (SIGHUP, SIGTERM, SIGINT, SIGQUIT) can be held
+// instead: the handler then only records the signal, and the program takes it at its next safe
+// point, where it saves what must be saved and ends by the signal itself (signals_end_by). A
+// second ending signal while one is held ends the program at once, as does any crash signal.
+//
 // Stopping (SIGTSTP) restores the terminal before the stop and takes it again on SIGCONT; a
 // resize (SIGWINCH) or a continue is reported by flags the console reads.
 #include <termios.h>
@@ -27,6 +32,14 @@ struct SignalTerminal {
 void signals_install(const SignalTerminal& term);
 // While inactive (after the terminal was restored) the handlers leave the terminal alone.
 void signals_set_active(bool active);
+// Holds (true) or passes on at once (false, the default) the ending signals that ask to stop.
+void signals_hold_ending(bool hold);
+// The held ending signal, 0 when none arrived.
+int signals_pending_ending();
+// Ends the program by signal `sig` as if it had not been held: the terminal put back (when still
+// active), the previous disposition restored and the signal raised; a signal that does not end
+// the process under that disposition ends it with status 128 + sig.
+[[noreturn]] void signals_end_by(int sig);
 // True once after each SIGWINCH / SIGCONT since the last call.
 bool signals_take_resize();
 bool signals_take_resumed();

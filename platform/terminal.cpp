@@ -489,26 +489,6 @@ const char* cap_string(const char* name) {
     return is_string(s) ? s : nullptr;
 }
 
-struct CapKey {
-    const char* cap;
-    int key;
-};
-
-// The terminfo key strings the decoder takes over (kEND5 and the like are xterm's names for the
-// Ctrl forms).
-constexpr CapKey kCapKeys[] = {
-    {"kf1", keys::kF1},         {"kf2", keys::kF1 + 1},     {"kf3", keys::kF1 + 2},
-    {"kf4", keys::kF1 + 3},     {"kf5", keys::kF1 + 4},     {"kf6", keys::kF1 + 5},
-    {"kf7", keys::kF1 + 6},     {"kf8", keys::kF1 + 7},     {"kf9", keys::kF1 + 8},
-    {"kf10", keys::kF1 + 9},    {"kf11", keys::kF11},       {"kf12", keys::kF12},
-    {"khome", keys::kHome},     {"kend", keys::kEnd},       {"kcuu1", keys::kUp},
-    {"kcud1", keys::kDown},     {"kcub1", keys::kLeft},     {"kcuf1", keys::kRight},
-    {"kpp", keys::kPgUp},       {"knp", keys::kPgDn},       {"kich1", keys::kIns},
-    {"kdch1", keys::kDel},      {"kcbt", keys::kShiftTab},  {"kEND5", keys::kCtrlEnd},
-    {"kHOM5", keys::kCtrlHome}, {"kLFT5", keys::kCtrlLeft}, {"kRIT5", keys::kCtrlRight},
-    {"kNXT5", keys::kCtrlPgDn}, {"kPRV5", keys::kCtrlPgUp},
-};
-
 }  // namespace
 
 bool read_terminfo(const char* term, TermCaps* caps, KeyTable* keys, bool* can_address) {
@@ -518,7 +498,7 @@ bool read_terminfo(const char* term, TermCaps* caps, KeyTable* keys, bool* can_a
     caps->colors = n > 0 ? n : 0;
     caps->blink = cap_string("blink") != nullptr;
     if (can_address) *can_address = cap_string("cup") != nullptr;
-    for (const CapKey& k : kCapKeys) {
+    for (const CapKey& k : terminfo_keys()) {
         if (const char* s = cap_string(k.cap)) add_key_string(*keys, s, k.key);
     }
     TERMINAL* done = ::set_curterm(nullptr);

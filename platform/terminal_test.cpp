@@ -225,12 +225,12 @@ TEST(Terminfo, ColoursBlinkAndKeyStringsOfRealEntries) {
         int key;
     };
     const T cases[] = {
-        {"linux", 8, true, "\033[[A", keys::kF1},
-        {"xterm", 8, true, "\033OH", keys::kHome},
-        {"xterm-256color", 256, true, "\033[1;5F", keys::kCtrlEnd},
-        {"rxvt", 8, true, "\033[8~", keys::kEnd},
-        {"vt100", 0, true, "\033OP", keys::kF1},
-        {"xterm-mono", 0, false, "\033[11~", keys::kF1},
+        {"linux", 8, true, "\033[[A", K_F1},
+        {"xterm", 8, true, "\033OH", K_HOME},
+        {"xterm-256color", 256, true, "\033[1;5F", K_CTRL_END},
+        {"rxvt", 8, true, "\033[8~", K_END},
+        {"vt100", 0, true, "\033OP", K_F1},
+        {"xterm-mono", 0, false, "\033[11~", K_F1},
     };
     for (const T& c : cases) {
         TermCaps caps{-5, false, true};

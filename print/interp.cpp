@@ -22,6 +22,7 @@
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
@@ -38,9 +39,6 @@ char wksheet = 'N';
 char pr_field[pr_field_bytes];
 
 namespace {
-
-constexpr int16_t msg_no_print_file = 40;
-constexpr int16_t msg_no_laser_software = 41;
 
 constexpr unsigned char form_feed = 0x0C;
 constexpr unsigned char carriage_return = 0x0D;
@@ -160,6 +158,7 @@ void own_map_again(int form_type) {
 }
 
 void page_start(int form_type, char page) {
+    safe_point(-1);  // between pages the program may stop
     escchar_adj = 0;
     pcol = 0;
     lines_skipped = 0;

@@ -274,6 +274,7 @@ void stmt_headings(int oflowj) {
 
 void build_stmt_hdr(int oflowj) {
     (void)oflowj;
+    safe_point(-1);  // between pages the program may stop
     if (pr_opt11 == 'Y') {
         newline();
         writeout("\\\\N91STMT1");

@@ -16,6 +16,7 @@
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
@@ -28,9 +29,6 @@ char print_file[41];
 int16_t pr_row = 0;
 
 namespace {
-
-constexpr int16_t msg_printer_not_ready = 14;
-constexpr int16_t msg_no_laser_software = 41;
 
 constexpr unsigned char carriage_return = 0x0D;
 constexpr unsigned char line_feed = 0x0A;

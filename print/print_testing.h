@@ -158,27 +158,10 @@ class PrintTest : public ::testing::Test {
     // Adds a copy of `type` attached to field `line` of copy `parent`, current with empty values.
     static int add_copy(int type, int parent, int line_field, const char* label) {
         open(parent);
-        const int index = ++ctr5;
-        actp[line_field] = static_cast<unsigned char>(index);
-        table5& e = actforms[index];
-        std::memset(&e, 0, sizeof e);
+        const table5& p = actforms[parent];
+        const int index =
+            append_copy(type, p.aform, p.copy, p.lvl + 1, line_field, line_field, label);
         table4& f = form[type];
-        e.aform = static_cast<unsigned char>(type);
-        e.copy = ++f.inuse;
-        e.supf = actforms[parent].aform;
-        e.supc = actforms[parent].copy;
-        e.supl = e.supl2 = static_cast<unsigned char>(line_field);
-        std::strncpy(e.suplabel, label, 3);
-        e.lvl = static_cast<unsigned char>(actforms[parent].lvl + 1);
-        std::memset(e.formid, ' ', 20);
-        e.diskadr = -1;
-        e.nextcpy = static_cast<unsigned char>(index);
-        if (f.firstcpy == 0) {
-            f.firstcpy = static_cast<unsigned char>(index);
-        } else {
-            actforms[f.lastcpy].nextcpy = static_cast<unsigned char>(index);
-        }
-        f.lastcpy = static_cast<unsigned char>(index);
         EXPECT_EQ(load_forms(static_cast<int16_t>(type)), 1);
         const bool first_use = f.copyinmem == 0;
         EXPECT_EQ(load_data(type, index), 1);

@@ -7,13 +7,12 @@
 #include "platform/dos.h"
 #include "print/printer.h"
 #include "screen/messages.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
 
 namespace {
-
-constexpr int16_t msg_no_driver = 32;
 
 const unsigned char empty_code[1] = {0};
 

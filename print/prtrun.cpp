@@ -19,6 +19,7 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
@@ -29,9 +30,6 @@ unsigned char prstring[prstring_bytes];
 
 namespace {
 
-constexpr int16_t msg_cannot_create = 39;
-constexpr int16_t msg_disk_full = 5;
-constexpr int16_t msg_printer_not_ready = 14;
 constexpr int16_t forms_heading = 13;  // the list of forms, headed for printing
 
 // The active-form entry of copy number `copy` of form type `type`, or -1.
@@ -156,7 +154,7 @@ int print_loop() {
             ready_prt();
             if (pr_opt10 == 'Y' && printer == PrintOutput::none) {
                 // Nothing could be written: the run stops instead of printing into nowhere.
-                message(msg_cannot_create);
+                message(msg_cant_create);
                 return K_ESC;
             }
         }

@@ -8,6 +8,7 @@
 #include "files/save.h"
 #include "print/print_testing.h"
 #include "print/prtrun.h"
+#include "screen/video.h"
 
 namespace nj::testing {
 namespace {
@@ -104,6 +105,23 @@ TEST_F(RunTest, TwoMarkedReturnsPrintIntoTheirOwnFilesAndTheSettingsComeBack) {
     EXPECT_EQ(pr_opt10, 'Y');
     EXPECT_EQ(printer, PrintOutput::none);
     EXPECT_TRUE(screen_is(menuscr));
+}
+
+// Every page of a run begins at a safe point, where a program told to stop may end (after
+// keeping the work in hand), so a run of many pages never holds a stop back for long.
+TEST_F(RunTest, EveryPageBeginsAtASafePoint) {
+    saved_return("SMITH", "JOHN");
+    static int pauses;
+    pauses = 0;
+    set_safe_point_hook([](int idle_ms) {
+        if (idle_ms < 0) ++pauses;
+    });
+    keys({'+', K_ENTER, '3'});
+    EXPECT_EQ(run_print_return(), 1);
+    set_safe_point_hook(nullptr);
+    const std::string out = ldt("SMITH");
+    EXPECT_GT(pauses, 1);
+    EXPECT_EQ(pauses, count(out, "\f"));  // each page ends with a form feed
 }
 
 TEST_F(RunTest, ALaserDataRunPrintsOneCopyAndLeavesTheOptionsAsTheyWere) {

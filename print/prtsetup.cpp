@@ -14,15 +14,12 @@
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
 
 namespace {
-
-constexpr int16_t msg_not_installed = 0;
-constexpr int16_t msg_invalid_value = 2;
-constexpr int16_t msg_hp_codes = 18;
 
 constexpr int16_t menu_page = 2;
 constexpr int16_t define_page = 3;

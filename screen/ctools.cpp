@@ -15,8 +15,8 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "screen/msgtext.h"
 #include "screen/video.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
@@ -152,6 +152,7 @@ int32_t stof(const char* text, char letter, bool* overflow) {
             after_point = true;
             scale_exp = 0;
         } else if (c == '%') {
+            // A hundredth, as it always read: docs/fidelity.md, "Number utilities ...".
             scale_exp += 2;
         }
     }

@@ -8,6 +8,7 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "state/catalog.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
@@ -19,9 +20,6 @@ namespace {
 constexpr int screen_cols = 80;
 constexpr int indicator_row = 24;
 constexpr int ins_col = 65;
-
-constexpr int msg_invalid_value = 2;
-constexpr int msg_supported_line = 29;
 
 bool is_digit(int k) {
     return k >= '0' && k <= '9';

@@ -16,6 +16,7 @@
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
@@ -28,7 +29,6 @@ char drive_b_flag = ' ';
 
 namespace {
 
-constexpr int msg_no_program_disk = 0;
 constexpr const char* drive_b = "B:";
 constexpr int nj2450 = FT_2450;
 constexpr unsigned char nj2450_copy_limit = 2;  // only two result pairs exist
@@ -286,7 +286,7 @@ int16_t init_forms() {
         read = load_catalogue(bytes.data(), bytes.size(), &why);
         if (!read) note_problem(name, why, false);
     }
-    if (!read) abend(msg_no_program_disk, problem);
+    if (!read) abend(msg_not_installed, problem);
 
     // The offsets of the form screens, in a file whose every screen stream can be read (so that
     // a damaged file is found now, not when a form is opened).
@@ -309,7 +309,7 @@ int16_t init_forms() {
             note_damage(name, err);
         }
     }
-    if (!index) abend(msg_no_program_disk, problem);
+    if (!index) abend(msg_not_installed, problem);
     for (int k = 1; k < form_types; ++k) form[k].scroffset = index->offset(k);
     set_fldsize();
     return 1;
@@ -456,7 +456,7 @@ bool command_screens(const char* name) {
 }
 
 void screens_refused() {
-    message(msg_no_program_disk);
+    message(msg_not_installed);
     read_key();
     use_screens(menuscr);
 }

@@ -12,15 +12,13 @@
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "state/catalog.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
 int16_t menufld = 0;
 
 namespace {
-
-constexpr int msg_invalid_value = 2;
-constexpr int msg_bad_path = 24;
 
 int page_first_text(int16_t page) {
     return form[0].tpg[page];
@@ -364,7 +362,8 @@ int scr_hdlr(int16_t f, int16_t page) {
             scr_dsply(f, p, 1);
         }
         const int r = data_entry(static_cast<int16_t>(fld));
-        if (r != -K_F1 && r != -226 && r != -242 && !check_input(static_cast<int16_t>(fld), p)) {
+        if (r != -K_F1 && r != -K_ALT_F1 && r != -K_ALT_1 &&
+            !check_input(static_cast<int16_t>(fld), p)) {
             continue;
         }
         int to = fld;

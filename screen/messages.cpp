@@ -2,11 +2,11 @@
 
 #include "platform/console.h"
 #include "screen/loader.h"
-#include "screen/msgtext.h"
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
 #include "state/catalog.h"
+#include "state/msgtext.h"
 
 namespace nj {
 

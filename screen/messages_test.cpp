@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "screen/msgtext.h"
 #include "screen/screens_testing.h"
+#include "state/msgtext.h"
 
 namespace nj {
 namespace {

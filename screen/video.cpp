@@ -4,6 +4,7 @@
 // text page directly, two bytes a cell.
 #include "screen/video.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/console.h"
@@ -236,10 +237,26 @@ void get_time() {
     if (start != kHiddenStart) set_cursor(0);
 }
 
+namespace {
+SafePointHook safe_point_hook = nullptr;
+}  // namespace
+
+void set_safe_point_hook(SafePointHook hook) {
+    safe_point_hook = hook;
+}
+
+void safe_point(int idle_ms) {
+    if (safe_point_hook != nullptr) safe_point_hook(idle_ms);
+}
+
 void wait_for_keyboardhit() {
+    safe_point(0);
+    const int64_t since = plat::console_clock_ms();
     while (!plat::console_key_waiting()) {
         dos_keystat(0);
         get_time();
+        const int64_t idle = plat::console_clock_ms() - since;
+        safe_point(idle < INT32_MAX ? static_cast<int>(idle) : INT32_MAX);
         plat::console_idle(1000);
     }
     if (errflag == 1) {

@@ -5,44 +5,9 @@
 // terminal only ever shows it.
 #include <cstdint>
 
-namespace nj {
+#include "platform/keycodes.h"
 
-// Key codes: an ordinary key is its character code; an extended key is 122 + its scan code.
-enum Key : int {
-    K_BACKSPACE = 8,
-    K_TAB = 9,
-    K_ENTER = 13,
-    K_ESC = 27,
-    K_SPACE = 32,
-    K_PLUS = 43,
-    K_SHIFT_TAB = 137,
-    K_ALT_R = 141,
-    K_ALT_T = 142,
-    K_ALT_S = 153,
-    K_ALT_D = 154,
-    K_ALT_F = 155,
-    K_F1 = 181,
-    K_F2 = 182,
-    K_F3 = 183,
-    K_F4 = 184,
-    K_F5 = 185,
-    K_F6 = 186,
-    K_F7 = 187,
-    K_F8 = 188,
-    K_F9 = 189,
-    K_F10 = 190,
-    K_HOME = 193,
-    K_UP = 194,
-    K_PGUP = 195,
-    K_LEFT = 197,
-    K_RIGHT = 199,
-    K_END = 201,
-    K_DOWN = 202,
-    K_PGDN = 203,
-    K_INS = 204,
-    K_DEL = 205,
-    K_CTRL_END = 239,
-};
+namespace nj {
 
 // Video state.
 extern int16_t video_page;    // always 0
@@ -78,6 +43,14 @@ void set_cursor(char hide);
 void set_cursor_pos(int row, int col);
 void get_cursor_pos(int* row, int* col, int* start);
 void get_cursor_size();
+
+// The points where the program may safely stop or save the work in hand: the key wait (once before
+// it looks for a key, with 0, and on every pass of its idle loop with the milliseconds it has
+// waited) and the pauses of long work, such as a print run between pages (-1). The hook, when
+// set, runs there.
+using SafePointHook = void (*)(int idle_ms);
+void set_safe_point_hook(SafePointHook hook);
+void safe_point(int idle_ms);
 
 // Idles until a key is waiting (repainting the clock and the keyboard indicators); does not
 // consume the key. Wipes a standing message just before the key is handed over.

@@ -19,6 +19,11 @@ BUDGETS = [
      [f"BM_ListReturns/returns:500/files:5000/order:{k}" for k in range(1, 5)], 10.0),
     ("Page through the descriptions of 500 returns (5,000 files)",
      ["BM_PageDescriptions/returns:500/files:5000"], 10.0),
+    ("Snapshot of a 100-copy return in the idle wait, changed", ["BM_RecoverySnapshot100Changed"],
+     None),
+    ("Snapshot of a 100-copy return in the idle wait, unchanged",
+     ["BM_RecoverySnapshot100Unchanged"], None),
+    ("Exit with unchanged settings (no write)", ["BM_ExitUnchangedSettings"], None),
 ]
 GROWTH = [
     ("List returns", "BM_ListReturns/returns:{}/files:{}/order:2",

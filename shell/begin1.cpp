@@ -15,12 +15,11 @@
 #include "shell/settings.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
 namespace {
-
-constexpr int16_t msg_no_program_disk = 0;
 
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -115,7 +114,7 @@ void begin_pgm1(const char* argv0) {
     if (!load_forms(0)) {
         // The settings may point at other directories; the defaults are tried once.
         parm_defaults();
-        if (!load_forms(0)) abend(msg_no_program_disk, load_problem());
+        if (!load_forms(0)) abend(msg_not_installed, load_problem());
     }
 
     build_fname(tempname, d_work, "TEMP!", formext);

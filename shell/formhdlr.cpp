@@ -7,6 +7,7 @@
 #include "calculator/calc.h"
 #include "federal/njprime.h"
 #include "files/filemaint.h"
+#include "files/recovery.h"
 #include "files/save.h"
 #include "forms/chgdsply.h"
 #include "forms/model.h"
@@ -28,23 +29,16 @@
 #include "screen/video.h"
 #include "shell/sysopt.h"
 #include "state/catalog.h"
+#include "state/msgtext.h"
 #include "tax/njrecalc.h"
 
 namespace nj {
 
 namespace {
 
-constexpr int16_t msg_not_installed = 0;
-constexpr int16_t msg_invalid_value = 2;
-constexpr int16_t msg_not_available = 30;
-
 constexpr int16_t heading_page = 1;
 constexpr int16_t command_menu_page = 16;
 constexpr int16_t review_heading_page = 24;
-
-// Alt-1 ... Alt-9, Alt-0, Alt-minus, Alt-equals go to pages 1 ... 12.
-constexpr int K_ALT_1 = 242;
-constexpr int K_ALT_EQUALS = 253;
 
 // Label numbers of F1-F10 on a form: Help, Save, Prime, Recalc, Menu, Supp, Print, Forms, Ovride,
 // Return.
@@ -54,8 +48,9 @@ constexpr int label_return = 4;
 
 // Further keys that end an entry in a form field.
 constexpr int16_t form_end_keys[] = {
-    K_ESC, K_ALT_T, 242, 243, 244,     245,    246,     247,     248,     249,
-    250,   251,     252, 253, K_ALT_D, K_PLUS, K_ALT_F, K_ALT_S, K_ALT_R,
+    K_ESC,   K_ALT_T, K_ALT_1, K_ALT_2, K_ALT_3, K_ALT_4,     K_ALT_5,
+    K_ALT_6, K_ALT_7, K_ALT_8, K_ALT_9, K_ALT_0, K_ALT_MINUS, K_ALT_EQUALS,
+    K_ALT_D, K_PLUS,  K_ALT_F, K_ALT_S, K_ALT_R,
 };
 static_assert(sizeof form_end_keys / sizeof form_end_keys[0] <= sizeof ekey / sizeof ekey[0]);
 
@@ -166,6 +161,7 @@ int may_leave(int type, int index) {
     const int yes = prompt(quit_question);
     set_addr(type);
     if (!yes) return 0;
+    recovery_let_go();  // the user chose to leave the changes unsaved
     clear_status_line();
     return 1;
 }
@@ -188,6 +184,7 @@ int form_handler(int16_t index) {
     int i = index;
     const int t = actforms[i].aform;
     if (t < FT_1040 || t >= form_types) return 0;
+    recovery_take_up();  // the return is worked on again: its changes are kept
 
     scr_attr = c_clear;
     scr_scrup(0, 1, 1, 25, 80);
@@ -260,6 +257,7 @@ int form_handler(int16_t index) {
         const auto ft = static_cast<int16_t>(t);
         const auto pg = static_cast<int16_t>(page);
         const auto fd = static_cast<int16_t>(fld);
+        // Alt-1 ... Alt-9, Alt-0, Alt-minus, Alt-equals go to pages 1 ... 12.
         if (key >= K_ALT_1 && key <= K_ALT_EQUALS) {
             const int want = key - K_ALT_1 + 1;
             page = want < last_page(t) ? want : last_page(t);

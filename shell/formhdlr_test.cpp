@@ -15,12 +15,7 @@ namespace nj::testing {
 namespace {
 
 using namespace f1040;
-namespace pk = plat::keys;
 
-constexpr int K_ALT_1 = pk::kAlt1;
-constexpr int K_ALT_2 = pk::kAlt1 + 1;
-constexpr int K_ALT_9 = pk::kAlt1 + 8;
-constexpr int K_ALT_EQUALS = pk::kAltEquals;
 constexpr int line33_index = 60;  // Schedule A's line on the main form
 
 std::string page_shown() {

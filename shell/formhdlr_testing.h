@@ -31,7 +31,6 @@
 #include "screen/loader.h"
 #include "screen/menu.h"
 #include "screen/messages.h"
-#include "screen/msgtext.h"
 #include "screen/paint.h"
 #include "screen/screens.h"
 #include "screen/video.h"
@@ -42,6 +41,7 @@
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "tax/njrecalc.h"
 
 namespace nj::testing {

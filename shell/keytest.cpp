@@ -21,7 +21,6 @@ std::string fkey_name(const char* prefix, int i) {
 }  // namespace
 
 std::string key_name(int code) {
-    namespace k = plat::keys;
     switch (code) {
         case K_BACKSPACE:
             return "Backspace";
@@ -35,9 +34,9 @@ std::string key_name(int code) {
             return "Space";
         case K_SHIFT_TAB:
             return "Shift-Tab";
-        case k::kF11:
+        case K_F11:
             return "F11";
-        case k::kF12:
+        case K_F12:
             return "F12";
         case K_HOME:
             return "Home";
@@ -59,30 +58,29 @@ std::string key_name(int code) {
             return "Ins";
         case K_DEL:
             return "Del";
-        case k::kCtrlLeft:
+        case K_CTRL_LEFT:
             return "Ctrl-Left";
-        case k::kCtrlRight:
+        case K_CTRL_RIGHT:
             return "Ctrl-Right";
         case K_CTRL_END:
             return "Ctrl-End";
-        case k::kCtrlPgDn:
+        case K_CTRL_PGDN:
             return "Ctrl-PgDn";
-        case k::kCtrlHome:
+        case K_CTRL_HOME:
             return "Ctrl-Home";
-        case k::kCtrlPgUp:
+        case K_CTRL_PGUP:
             return "Ctrl-PgUp";
-        case k::kAltMinus:
+        case K_ALT_MINUS:
             return "Alt-minus";
-        case k::kAltEquals:
+        case K_ALT_EQUALS:
             return "Alt-equals";
         default:
             break;
     }
     if (code >= K_F1 && code < K_F1 + 10) return fkey_name("", code - K_F1);
-    if (code >= k::kShiftF1 && code < k::kShiftF1 + 10)
-        return fkey_name("Shift-", code - k::kShiftF1);
-    if (code >= k::kCtrlF1 && code < k::kCtrlF1 + 10) return fkey_name("Ctrl-", code - k::kCtrlF1);
-    if (code >= k::kAltF1 && code < k::kAltF1 + 10) return fkey_name("Alt-", code - k::kAltF1);
+    if (code >= K_SHIFT_F1 && code < K_SHIFT_F1 + 10) return fkey_name("Shift-", code - K_SHIFT_F1);
+    if (code >= K_CTRL_F1 && code < K_CTRL_F1 + 10) return fkey_name("Ctrl-", code - K_CTRL_F1);
+    if (code >= K_ALT_F1 && code < K_ALT_F1 + 10) return fkey_name("Alt-", code - K_ALT_F1);
     for (int c = 'A'; c <= 'Z'; ++c)
         if (plat::alt_key(static_cast<uint8_t>(c)) == code)
             return std::string("Alt-") + static_cast<char>(c);

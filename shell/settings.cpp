@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "platform/dos.h"
 #include "print/printer.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr int kRecordSize = 400;
 constexpr int32_t kSmallDisk = 2000000;  // below this a disk counts as a diskette
+
+// While the settings are being composed, the records go here instead of to parmfl.
+std::string* composing = nullptr;
 
 // A text setting: its array and its width (the array's size less the NUL).
 struct TextSetting {
@@ -348,10 +352,30 @@ void disk_defaults() {
 }
 
 bool write_parm(const char* text) {
+    if (composing != nullptr) {
+        composing->append(text).append("\r\n");
+        return true;
+    }
     return parmfl.puts(text) && parmfl.puts("\r\n");
 }
 
+// Whether the settings file holds exactly `bytes` now. A file that cannot be read counts as
+// different.
+bool file_holds(const std::string& bytes) {
+    plat::Stream present;
+    if (!present.open(opt_file, "rb")) return false;
+    std::string now(bytes.size() + 1, '\0');
+    const std::size_t got = present.read(now.data(), now.size());
+    return !present.error() && got == bytes.size() && now.compare(0, got, bytes) == 0;
+}
+
 bool save_parms() {
+    std::string bytes;
+    composing = &bytes;
+    write_all_records();
+    composing = nullptr;
+    // A run that changed nothing leaves the file as it is: no write, no flush.
+    if (file_holds(bytes)) return true;
     // The new file is written under a temporary name of its own and put in place of the old one
     // only once it is complete, so that a full or failing disk never leaves a cut-off settings
     // file; the directory is locked meanwhile, so that two copies of the program ending at once
@@ -366,7 +390,8 @@ bool save_parms() {
         plat::dos_unlink(work);
         return false;
     }
-    bool ok = write_all_records() && parmfl.flush() && plat::dos_commit(parmfl.handle()) == 0;
+    bool ok = parmfl.write(bytes.data(), bytes.size()) == bytes.size() && parmfl.flush() &&
+              plat::dos_commit(parmfl.handle()) == 0;
     ok = parmfl.close() && ok;
     ok = ok && plat::dos_replace(work, opt_file) == 0;
     if (!ok) plat::dos_unlink(work);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -335,9 +336,10 @@ TEST_F(Settings, AFailingDiskLeavesThePreviousFile) {
         EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), golden_file()) << room;
         EXPECT_FALSE(td.exists("C/NJ91/RO91.$$$")) << room;
     }
-    // The first open is the directory's, for its lock; the second creates the new file.
-    for (auto [op, n] : {std::pair{plat::FsOp::Open, 2}, std::pair{plat::FsOp::Sync, 1},
-                         std::pair{plat::FsOp::Close, 1}, std::pair{plat::FsOp::Rename, 1}}) {
+    // The first open and close read the present file to see whether anything changed; the next
+    // open is the directory's, for its lock; then the new file is created, written and closed.
+    for (auto [op, n] : {std::pair{plat::FsOp::Open, 3}, std::pair{plat::FsOp::Sync, 1},
+                         std::pair{plat::FsOp::Close, 2}, std::pair{plat::FsOp::Rename, 1}}) {
         faults.clear();
         faults.fail_nth(op, n, kHostIoError);
         EXPECT_FALSE(save_parms()) << static_cast<int>(op);
@@ -348,6 +350,59 @@ TEST_F(Settings, AFailingDiskLeavesThePreviousFile) {
     plat::set_fileops(nullptr);
     EXPECT_TRUE(save_parms());
     EXPECT_NE(td.read("C/NJ91/RO91.OPT").find("LCHANGED"), std::string::npos);
+}
+
+// The exit writes the settings only when the bytes it would write differ from the file's: a run
+// that changed nothing leaves the file untouched (no write, no flush, no rename).
+TEST_F(Settings, UnchangedSettingsAreNotWrittenAgain) {
+    load(golden_file());
+    plat::FaultFs faults;
+    plat::set_fileops(&faults);
+    EXPECT_TRUE(save_parms());
+    EXPECT_EQ(faults.calls(plat::FsOp::Write), 0);
+    EXPECT_EQ(faults.calls(plat::FsOp::Sync), 0);
+    EXPECT_EQ(faults.calls(plat::FsOp::Rename), 0);
+    EXPECT_EQ(faults.calls(plat::FsOp::SyncDir), 0);
+    plat::set_fileops(nullptr);
+    EXPECT_EQ(td.read("C/NJ91/RO91.OPT"), golden_file());
+}
+
+// Any difference, however small, writes the file: a changed setting, a file changed on disk
+// behind the program's back, a longer or shorter file, a missing one, and the printer record
+// that the start-up puts back to its default state.
+TEST_F(Settings, AnyDifferenceWritesTheFile) {
+    const std::string golden = golden_file();
+    struct Case {
+        const char* what;
+        std::string on_disk;  // empty: no file
+        bool reset_printer;
+    } cases[] = {
+        {"one byte differs", golden.substr(0, 20) + "X" + golden.substr(21), false},
+        {"longer", golden + "W\r\n", false},
+        {"shorter", golden.substr(0, golden.size() - 2), false},
+        {"absent", "", false},
+        {"printer record reset", golden, true},
+    };
+    for (const Case& c : cases) {
+        load(golden);
+        if (c.reset_printer) {
+            printer_code_override = 'D';
+            for (int k = 0; k < 11; ++k) printer_codea[k] = 0;
+        }
+        if (c.on_disk.empty()) {
+            std::filesystem::remove(td.host("C/NJ91/RO91.OPT"));
+        } else {
+            td.write("C/NJ91/RO91.OPT", c.on_disk);
+        }
+        plat::FaultFs faults;
+        plat::set_fileops(&faults);
+        EXPECT_TRUE(save_parms()) << c.what;
+        EXPECT_EQ(faults.calls(plat::FsOp::Rename), 1) << c.what;
+        plat::set_fileops(nullptr);
+        const std::string now = td.read("C/NJ91/RO91.OPT");
+        EXPECT_EQ(now.size(), golden.size()) << c.what;
+        EXPECT_EQ(now == golden, !c.reset_printer) << c.what;
+    }
 }
 
 // Two copies of the program ending at once: the other copy writes its settings while this one is

@@ -18,15 +18,13 @@
 #include "shell/taxmenu.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
 unsigned char window[window_bytes];
 
 namespace {
-
-constexpr int16_t msg_not_installed = 0;
-constexpr int16_t msg_invalid_value = 2;
 
 constexpr int16_t background_page = 1;
 constexpr int16_t options_page = 2;
@@ -137,7 +135,7 @@ void sys_options() {
                 preparer_info();
                 restorescreen(window_top, window_left, window_bottom, window_right, window);
                 break;
-            case '4':
+            case '4':  // does nothing, as it did: docs/fidelity.md, "Start-up, the menus ..."
                 break;
             case K_F1:
                 help();

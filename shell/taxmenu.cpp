@@ -7,6 +7,7 @@
 #include "federal/gofed.h"
 #include "files/change.h"
 #include "files/filemaint.h"
+#include "files/recovery.h"
 #include "forms/callbacks.h"
 #include "forms/model.h"
 #include "forms/tempstore.h"
@@ -22,17 +23,16 @@
 #include "screen/video.h"
 #include "shell/begin1.h"
 #include "shell/formhdlr.h"
+#include "shell/restore.h"
 #include "shell/settings.h"
 #include "shell/sysopt.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 
 namespace nj {
 
 namespace {
-
-constexpr int16_t msg_invalid_value = 2;
-constexpr int16_t msg_load_a_return = 12;
 
 constexpr int16_t heading_page = 1;
 constexpr int16_t main_menu_page = 2;
@@ -83,6 +83,8 @@ void register_shell() {
 int tax_main(const char* argv0, char choice) {
     register_shell();
     begin_pgm1(argv0);
+    recovery_start();
+    if (offer_recovery()) form_handler(0);
     main_menu(choice);
     end_pgm();
     closing_screen();
@@ -229,6 +231,7 @@ void end_pgm() {
     scr_scrup(0, 1, 1, 25, 80);
     save_parms();
     parmfl.close();
+    recovery_remove();
     // The run's own temporary work file only: a name another running copy holds is left alone.
     temp_discard();
 }

@@ -63,7 +63,7 @@ void calc_ES(Storage& st) {
             e.es1 = f40.line26a;
             e.es2 = f40.line26b;
             e.es5a = f40.line28a;
-            e.es6 = f40.line23;
+            e.es6 = f40.line23;  // kept on purpose: docs/fidelity.md, "The computation"
             e.es10 = f40.line33;
         }
     }

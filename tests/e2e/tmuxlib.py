@@ -70,7 +70,21 @@ class Pane:
                    "-y", str(self.height), self.command)
 
     def kill(self):
+        # The programs still running get a hangup and may write files on their way out (a
+        # program saves its work then): wait for them to end before the test cleans up.
+        pids = []
+        try:
+            sid = self._session_id()
+            pids = [int(x) for x in subprocess.run(["pgrep", "-s", str(sid)], capture_output=True,
+                                                   text=True).stdout.split()]
+        except (AssertionError, RuntimeError, ValueError, OSError):
+            pass
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        end = time.monotonic() + 10
+        while pids and time.monotonic() < end:
+            pids = [p for p in pids if os.path.exists(f"/proc/{p}")]
+            if pids:
+                time.sleep(0.02)
         if self._conf and os.path.exists(self._conf):
             os.unlink(self._conf)
             self._conf = None

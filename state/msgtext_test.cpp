@@ -1,5 +1,5 @@
 // Tests of the message table.
-#include "screen/msgtext.h"
+#include "state/msgtext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The message texts, each led by its class character.
-#include "screen/msgtext.h"
+#include "state/msgtext.h"
 
 namespace nj {
 

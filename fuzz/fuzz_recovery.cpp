@@ -1,0 +1,67 @@
+// Arbitrary bytes as the recovery file of an ended run, met by the start-up: the offer reads its
+// header, the user restores it (or deletes it when it cannot be read). A restore leaves an
+// unsaved return in memory; anything else leaves none; no return file is ever touched.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "forms/model.h"
+#include "forms/tempstore.h"
+#include "fuzz/fuzz_program.h"
+#include "platform/arena.h"
+#include "platform/datafiles.h"
+#include "platform/dos.h"
+#include "platform/dos_testing.h"
+#include "platform/embedded.h"
+#include "platform/headless.h"
+#include "screen/ctools.h"
+#include "screen/fname.h"
+#include "screen/loader.h"
+#include "screen/video.h"
+#include "shell/begin1.h"
+#include "shell/restore.h"
+#include "shell/settings.h"
+#include "shell/taxmenu.h"
+#include "state/catalog.h"
+#include "state/globals.h"
+
+namespace {
+
+nj::plat::TempDrives* g_drives = nullptr;
+const std::string kReturn = std::string("\x29\x00H", 3) + "12/22/9110:30" + std::string(25, 'R');
+
+void start() {
+    g_drives = nj::fuzzing::start_program();
+    nj::plat::headless_on_dry(nullptr);  // keys that run out end the offer by an exception
+    g_drives->write("C/NJ91/KEEP.NJ1", kReturn);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (g_drives == nullptr) start();
+    for (const char* name : {"C/NJ91/TEMP!.RCV", "C/NJ91/KEPT1.RCV"}) {
+        std::error_code ec;
+        std::filesystem::remove(g_drives->host(name), ec);
+    }
+    g_drives->write("C/NJ91/TEMP!1.RCV", std::string(reinterpret_cast<const char*>(data), size));
+    nj::temp_discard();
+    nj::actforms[0].aform = 0;
+    nj::ctr5 = 0;
+    nj::saved = 1;
+    // Restore when offered; Yes to deleting a file that cannot be read.
+    nj::plat::headless_push_bytes("1yy");
+    bool restored = false;
+    try {
+        restored = nj::offer_recovery();
+    } catch (const nj::plat::HeadlessDry&) {
+        // The keys ran out at a question: nothing more to see.
+    }
+    if (restored && (!nj::return_in_memory() || nj::saved != 0)) std::abort();
+    if (!restored && nj::return_in_memory()) std::abort();
+    if (g_drives->read("C/NJ91/KEEP.NJ1") != kReturn) std::abort();
+    return 0;
+}
