@@ -263,7 +263,7 @@ int recall_from(const char* path) {
         Loader loader(in);
         temp_batch_begin();
         err = loader.run();
-        if (temp_batch_end() != 1 && err == 0) err = msg_temp_error;
+        if (temp_batch_end() != 1 && err == 0) err = msg_temp_storage;
         recalc = loader.recalc();
         in.close();
     }
