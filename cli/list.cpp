@@ -40,6 +40,7 @@ int list(const ListOptions& o, const std::string& argv0) {
     sort_dir = 1;
     clear_message();
     const int n = get_dir(d_returns, cext);
+    // An empty directory is no error, a disk error is.
     if (last_message == msg_disk_error) {
         report(o.dir, message_text());
         status = exit_failed;

@@ -156,7 +156,7 @@ int print_run(const PrintOptions& o, const std::string& argv0) {
             report(f.host, message_text().empty() ? "the print run stopped" : message_text());
             status = exit_failed;
         } else if (to_file && !take_output(&run)) {
-            report(f.host, msg_body(5));
+            report(f.host, msg_body(msg_disk_full));
             status = exit_failed;
         }
     }

@@ -35,6 +35,7 @@
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "testing/startup.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ nj::fuzz::MemDrives* g_drives = nullptr;
 
 void start() {
     g_drives = &nj::fuzz::start_program();
+    printer_defaults();
     // The return: an NJ-1040 with names and amounts, a Schedule B and a detail list.
     fuzz::new_resident_return('2');
     std::memcpy(f40.yname, "JOHN Q                   ", 25);

@@ -26,31 +26,14 @@
 #include "state/catalog.h"
 #include "state/globals.h"
 #include "state/settings.h"
+#include "testing/startup.h"
 
 namespace nj::fuzz {
 
 inline MemDrives& start_program() {
     static MemDrives* drives = [] {
         MemDrives* d = &mem_drives();
-        plat::console_start_headless();
-        if (plat::install_data_files("C:\\NJ91", plat::embedded_files()).failed) std::abort();
-        if (plat::dos_chdir("C:\\NJ91") != 0) std::abort();
-        plat::set_critical_handler(errhdlr);
-        plat::drives().set_size_override('C', 100000000, 50000000);
-        curdrive = 2;
-        std::strcpy(curpath, "C:\\NJ91");
-        monitor = 'C';
-        parm_defaults();
-        tempmethod = 2;
-        plat::arena_reset();
-        reset_screens();
-        if (init_forms() != 1) std::abort();
-        alloc_space();
-        std::strcpy(screen, menuscr);
-        if (load_forms(0) != 1) std::abort();
-        build_fname(tempname, d_work, "TEMP!", formext);
-        std::memcpy(d_returns, "C:\\NJ91                  ", 26);
-        std::memcpy(d_federal, "C:\\NJ91                  ", 26);
+        if (!testing::start_headless()) std::abort();
         return d;
     }();
     return *drives;
