@@ -158,15 +158,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1: {  // the form-screen file, its index padded to its full length
             std::string bytes(reinterpret_cast<const char*>(data), size);
             if (bytes.size() < 44) bytes.resize(44, '\0');
-            // A file whose index cannot be read ends the program at start-up, with its message
-            // (the reader itself is fuzz_screenfile's): only a readable one goes on to the loads.
-            nj::scn::ParseError err;
-            if (!nj::scn::parse_form_file(
-                    std::span<const unsigned char>(
-                        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
-                    err)) {
-                break;
-            }
             g_drives->write(std::string("C/") + nj::formscr, bytes);
             // The offsets as start-up reads them, without its check of every stream (which ends
             // the program on a damaged file): the form loads meet whatever the file holds, as
