@@ -9,7 +9,6 @@
 
 #include "forms/model.h"
 #include "forms/tempstore.h"
-#include "fuzz/fuzz_memdrives.h"
 #include "fuzz/fuzz_program.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
@@ -42,9 +41,8 @@ void start() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_drives == nullptr) start();
-    for (const char* name : {"C/NJ91/TEMP!.RCV", "C/NJ91/KEPT1.RCV"}) {
+    for (const char* name : {"C/NJ91/TEMP!.RCV", "C/NJ91/KEPT1.RCV"})
         g_drives->fs().unlink(nj::fuzz::MemDrives::root + name);
-    }
     g_drives->write("C/NJ91/TEMP!1.RCV", std::string(reinterpret_cast<const char*>(data), size));
     nj::temp_discard();
     nj::actforms[0].aform = 0;
