@@ -261,7 +261,9 @@ int recall_from(const char* path) {
         err = msg_disk_error;
     } else {
         Loader loader(in);
+        temp_batch_begin();
         err = loader.run();
+        if (temp_batch_end() != 1 && err == 0) err = msg_temp_storage;
         recalc = loader.recalc();
         in.close();
     }

@@ -151,6 +151,45 @@ int failed() {
     return 0;
 }
 
+// Records appended while a return is loaded (temp_batch_begin ... temp_batch_end, with the file
+// kept open) wait here and go to the end of the file a block at a time; any other transfer
+// writes them first, so the file is whole whenever a record is read or rewritten.
+constexpr std::size_t pending_bytes = 32768;
+struct Pending {
+    bool open = false;
+    int32_t at = -1;  // where the first waiting record goes: the end of the file
+    std::size_t used = 0;
+    unsigned char bytes[pending_bytes];
+};
+Pending pending;
+
+// Writes the waiting records; false when they could not be stored whole.
+bool write_pending() {
+    if (pending.used == 0) return true;
+    const auto n = static_cast<uint32_t>(pending.used);
+    const bool ok = tempfl > 0 && plat::dos_lseek(tempfl, pending.at, 0) == pending.at &&
+                    plat::dos_write(tempfl, pending.bytes, n) == static_cast<int32_t>(n);
+    pending.at += static_cast<int32_t>(n);
+    pending.used = 0;
+    return ok;
+}
+
+// Adds copy `index`'s new record to the waiting ones (its type is current). 1, or 0 after
+// message 19.
+int put_pending(int index, uint32_t values, uint32_t status) {
+    const std::size_t length = std::size_t{values} + status;
+    if (pending.used + length > pending_bytes && !write_pending()) return failed();
+    if (pending.at < 0) {
+        pending.at = plat::dos_lseek(tempfl, 0, 2);
+        if (pending.at < 0) return failed();
+    }
+    std::memcpy(pending.bytes + pending.used, dataptr, values);
+    std::memcpy(pending.bytes + pending.used + values, actp, status);
+    actforms[index].diskadr = pending.at + static_cast<int32_t>(pending.used);
+    pending.used += length;
+    return 1;
+}
+
 }  // namespace
 
 // ---- The temporary work file ------------------------------------------------------------------
@@ -179,6 +218,9 @@ bool temp_exists() {
 }
 
 void temp_discard() {
+    pending.open = false;
+    pending.at = -1;
+    pending.used = 0;
     if (tempfl > 0) plat::dos_close(tempfl);
     tempfl = -1;
     for (Claim& c : claims) drop(c, true);
@@ -218,12 +260,22 @@ namespace {
 // temp_put's work; `whole` writes the values and the status bytes with one call.
 int put_record(int index, bool whole) {
     if (!valid_index(index)) return failed();
+    const bool batched =
+        whole && pending.open && tempmethod == 2 && tempfl > 0 && actforms[index].diskadr == -1;
+    if (!batched && !write_pending()) return failed();
     const int h = begin_transfer();
     bool ok = h >= 0;
     if (ok && tempmethod != 2) ok = diskspc(d_work[0]) >= min_free_for_write;
     const int type = actforms[index].aform;
     if (ok) ok = type > 0 && type < form_types && make_type_current(type);
     table5& e = actforms[index];
+    if (ok && batched) {
+        const auto values = static_cast<uint32_t>(databytes);
+        const auto status = static_cast<uint32_t>(status_length(type));
+        if (std::size_t{values} + status <= pending_bytes)
+            return put_pending(index, values, status);
+        if (!write_pending()) return failed();
+    }
     int32_t at = -1;
     if (ok) {
         at = e.diskadr == -1 ? plat::dos_lseek(h, 0, 2) : plat::dos_lseek(h, e.diskadr, 0);
@@ -263,8 +315,21 @@ int temp_put_whole(int index) {
     return put_record(index, true);
 }
 
+void temp_batch_begin() {
+    pending.open = true;
+    pending.at = -1;
+    pending.used = 0;
+}
+
+int temp_batch_end() {
+    const bool ok = write_pending();
+    pending.open = false;
+    pending.at = -1;
+    return ok ? 1 : failed();
+}
+
 int temp_get(int index) {
-    if (!valid_index(index)) return failed();
+    if (!valid_index(index) || !write_pending()) return failed();
     const int h = begin_transfer();
     bool ok = h >= 0;
     const table5& e = actforms[index];

@@ -26,6 +26,12 @@ int temp_put(int index);
 // As temp_put, the record's values and status bytes written with one call: for loading a return,
 // which writes every copy but the last of each type once, in a row.
 int temp_put_whole(int index);
+// Between these two, with the file kept open (tempmethod 2), the new records temp_put_whole
+// appends wait in memory and go to the end of the file a block at a time, each copy's diskadr
+// set as it waits; every other transfer writes them first. temp_batch_end writes the rest: 1, or
+// 0 after message 19 (a record that could not be stored; the return is then not to be used).
+void temp_batch_begin();
+int temp_batch_end();
 
 // Reads copy `index`'s record of the temporary work file into its values and status bytes; a
 // record that cannot be read whole changes nothing. 1 on success; 0 after showing message 19.

@@ -239,6 +239,40 @@ TEST_P(BothMethods, ARecordWrittenWholeIsTheRecordTempPutWrites) {
     plat::set_fileops(nullptr);
 }
 
+// Records appended in a batch (as loading does) wait until another transfer or the batch's end,
+// and reach the file whole and where their positions say; a batch that cannot be written ends
+// with message 19.
+TEST_F(TempStoreTest, RecordsOfABatchAreWrittenBeforeAnyOtherTransfer) {
+    start(2);
+    ASSERT_EQ(open_copy(FT_2450, kW1), 1);
+    fill_2450("ACME TOOL", 1234567, 0x83);
+    temp_batch_begin();
+    ASSERT_EQ(temp_put_whole(kW1), 1);
+    EXPECT_EQ(val(actforms[kW1].diskadr), 0);
+    EXPECT_EQ(temp_size(), 0u);
+    fill_2450("BETA BAKERY", 777, 0x80);
+    ASSERT_EQ(temp_get(kW1), 1);  // the waiting record is written, then read back
+    expect_2450("ACME TOOL", 1234567, 0x83);
+    EXPECT_EQ(temp_size(), static_cast<std::uintmax_t>(kRecord2450));
+    ASSERT_EQ(temp_put_whole(kW2), 1);
+    EXPECT_EQ(val(actforms[kW2].diskadr), kRecord2450);
+    EXPECT_EQ(temp_batch_end(), 1);
+    const std::string file = td.read(kTempHost);
+    ASSERT_EQ(file.size(), static_cast<std::size_t>(2 * kRecord2450));
+    EXPECT_EQ(file.substr(0, kRecord2450), file.substr(kRecord2450));
+
+    temp_batch_begin();
+    actforms[kW1].diskadr = -1;
+    ASSERT_EQ(temp_put_whole(kW1), 1);
+    plat::FaultFs faults;
+    plat::set_fileops(&faults);
+    faults.short_write(1, 10);
+    clear_message();
+    EXPECT_EQ(temp_batch_end(), 0);
+    EXPECT_TRUE(showed_19());
+    plat::set_fileops(nullptr);
+}
+
 TEST_F(TempStoreTest, OnASmallDiskAWriteNeeds20000BytesFree) {
     start(1);
     plat::drives().set_size_override('C', 1457664, 19999);

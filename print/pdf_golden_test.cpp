@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,32 @@ std::string run(const std::string& command) {
     char buf[4096];
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p.get())) > 0;) out.append(buf, n);
     return out;
+}
+
+// A directory of this test process's own for the files it renders, so that runs of the suite at
+// the same time (another build's, another checkout's) never read each other's pictures; it goes
+// when the process ends.
+const std::string& scratch() {
+    struct Dir {
+        std::string path;
+        Dir() {
+            std::random_device random;
+            for (;;) {
+                const std::filesystem::path d = std::filesystem::temp_directory_path() /
+                                                ("nj91-pdf-" + std::to_string(random()));
+                if (std::filesystem::create_directory(d)) {
+                    path = d.string() + "/";
+                    return;
+                }
+            }
+        }
+        ~Dir() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Dir dir;
+    return dir.path;
 }
 
 std::vector<std::string> split(const std::string& s, char sep) {
@@ -85,7 +112,7 @@ class PdfGolden : public GoldenTest, public ::testing::WithParamInterface<Driver
     }
 
     std::string render(const std::string& stream, const std::string& name, emu::RenderResult* r) {
-        const std::string path = ::testing::TempDir() + "nj91-" + name + ".pdf";
+        const std::string path = scratch() + name + ".pdf";
         EXPECT_TRUE(emu::render_pdf(stream, printer_family(GetParam().type), path, r)) << r->error;
         return path;
     }
@@ -196,7 +223,7 @@ TEST_P(PdfGolden, GraphicPagesLookAsTheReviewedPictures) {
         EXPECT_EQ(r.report.unknown_codes, 0) << r.warning();
     }
 
-    const std::string base = ::testing::TempDir() + "nj91-graphic-" + GetParam().name;
+    const std::string base = scratch() + "graphic-" + GetParam().name;
     run("pdftoppm -r 40 -gray -png -f 1 -l 1 -singlefile '" + pdf + "' '" + base + "'");
     const std::string reference = testdata(std::string("pdf/graphic_") + GetParam().name + ".png");
     if (std::getenv("NJ91_UPDATE_REFERENCES")) {

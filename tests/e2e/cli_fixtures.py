@@ -96,14 +96,8 @@ class Program:
         self.env = {"NJ91_DRIVES": f"C={root}/C", "XDG_CONFIG_HOME": f"{root}/cfg",
                     "XDG_DATA_HOME": f"{root}/data", "HOME": root, "TMPDIR": root,
                     "NJ91_PRINTERS": f"LPT1=file {root}/lpt1.prn", "PATH": os.environ["PATH"]}
-        # A sanitizer build's options (and its leak suppressions) reach the program too; the
-        # list of suppressions used is not printed, so that standard error holds only the
-        # program's own words.
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if name in os.environ:
-                self.env[name] = os.environ[name]
-        if "LSAN_OPTIONS" in self.env:
-            self.env["LSAN_OPTIONS"] += ":print_suppressions=0"
+        # The sanitizer suite's options (its leak suppressions among them) reach the program.
+        self.env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
 
     def path(self, rel):
         return os.path.join(self.root, rel)
