@@ -174,9 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (nj::table4& f : nj::form) std::memset(&f, 0, sizeof f);
             const auto* cat = reinterpret_cast<const unsigned char*>(kCatalogue);
             if (!nj::load_catalogue(cat, sizeof kCatalogue - 1)) std::abort();
-            nj::scn::ParseError err;
+            nj::scn::ParseError index_err;
             const auto index = nj::scn::parse_index(
-                std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), err);
+                std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
+                index_err);
             if (!index) std::abort();  // 44 bytes or more always make one
             for (int k = 1; k < nj::form_types; ++k) nj::form[k].scroffset = index->offset(k);
             nj::set_fldsize();

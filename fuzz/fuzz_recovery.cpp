@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "forms/model.h"
@@ -30,11 +29,11 @@
 
 namespace {
 
-nj::plat::TempDrives* g_drives = nullptr;
+nj::fuzz::MemDrives* g_drives = nullptr;
 const std::string kReturn = std::string("\x29\x00H", 3) + "12/22/9110:30" + std::string(25, 'R');
 
 void start() {
-    g_drives = nj::fuzzing::start_program();
+    g_drives = &nj::fuzz::start_program();
     nj::plat::headless_on_dry(nullptr);  // keys that run out end the offer by an exception
     g_drives->write("C/NJ91/KEEP.NJ1", kReturn);
 }
@@ -43,9 +42,8 @@ void start() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_drives == nullptr) start();
-    for (const char* name : {"C/NJ91/TEMP!.RCV", "C/NJ91/KEPT1.RCV"}) {
-        std::error_code ec;
-        std::filesystem::remove(g_drives->host(name), ec);
+    for (const char* name : {"C:\\NJ91\\TEMP!.RCV", "C:\\NJ91\\KEPT1.RCV"}) {
+        nj::plat::dos_unlink(name);  // what an earlier input left
     }
     g_drives->write("C/NJ91/TEMP!1.RCV", std::string(reinterpret_cast<const char*>(data), size));
     nj::temp_discard();
