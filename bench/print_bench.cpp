@@ -117,18 +117,7 @@ void start() {
     printer_defaults();
     plat::dos_mkdir("C:\\NJ91\\RETURNS");
     pad(d_returns, "C:\\NJ91\\RETURNS", 25);
-    if (opentempfl('2') != 1) std::abort();
-    zap_values();
-    std::memcpy(cfile, "BENCH   ", 9);
-
-    ctr5 = 0;
-    load_forms(FT_1040);
-    init_input(FT_1040);
-    table5& m = actforms[0];
-    std::memset(&m, 0, sizeof m);
-    m.aform = FT_1040;
-    m.copy = 1;
-    m.diskadr = -1;
+    if (!testing::new_return(FT_1040, '2', "BENCH   ")) std::abort();
     fill_current(FT_1040);
     attach(FT_SCHA, "line33");
     attach(FT_SCHB, "line18");

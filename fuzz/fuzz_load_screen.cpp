@@ -165,9 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (nj::table4& f : nj::form) std::memset(&f, 0, sizeof f);
             const auto* cat = reinterpret_cast<const unsigned char*>(kCatalogue);
             if (!nj::load_catalogue(cat, sizeof kCatalogue - 1)) std::abort();
-            nj::scn::ParseError err;
+            nj::scn::ParseError index_err;
             const auto index = nj::scn::parse_index(
-                std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), err);
+                std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
+                index_err);
             // A file whose index cannot be read ends the program at start-up, with its message
             // (the reader itself is fuzz_screenfile's): only a readable one goes on to the loads.
             if (!index) break;

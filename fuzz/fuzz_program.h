@@ -42,17 +42,7 @@ inline MemDrives& start_program() {
 // A new return in memory: the temporary work file made afresh (kind as opentempfl takes it), an
 // NJ-1040 with no values in entry 0, its screens current, the return named FUZZ.
 inline void new_resident_return(char kind) {
-    if (opentempfl(kind) != 1) std::abort();
-    zap_values();
-    std::memcpy(cfile, "FUZZ    ", 9);
-    ctr5 = 0;
-    load_forms(FT_1040);
-    init_input(FT_1040);
-    table5& m = actforms[0];
-    std::memset(&m, 0, sizeof m);
-    m.aform = FT_1040;
-    m.copy = 1;
-    m.diskadr = -1;
+    if (!testing::new_return(FT_1040, kind, "FUZZ    ")) std::abort();
 }
 
 // Adds a copy of `type` supporting field `line_field` of the main form, with empty values: the

@@ -41,8 +41,9 @@ void start() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_drives == nullptr) start();
-    for (const char* name : {"C/NJ91/TEMP!.RCV", "C/NJ91/KEPT1.RCV"})
-        g_drives->fs().unlink(nj::fuzz::MemDrives::root + name);
+    for (const char* name : {"C:\\NJ91\\TEMP!.RCV", "C:\\NJ91\\KEPT1.RCV"}) {
+        nj::plat::dos_unlink(name);  // what an earlier input left
+    }
     g_drives->write("C/NJ91/TEMP!1.RCV", std::string(reinterpret_cast<const char*>(data), size));
     nj::temp_discard();
     nj::actforms[0].aform = 0;

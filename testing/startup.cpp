@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "forms/model.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
@@ -13,6 +14,7 @@
 #include "screen/fname.h"
 #include "screen/loader.h"
 #include "screen/video.h"
+#include "state/catalog.h"
 #include "state/globals.h"
 #include "state/settings.h"
 
@@ -53,6 +55,22 @@ bool start_headless(std::string* error) {
     if (!build_fname(tempname, d_work, "TEMP!", formext)) {
         return failed(error, "naming the temporary work file");
     }
+    return true;
+}
+
+bool new_return(int type, char kind, const char* name) {
+    if (opentempfl(kind) != 1) return false;
+    zap_values();
+    std::memcpy(cfile, name, 8);
+    cfile[8] = '\0';
+    ctr5 = 0;
+    load_forms(static_cast<int16_t>(type));
+    init_input(static_cast<int16_t>(type));
+    table5& m = actforms[0];
+    std::memset(&m, 0, sizeof m);
+    m.aform = static_cast<unsigned char>(type);
+    m.copy = 1;
+    m.diskadr = -1;
     return true;
 }
 

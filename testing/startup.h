@@ -14,4 +14,10 @@ namespace nj::testing {
 // not yet opened. False, with `error` naming the step, when one failed.
 bool start_headless(std::string* error = nullptr);
 
+// A new, empty return in memory on the started program: the temporary work file made afresh
+// (`kind` as opentempfl takes it), the return named `name` (8 characters, blank-padded), entry 0
+// main form `type` (1 NJ-1040, 8 NJ-1040NR) with no values and its screens current. False when
+// the work file could not be made.
+bool new_return(int type, char kind, const char* name);
+
 }  // namespace nj::testing
