@@ -36,6 +36,7 @@
 #include "state/fieldmap.h"
 #include "state/globals.h"
 #include "tax/njrecalc.h"
+#include "testing/startup.h"
 
 namespace {
 
@@ -47,22 +48,7 @@ plat::TempDrives* drives = nullptr;
 void start() {
     if (drives) return;
     drives = new plat::TempDrives();
-    plat::console_start_headless();
-    if (plat::install_data_files("C:\\NJ91", plat::embedded_files()).failed) std::abort();
-    plat::dos_chdir("C:\\NJ91");
-    plat::set_critical_handler(errhdlr);
-    curdrive = 2;
-    std::strcpy(curpath, "C:\\NJ91");
-    monitor = 'C';
-    parm_defaults();
-    tempmethod = 2;
-    plat::arena_reset();
-    reset_screens();
-    init_forms();
-    alloc_space();
-    std::strcpy(screen, menuscr);
-    load_forms(0);
-    build_fname(tempname, d_work, "TEMP!", formext);
+    if (!testing::start_headless()) std::abort();
     // The directories were made long before the work is done: past the name cache's settling
     // window, as they are for a user.
     std::this_thread::sleep_for(std::chrono::milliseconds(2200));

@@ -40,6 +40,7 @@
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "testing/startup.h"
 
 namespace {
 
@@ -112,24 +113,10 @@ void attach(int type, const char* line_member) {
 void start() {
     if (drives) return;
     drives = new plat::TempDrives();
-    plat::console_start_headless();
-    if (plat::install_data_files("C:\\NJ91", plat::embedded_files()).failed) std::abort();
-    plat::dos_chdir("C:\\NJ91");
-    plat::set_critical_handler(errhdlr);
-    curdrive = 2;
-    std::strcpy(curpath, "C:\\NJ91");
-    monitor = 'C';
-    parm_defaults();
-    tempmethod = 2;
+    if (!testing::start_headless()) std::abort();
+    printer_defaults();
     plat::dos_mkdir("C:\\NJ91\\RETURNS");
     pad(d_returns, "C:\\NJ91\\RETURNS", 25);
-    plat::arena_reset();
-    reset_screens();
-    init_forms();
-    alloc_space();
-    std::strcpy(screen, menuscr);
-    load_forms(0);
-    build_fname(tempname, d_work, "TEMP!", formext);
     if (opentempfl('2') != 1) std::abort();
     zap_values();
     std::memcpy(cfile, "BENCH   ", 9);

@@ -11,16 +11,36 @@ namespace nj::cli {
 
 namespace {
 
-// Every command of the program; one more is one more line here.
-constexpr AddCommand commands[] = {
-    add_compute, add_print, add_export, add_import, add_list,
+// Every command of the program, by the argument that chooses it (a subcommand's name, or an
+// option); one more is one more line here.
+struct Command {
+    const char* name;
+    AddCommand add;
 };
+constexpr Command commands[] = {
+    {"compute", add_compute}, {"print", add_print}, {"export", add_export},
+    {"import", add_import},   {"list", add_list},
+};
+
+// Whether argument `a` chooses a command or asks for the help that lists them. Without one the
+// parser is built without the commands: the interactive program starts sooner and smaller.
+bool names_a_command(const std::string& a) {
+    if (a == "-h" || a == "--help") return true;
+    for (const Command& c : commands) {
+        const std::string n = c.name;
+        if (a == n || a.rfind(n + "=", 0) == 0) return true;
+    }
+    return false;
+}
 
 constexpr const char* version_text = "nj91 1.0.0 - New Jersey 1991 income tax returns";
 
 constexpr const char* footer_text =
     "Without a command the interactive program starts; CHOICE is a main-menu choice taken at\n"
     "start (its first character: nj91 1, nj91 q).\n"
+    "\n"
+    "nj91 --render [FILE] --printer TYPE -o OUT.pdf renders a print-to-disk file (or standard\n"
+    "input) through the emulated printer TYPE (epson9, epson24, ibm9, ibm24, hp) into a PDF.\n"
     "\n"
     "Exit status: 0 all went well, 1 a return failed (each failure on standard error), 2 a\n"
     "usage error.\n"
@@ -74,8 +94,12 @@ int run(int argc, char** argv, Interactive* out) {
         ->option_text("CHOICE");
 
     const std::string argv0 = argc > 0 ? argv[0] : "nj91";
+    bool with_commands = false;
+    for (int i = 1; i < argc && !with_commands; ++i) with_commands = names_a_command(argv[i]);
     std::vector<Action> actions;
-    for (const AddCommand add : commands) actions.push_back(add(app, argv0));
+    if (with_commands) {
+        for (const Command& c : commands) actions.push_back(c.add(app, argv0));
+    }
 
     try {
         app.parse(argc, argv);

@@ -9,14 +9,12 @@
 #include "screen/messages.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj::cli {
 
 namespace {
-
-constexpr int16_t msg_disk_error = 10;  // "Disk drive error"; an empty directory is no error
-constexpr int16_t msg_list_full = 26;   // "Max number of returns listed"
 
 struct ListOptions {
     std::string dir = ".";
@@ -42,10 +40,10 @@ int list(const ListOptions& o, const std::string& argv0) {
     sort_dir = 1;
     clear_message();
     const int n = get_dir(d_returns, cext);
-    if (last_message == msg_disk_error) {
+    if (last_message == msg_disk_error) {  // an empty directory is no error
         report(o.dir, message_text());
         status = exit_failed;
-    } else if (last_message == msg_list_full) {
+    } else if (last_message == msg_max_returns) {
         report(o.dir, message_text());  // the first 500, as the pick list shows them
     }
     std::vector<Row> rows;

@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
+#include "platform/startup.h"
 #include "shell/keytest.h"
 #include "shell/taxmenu.h"
 

@@ -22,8 +22,6 @@ namespace nj::cli {
 
 namespace {
 
-constexpr int16_t msg_printer_not_ready = 14;
-
 struct PrintOptions {
     std::vector<std::string> files;
     std::string mode;

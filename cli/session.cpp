@@ -15,6 +15,7 @@
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "platform/hostfile.h"
+#include "platform/startup.h"
 #include "screen/messages.h"
 #include "screen/video.h"
 #include "shell/begin1.h"

@@ -40,6 +40,7 @@
 #include "state/globals.h"
 #include "state/settings.h"
 #include "tax/njrecalc.h"
+#include "testing/startup.h"
 
 namespace nj::testing {
 
@@ -172,30 +173,13 @@ class FilesTest : public ::testing::Test {
             for (int t = FT_1040; t < form_types; ++t) screens[t] = form_screen(t);
             td.write(std::string("C/NJ91/") + formscr, bytes_of(scn::write_form_file(screens)));
         }
-        const plat::InstallReport r = plat::install_data_files("C:\\NJ91", plat::embedded_files());
-        ASSERT_EQ(r.failed, 0) << r.error;
-        ASSERT_EQ(plat::dos_chdir("C:\\NJ91"), 0);
-        plat::dos_setdrive(2);
-        plat::set_critical_handler(errhdlr);
-        plat::drives().set_size_override('C', 100000000, 50000000);
-
-        curdrive = 2;
-        std::strcpy(curpath, "C:\\NJ91");
-        // The settings of a first run in C:\NJ91, with no federal program's settings to take over.
-        settings_defaults();
-        for (char* dir : {d_federal, d_returns, d_work, d_laser, fed_path})
-            pad_text(dir, curpath, 25);
-        tempmethod = 2;
+        std::string error;
+        ASSERT_TRUE(start_headless(&error)) << error;
         sort_yn = '2';
         display_desc = 'Y';
         whole_dol = 'N';
         auto_skip = 'N';
         set_returns_dir("C:\\NJ91\\RETURNS");
-        ASSERT_EQ(init_forms(), 1);
-        alloc_space();
-        std::strcpy(screen, menuscr);
-        ASSERT_EQ(load_forms(0), 1);
-        ASSERT_EQ(build_fname(tempname, d_work, "TEMP!", formext), 1);
         ASSERT_EQ(opentempfl('2'), 1);
         zap_values();
         std::memcpy(date, "12/22/91", 9);

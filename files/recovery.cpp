@@ -249,6 +249,8 @@ void recovery_safe_point(int idle_ms) {
         due = !s.tried_this_wait && idle_ms >= s.idle_ms;
     }
     if (!due || !recovery_needed()) return;
+    // A key already typed goes first: the snapshot waits for a wait with nothing queued.
+    if (idle_ms == 0 && plat::console_key_waiting()) return;
     s.tried_this_wait = true;
     s.last_try_ms = now;
     recovery_write(true);

@@ -6,8 +6,9 @@
 //
 // It is written
 // - as a snapshot when the return has changed and the user has paused at the key wait for a
-//   moment (snapshot_idle_ms), or at the key wait at most every snapshot_seconds of activity
-//   (NJ91_SNAPSHOT_SECONDS changes it), so that a kill the program cannot catch loses little;
+//   moment (snapshot_idle_ms), or at a key wait with no key queued once snapshot_seconds of
+//   activity have passed (NJ91_SNAPSHOT_SECONDS changes it), so that a kill the program cannot
+//   catch loses little and a key typed is never kept waiting;
 // - when the program is asked to stop (hangup, SIGTERM, SIGINT, SIGQUIT): the signal is held and
 //   taken at the next safe point (the key wait, between printed pages), where the recovery file
 //   and the settings are written and the program ends by that signal.

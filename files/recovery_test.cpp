@@ -214,7 +214,13 @@ TEST_F(RecoveryTest, SnapshotsComeAfterAStretchOfWorkWithoutAPause) {
     plat::headless_advance_clock(1000);
     safe_point(0);
     EXPECT_EQ(recovery_writes(), writes);  // the next stretch has only begun
+    // Due, but a key is already typed: it is taken first, and the next wait writes.
     plat::headless_advance_clock(snapshot_seconds * 1000);
+    plat::headless_push_key('X');
+    safe_point(0);
+    EXPECT_EQ(recovery_writes(), writes);
+    int key = 0;
+    ASSERT_TRUE(plat::headless_pop(&key));
     safe_point(0);
     EXPECT_EQ(recovery_writes(), writes + 1);
     EXPECT_NE(kept().find("JANE"), std::string::npos);

@@ -132,6 +132,34 @@ TEST_F(ModelTest, SupportingTypesKeepTheirValuesInTheirSlots) {
     EXPECT_EQ(val(u.fWS2.line3), 333);
 }
 
+// Descriptors of form `type` as the loader leaves them for screens that fit its field map: each
+// field of its member's kind, as wide as the member takes (a descriptor past the map, a text).
+void fitting_descriptors(int type) {
+    std::memset(dsupp, 0, sizeof dsupp);
+    const auto map = field_map(type);
+    for (std::size_t i = 0; i < map.size() && i < max_fields; ++i) {
+        table1a& d = dsupp[i];
+        switch (map[i].store) {
+            case Store::text:
+                d.dcode = 0x00;  // A
+                d.len = static_cast<unsigned char>(map[i].size - 1);
+                break;
+            case Store::box:
+                d.dcode = 0x01;  // B
+                d.len = 1;
+                break;
+            case Store::i16:
+                d.dcode = 0x03;  // I
+                d.len = 4;
+                break;
+            case Store::i32:
+                d.dcode = 0x05;  // $
+                d.len = 11;
+                break;
+        }
+    }
+}
+
 TEST_F(ModelTest, AdrFormBindsEveryDescriptorThroughTheFieldMap) {
     struct Row {
         int type;
@@ -141,7 +169,7 @@ TEST_F(ModelTest, AdrFormBindsEveryDescriptorThroughTheFieldMap) {
         {FT_1040, 114}, {FT_SCHA, 7}, {FT_LIST, 101}, {FT_1040NR, 104}, {FT_2450, 40}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.type);
-        std::memset(dsupp, 0, sizeof dsupp);
+        fitting_descriptors(r.type);
         form[r.type].dsize = static_cast<unsigned char>(r.fields - 1);
         adr_form(r.type);
         const auto map = field_map(r.type);
@@ -154,18 +182,22 @@ TEST_F(ModelTest, AdrFormBindsEveryDescriptorThroughTheFieldMap) {
     // A few bindings by name: Schedule A shows the main form's line 33; the list's heading is
     // bound on each of its three pages; position 10 is the county on one main form and the
     // residence on the other.
+    fitting_descriptors(FT_SCHA);
     form[FT_SCHA].dsize = 6;
     adr_form(FT_SCHA);
     EXPECT_EQ(dsupp[0].uval, u.fSCHA.schastate);
     EXPECT_EQ(dsupp[6].uval, bytes(&f40) + offsetof(x40, line33));
+    fitting_descriptors(FT_LIST);
     form[FT_LIST].dsize = 98;
     adr_form(FT_LIST);
     EXPECT_EQ(dsupp[33].uval, u.fLIST.lsupp);
     EXPECT_EQ(dsupp[66].uval, u.fLIST.lsupp);
     EXPECT_EQ(dsupp[98].uval, bytes(&u) + offsetof(xLIST, lamt) + 44 * 4);
+    fitting_descriptors(FT_1040);
     form[FT_1040].dsize = 113;
     adr_form(FT_1040);
     EXPECT_EQ(dsupp[10].uval, f40.county);
+    fitting_descriptors(FT_1040NR);
     form[FT_1040NR].dsize = 103;
     adr_form(FT_1040NR);
     EXPECT_EQ(dsupp[10].uval, f40.res);

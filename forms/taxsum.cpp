@@ -66,7 +66,7 @@ void tax_summary() {
             // Every line is an amount: a field that would reach past one is left without it.
             bind_value(d, lines[k] < 0 ? value_of(zero)
                                        : Value{reinterpret_cast<unsigned char*>(&f40) + lines[k],
-                                               sizeof(int32_t)});
+                                               sizeof(int32_t), Holds::i32});
         }
         fk_dsply();
         set_addr(0);

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 
+#include "formats/scnfile.h"
 #include "fuzz/fuzz_memdrives.h"
 #include "platform/arena.h"
 #include "platform/headless.h"
@@ -157,8 +159,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::string bytes(reinterpret_cast<const char*>(data), size);
             if (bytes.size() < 44) bytes.resize(44, '\0');
             g_drives->write(std::string("C/") + nj::formscr, bytes);
-            g_drives->write(std::string("C/") + nj::form_file, kCatalogue);
-            nj::init_forms();
+            // The offsets as start-up reads them, without its check of every stream (which ends
+            // the program on a damaged file): the form loads meet whatever the file holds, as
+            // they would a file damaged after start-up.
+            for (nj::table4& f : nj::form) std::memset(&f, 0, sizeof f);
+            const auto* cat = reinterpret_cast<const unsigned char*>(kCatalogue);
+            if (!nj::load_catalogue(cat, sizeof kCatalogue - 1)) std::abort();
+            nj::scn::ParseError err;
+            const auto index = nj::scn::parse_index(
+                std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), err);
+            if (!index) std::abort();  // 44 bytes or more always make one
+            for (int k = 1; k < nj::form_types; ++k) nj::form[k].scroffset = index->offset(k);
+            nj::set_fldsize();
             for (int16_t k = 1; k < nj::form_types; ++k) {
                 if (nj::load_forms(k) == 1) {
                     check_slot(k);

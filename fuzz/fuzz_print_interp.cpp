@@ -35,6 +35,7 @@
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "testing/startup.h"
 
 namespace {
 
@@ -42,51 +43,19 @@ using namespace nj;
 
 nj::fuzz::MemDrives* g_drives = nullptr;
 
-// Adds a copy of `type` attached to field `line_field` of the main form, with empty values.
-void attach(int type, int line_field) {
-    const int index = ++ctr5;
-    table5& e = actforms[index];
-    std::memset(&e, 0, sizeof e);
-    table4& f = form[type];
-    e.aform = static_cast<unsigned char>(type);
-    e.copy = ++f.inuse;
-    e.supf = FT_1040;
-    e.supc = 1;
-    e.supl = e.supl2 = static_cast<unsigned char>(line_field);
-    e.lvl = 1;
-    e.nextcpy = static_cast<unsigned char>(index);
-    e.diskadr = -1;
-    std::memset(e.formid, ' ', 20);
-    f.firstcpy = f.lastcpy = static_cast<unsigned char>(index);
-    p1040[line_field] = static_cast<unsigned char>(index);
-    load_forms(static_cast<int16_t>(type));
-    load_data(type, index);
-    init_input(static_cast<int16_t>(type));
-}
-
 void start() {
     g_drives = &nj::fuzz::start_program();
-    if (opentempfl('2') != 1) std::abort();
-    zap_values();
-    std::memcpy(cfile, "FUZZ    ", 9);
-
+    printer_defaults();
     // The return: an NJ-1040 with names and amounts, a Schedule B and a detail list.
-    ctr5 = 0;
-    load_forms(FT_1040);
-    init_input(FT_1040);
-    table5& m = actforms[0];
-    std::memset(&m, 0, sizeof m);
-    m.aform = FT_1040;
-    m.copy = 1;
-    m.diskadr = -1;
+    fuzz::new_resident_return('2');
     std::memcpy(f40.yname, "JOHN Q                   ", 25);
     std::memcpy(f40.lname, "SMITH               ", 20);
     std::memcpy(f40.sname, "MARY R                   ", 25);
     f40.line14 = 123456789;
     f40.nr30b = 1200;
-    attach(FT_SCHB, field_index(FT_1040, "line18"));
+    fuzz::attach_copy(FT_SCHB, field_index(FT_1040, "line18"));
     u.fSCHB.schbtot = 4242;
-    attach(FT_LIST, field_index(FT_1040, "line14"));
+    fuzz::attach_copy(FT_LIST, field_index(FT_1040, "line14"));
     u.fLIST.lamt[0] = -5;
     set_pvalues();
 

@@ -33,6 +33,7 @@ void check(const PortTable& t) {
         switch (p.kind) {
             case PrinterPort::Kind::none:
             case PrinterPort::Kind::spool:
+            case PrinterPort::Kind::pdf:  // no target: NAME.PDF in the returns directory
                 break;
             case PrinterPort::Kind::command:
             case PrinterPort::Kind::text:

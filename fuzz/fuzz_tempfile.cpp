@@ -22,53 +22,15 @@ namespace {
 
 using namespace nj;
 
-// Adds a copy of `type` attached to field `line_field` of the main form, with empty values, and
-// writes it to its record of the work file.
-int attach(int type, int line_field) {
-    const int index = ++ctr5;
-    table5& e = actforms[index];
-    std::memset(&e, 0, sizeof e);
-    table4& f = form[type];
-    e.aform = static_cast<unsigned char>(type);
-    e.copy = ++f.inuse;
-    e.supf = FT_1040;
-    e.supc = 1;
-    e.supl = e.supl2 = static_cast<unsigned char>(line_field);
-    e.lvl = 1;
-    e.nextcpy = static_cast<unsigned char>(index);
-    e.diskadr = -1;
-    std::memset(e.formid, ' ', 20);
-    if (f.inuse == 1) {
-        f.firstcpy = static_cast<unsigned char>(index);
-    } else {
-        actforms[f.lastcpy].nextcpy = static_cast<unsigned char>(index);
-    }
-    f.lastcpy = static_cast<unsigned char>(index);
-    load_forms(static_cast<int16_t>(type));
-    if (load_data(type, index) != 1) std::abort();
-    init_input(static_cast<int16_t>(type));
-    return index;
-}
-
 int g_copies[5];
 
 void start() {
-    if (opentempfl('1') != 1) std::abort();
-    zap_values();
-    std::memcpy(cfile, "FUZZ    ", 9);
-    ctr5 = 0;
-    load_forms(FT_1040);
-    init_input(FT_1040);
-    table5& m = actforms[0];
-    std::memset(&m, 0, sizeof m);
-    m.aform = FT_1040;
-    m.copy = 1;
-    m.diskadr = -1;
-    g_copies[0] = attach(FT_LIST, field_index(FT_1040, "line14"));
-    g_copies[1] = attach(FT_LIST, field_index(FT_1040, "line16"));
-    g_copies[2] = attach(FT_LIST, field_index(FT_1040, "line20"));
-    g_copies[3] = attach(FT_2450, field_index(FT_1040, "line40"));
-    g_copies[4] = attach(FT_2450, field_index(FT_1040, "line41"));
+    fuzz::new_resident_return('1');
+    g_copies[0] = fuzz::attach_copy(FT_LIST, field_index(FT_1040, "line14"));
+    g_copies[1] = fuzz::attach_copy(FT_LIST, field_index(FT_1040, "line16"));
+    g_copies[2] = fuzz::attach_copy(FT_LIST, field_index(FT_1040, "line20"));
+    g_copies[3] = fuzz::attach_copy(FT_2450, field_index(FT_1040, "line40"));
+    g_copies[4] = fuzz::attach_copy(FT_2450, field_index(FT_1040, "line41"));
     // Every copy written to its record once, so each has a place in the file.
     for (const int c : g_copies) {
         if (temp_put(c) != 1) std::abort();

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "platform/arena.h"
-#include "platform/datafiles.h"
+#include "platform/dosname.h"
 #include "platform/namecache.h"
 #include "platform/signals.h"
 
@@ -109,29 +109,6 @@ int host_fail(int neg, char drive, bool write) {
 
 char upper(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
-// Parses one 8.3 component. `strict` refuses parts that are too long instead of cutting them as
-// DOS does; `wild` admits '*' and '?'. The result is upper case, "NAME" or "NAME.EXT".
-bool parse_component(const std::string& raw, bool strict, bool wild, std::string* out) {
-    std::size_t dot = raw.find('.');
-    std::string name = raw.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : raw.substr(dot + 1);
-    if (name.empty() || ext.find('.') != std::string::npos) return false;
-    if (dot != std::string::npos && ext.empty() && strict) return false;
-    for (std::string* part : {&name, &ext}) {
-        for (char& ch : *part) {
-            unsigned char c = static_cast<unsigned char>(ch);
-            if (!dos_name_char(c) && !(wild && (c == '*' || c == '?'))) return false;
-            ch = upper(ch);
-        }
-    }
-    if (strict && (name.size() > 8 || ext.size() > 3)) return false;
-    // Cut as DOS cuts them: docs/fidelity.md, "DOS drives and files".
-    if (name.size() > 8) name.resize(8);
-    if (ext.size() > 3) ext.resize(3);
-    *out = ext.empty() ? name : name + "." + ext;
-    return true;
 }
 
 // Checks that a drive letter is mapped and ready. 0, or -1 with the error set. `root`, when
@@ -466,12 +443,6 @@ void set_critical_handler(CriticalHandler handler) {
 int resolve_path(const char* dos_path, ResolvedPath* out) {
     if (resolve(dos_path, false, out) < 0) return st().last_error;
     return 0;
-}
-
-bool valid_dos_name(const char* name) {
-    if (name == nullptr) return false;
-    std::string out;
-    return parse_component(name, true, false, &out);
 }
 
 // ---- Current drive and directory ----------------------------------------------------------------
@@ -1013,55 +984,6 @@ void dos_reset() {
             }
         }
     }
-}
-
-bool dos_startup(std::span<const EmbeddedFile> files, std::string* message) {
-    std::string err;
-    bool ok = configure_drives(
-        drives(), [](const char* n) -> const char* { return ::getenv(n); }, &err);
-    if (!arena_configure_from_env([](const char* n) -> const char* { return ::getenv(n); })) {
-        if (ok) err = "bad NJ91_MEMORY (a number of paragraphs, 1-40959)";
-        ok = false;
-    }
-    dos_reset();
-    // A file-size limit (ulimit -f) makes a write fall short, as a full disk does, instead of
-    // ending the program in the middle of a save.
-    ::signal(SIGXFSZ, SIG_IGN);
-
-    // The host working directory becomes the current drive and directory when it lies inside
-    // a drive and every part of it is a DOS name.
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) {
-        std::string here = cwd;
-        std::size_t best = 0;
-        int best_drive = -1;
-        for (int i = 0; i < kDriveCount; ++i) {
-            const Drive& d = drives().get(static_cast<char>('A' + i));
-            if (!d.mapped) continue;
-            const std::string& h = d.host;
-            bool inside = here == h || (here.rfind(h == "/" ? h : h + "/", 0) == 0);
-            if (inside && h.size() >= best) {
-                best = h.size();
-                best_drive = i;
-            }
-        }
-        if (best_drive >= 0) {
-            std::string rest = here.substr(best);
-            std::string dos = std::string(1, static_cast<char>('A' + best_drive)) + ":\\";
-            for (char c : rest) dos += c == '/' ? '\\' : c;
-            int saved = st().cur_drive;
-            st().cur_drive = best_drive;
-            if (dos_chdir(dos.c_str()) < 0) st().cur_drive = saved;
-        }
-    }
-
-    InstallReport rep = install_data_files(drives().program_dir().c_str(), files);
-    if (rep.failed > 0) {
-        if (!err.empty()) err += "; ";
-        err += "data files not installed: " + rep.error;
-    }
-    if (message != nullptr) *message = err;
-    return ok;
 }
 
 }  // namespace nj::plat

@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dosname.h"
 #include "platform/drives.h"
-#include "platform/embedded.h"
 #include "platform/fileio.h"
 
 namespace nj::plat {
@@ -85,9 +85,6 @@ void set_critical_handler(CriticalHandler handler);
 
 // ---- Paths ------------------------------------------------------------------------------------
 
-constexpr int kMaxDosPath = 80;  // longest DOS path (with drive, without NUL) these calls accept
-constexpr int kMaxCurDir = 64;   // longest current directory (after "X:\", with NUL) as in DOS
-
 // Result of resolving a DOS path.
 struct ResolvedPath {
     char drive = 0;       // 'A'-'Z'
@@ -102,9 +99,8 @@ struct ResolvedPath {
 // before the last component must exist.
 int resolve_path(const char* dos_path, ResolvedPath* out);
 
-// True when `name` is a valid single 8.3 component (no wildcards, no path characters), such as
-// "SMITH.NJ1" or "temp!.s91".
-bool valid_dos_name(const char* name);
+// valid_dos_name, the rule of one 8.3 component, and the limits of a path are in
+// platform/dosname.h.
 
 // ---- Current drive and directory ---------------------------------------------------------------
 
@@ -391,14 +387,6 @@ class Stream {
 };
 
 // ---- Set-up -----------------------------------------------------------------------------------
-
-// Brings the DOS layer up at program start: the drive table from the environment and the
-// configuration file (configure_drives), the memory arena (NJ91_MEMORY), the current drive and
-// directory from the host working directory when it lies inside a drive (else the root of C:),
-// and the built-in data files installed into the program directory. Answers false with a message
-// for a malformed configuration. Data files that could not be installed are named in the message
-// but do not make it false: the program reports its missing files itself.
-bool dos_startup(std::span<const EmbeddedFile> files, std::string* message);
 
 // Resets the DOS state for a fresh start (tests): every handle closed, current drive C: (or the
 // first mapped drive), every drive's current directory the root, no critical handler.

@@ -19,6 +19,7 @@
 #include "platform/arena.h"
 #include "platform/dos_testing.h"
 #include "platform/faultfs.h"
+#include "platform/startup.h"
 
 namespace nj::plat {
 namespace {

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/dos.h"
+#include "platform/dosname.h"
 #include "platform/fileio.h"
 
 namespace nj::plat {

@@ -39,6 +39,7 @@
 #include "state/globals.h"
 #include "state/settings.h"
 #include "tax/njrecalc.h"
+#include "testing/startup.h"
 
 namespace nj::testing {
 
@@ -66,32 +67,15 @@ class PrintTest : public ::testing::Test {
         menufld = 0;
         monitor = 'C';
         default_colours();
-        const plat::InstallReport r = plat::install_data_files("C:\\NJ91", plat::embedded_files());
-        ASSERT_EQ(r.failed, 0) << r.error;
-        ASSERT_EQ(plat::dos_chdir("C:\\NJ91"), 0);
-        plat::dos_setdrive(2);
-        plat::set_critical_handler(errhdlr);
-        plat::drives().set_size_override('C', 100000000, 50000000);
-
-        curdrive = 2;
-        std::strcpy(curpath, "C:\\NJ91");
+        std::string error;
+        ASSERT_TRUE(start_headless(&error)) << error;
         reset_printer_codes();
-        // The settings of a first run in C:\NJ91, with no federal program's settings to take over.
-        settings_defaults();
         printer_defaults();
-        for (char* dir : {d_federal, d_returns, d_work, d_laser, fed_path})
-            pad_text(dir, curpath, 25);
-        tempmethod = 2;
         whole_dol = 'N';
         auto_skip = 'N';
         plat::dos_mkdir("C:\\NJ91\\RETURNS");
         pad_text(d_returns, "C:\\NJ91\\RETURNS", 25);
         pad_text(d_laser, "C:\\NJ91\\LASER", 25);
-        ASSERT_EQ(init_forms(), 1);
-        alloc_space();
-        std::strcpy(screen, menuscr);
-        ASSERT_EQ(load_forms(0), 1);
-        ASSERT_EQ(build_fname(tempname, d_work, "TEMP!", formext), 1);
         ASSERT_EQ(opentempfl('2'), 1);
         zap_values();
         std::memcpy(cfile, "SMITH   ", 9);

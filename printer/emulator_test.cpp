@@ -16,9 +16,9 @@ struct Collect : PageSink {
 };
 
 // Column 1 of the dot-matrix printers, and the first baseline: 1/5 inch in, the top pin's row
-// plus 7/72 inch.
+// plus 8/72 inch.
 constexpr int32_t kDotLeft = 2160;
-constexpr int32_t kDotBase = 1050;
+constexpr int32_t kDotBase = 1200;
 // The HP logical page: 1/4 inch in; the first baseline 3/4 of a line below the 1/2-inch margin.
 constexpr int32_t kHpLeft = 2700;
 constexpr int32_t kHpBase = 5400 + 1350;

@@ -19,7 +19,9 @@ namespace {
 
 constexpr int32_t kLeftEdge = inches(0.2);
 constexpr int32_t kLineWidth = inches(8);
-constexpr int32_t kBaseline = kUnitsPerInch * 7 / 72;  // the baseline below the top pin
+// The baseline below the top pin: the seventh of the letters' nine dots, and one more so that the
+// font's capitals stay on a sheet whose first line is at its very top.
+constexpr int32_t kBaseline = kUnitsPerInch * 8 / 72;
 constexpr uint8_t ESC = 0x1B;
 
 class Escp {

@@ -223,17 +223,32 @@ TEST_F(EditorTest, AFieldIsNeverBoundToAValueItWouldReachPast) {
     struct Case {
         int type, len;
         std::size_t room;
+        Holds holds;
         bool bound;
     } cases[] = {
-        {0x00, 2, 3, true},   {0x00, 3, 3, false}, {0x00, 25, 3, false}, {0x01, 1, 1, true},
-        {0x02, 1, 1, true},   {0x03, 4, 1, false}, {0x03, 4, 2, true},   {0x04, 8, 2, false},
-        {0x05, 13, 3, false}, {0x05, 13, 4, true}, {0x06, 6, 1, false},  {0x09, 10, 4, true},
+        {0x00, 2, 3, Holds::text, true},
+        {0x00, 3, 3, Holds::text, false},
+        {0x00, 25, 3, Holds::text, false},
+        {0x01, 1, 1, Holds::character, true},
+        {0x02, 1, 1, Holds::character, true},
+        {0x03, 4, 1, Holds::i16, false},
+        {0x03, 4, 2, Holds::i16, true},
+        {0x04, 8, 2, Holds::i16, false},
+        {0x05, 13, 3, Holds::i32, false},
+        {0x05, 13, 4, Holds::i32, true},
+        {0x06, 6, 1, Holds::character, false},
+        {0x09, 10, 4, Holds::i32, true},
+        // A text of no width on a character would be painted until some NUL after it; a number
+        // on a text, or a mark on a number, reads another kind.
+        {0x00, 0, 1, Holds::character, false},
+        {0x05, 8, 26, Holds::text, false},
+        {0x01, 1, 4, Holds::i32, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.len));
         field_of(c.type, c.len);
         std::memset(storage, 'g', sizeof storage);
-        EXPECT_EQ(bind_value(duser[0], {storage, c.room}), c.bound);
+        EXPECT_EQ(bind_value(duser[0], {storage, c.room, c.holds}), c.bound);
         EXPECT_EQ(duser[0].uval, c.bound ? static_cast<void*>(storage) : nullptr);
         // Whatever is typed, nothing is written past the value (nor anywhere, when refused).
         paint();

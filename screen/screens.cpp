@@ -62,6 +62,25 @@ void set_addr(int type) {
     }
 }
 
+namespace {
+
+// What a record member of each store holds.
+Holds holds_of(Store store) {
+    switch (store) {
+        case Store::text:
+            return Holds::text;
+        case Store::box:
+            return Holds::character;
+        case Store::i16:
+            return Holds::i16;
+        case Store::i32:
+            break;
+    }
+    return Holds::i32;
+}
+
+}  // namespace
+
 void adr_form(int type) {
     if (type < FT_1040 || type >= form_types) return;
     const int n = field_count(type);
@@ -74,7 +93,7 @@ void adr_form(int type) {
         // A field that would reach past its member (the loader refuses such screens; parked ones
         // come back as they were) is left without a value.
         unsigned char* const at = (map[i].rec == Rec::main ? main : work) + map[i].offset;
-        bind_value(dsupp[i], {at, map[i].size});
+        bind_value(dsupp[i], {at, map[i].size, holds_of(map[i].store)});
     }
     for (int i = static_cast<int>(mapped); i < n; ++i) dsupp[i].uval = nullptr;
 }
@@ -93,8 +112,27 @@ std::size_t value_bytes(const table1a& d) {
     }
 }
 
+namespace {
+
+// What a field's letter reads and writes through its value.
+Holds holds_of(const table1a& d) {
+    switch (decode_type(d.dcode)) {
+        case 'A':
+            return Holds::text;
+        case 'B':
+        case 'Y':
+            return Holds::character;
+        case 'I':
+            return Holds::i16;
+        default:
+            return Holds::i32;
+    }
+}
+
+}  // namespace
+
 bool bind_value(table1a& d, Value v) {
-    if (v.at == nullptr || value_bytes(d) > v.room) {
+    if (v.at == nullptr || holds_of(d) != v.holds || value_bytes(d) > v.room) {
         d.uval = nullptr;
         return false;
     }

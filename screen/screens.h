@@ -114,31 +114,35 @@ inline char* fld_text(const table1a& d) {
     return static_cast<char*>(d.uval);
 }
 
-// A value a field may be bound to: where it is and the bytes it holds.
+// A value a field may be bound to: where it is, the bytes it holds and what it holds. A text is
+// NUL-terminated within its bytes; a character is one byte without a NUL.
+enum class Holds : unsigned char { text, character, i16, i32 };
 struct Value {
     void* at;
     std::size_t room;
+    Holds holds = Holds::text;
 };
 template <std::size_t N>
 Value value_of(char (&text)[N]) {
-    return {text, N};
+    return {text, N, Holds::text};
 }
 inline Value value_of(char& c) {
-    return {&c, 1};
+    return {&c, 1, Holds::character};
 }
 inline Value value_of(int16_t& v) {
-    return {&v, sizeof v};
+    return {&v, sizeof v, Holds::i16};
 }
 inline Value value_of(int32_t& v) {
-    return {&v, sizeof v};
+    return {&v, sizeof v, Holds::i32};
 }
 
 // The bytes painting and the field editor reach through a field's value: its width and the NUL
 // for a text, one for a character or a mark, two for an integer, four for any number.
 std::size_t value_bytes(const table1a& d);
-// Binds field `d` to `v`. A field that would reach past the value (a screen file that does not
-// fit what it is bound to) is refused: it is left without a value, so it shows nothing and takes
-// nothing, and the answer is false.
+// Binds field `d` to `v`. A field that would reach past the value or read it as another kind (a
+// text field on a character, which has no NUL; a number on a text), as a screen file that does
+// not fit what it is bound to would, is refused: it is left without a value, so it shows nothing
+// and takes nothing, and the answer is false.
 bool bind_value(table1a& d, Value v);
 // Binds the fields of page `page` of slot 0 to `values` in turn. False when the page has fewer
 // fields than values or one of them was refused; the command then says so and does not run.

@@ -21,13 +21,13 @@
 #include "shell/taxmenu.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "state/msgtext.h"
 #include "state/settings.h"
 
 namespace nj {
 
 namespace {
 
-constexpr int16_t msg_load_error = 28;
 constexpr int path_bytes = plat::kMaxDosPath + 1;
 constexpr int max_offered = 50;  // recovery files looked at in one start-up
 

@@ -37,6 +37,12 @@ LAYERS = {
             "state", "platform"},
 }
 
+# The test-support library: it sits on the return model, and only the tests of the folders above
+# it include it (never a program source).
+TESTING = "testing"
+TESTING_MAY_INCLUDE = {"forms", "tax", "screen", "formats", "state", "platform"}
+TESTING_USERS = {"files", "calculator", "print", "federal", "shell", "cli"}
+
 SYSTEM = re.compile(
     r'#\s*include\s*<(unistd\.h|termios\.h|fcntl\.h|poll\.h|signal\.h|dirent\.h|term\.h|'
     r'curses\.h|ncurses\.h|pwd\.h|sys/[^>]+|linux/[^>]+|csignal)>')
@@ -92,19 +98,26 @@ def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
     bad = []
     counts = {}
-    for folder, allowed in LAYERS.items():
+    folders = dict(LAYERS)
+    folders[TESTING] = TESTING_MAY_INCLUDE
+    for folder, allowed in folders.items():
         for path in sources(root, folder):
             name = path.relative_to(root)
             for n, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
                 if folder != "platform" and SYSTEM.search(line):
                     bad.append(f"{name}:{n}: a system header outside platform/: {line.strip()}")
                 m = LOCAL.match(line)
-                if not m or m.group(1) not in LAYERS or m.group(1) == folder:
+                if not m or m.group(1) not in folders or m.group(1) == folder:
                     continue
                 target = m.group(1)
+                if target == TESTING:
+                    if not is_test(path) or folder not in TESTING_USERS:
+                        bad.append(f"{name}:{n}: only the tests of {', '.join(sorted(TESTING_USERS))}"
+                                   f" may include {TESTING}/: {line.strip()}")
+                    continue
                 if target not in allowed:
                     bad.append(f"{name}:{n}: {folder}/ may not include {target}/: {line.strip()}")
-                if not is_test(path):
+                if not is_test(path) and folder != TESTING:
                     counts[(folder, target)] = counts.get((folder, target), 0) + 1
 
     print("include graph of the program's folders (includes per edge):")

@@ -32,7 +32,7 @@ class LayeringCheck(unittest.TestCase):
     def fresh_copy(self):
         """A copy of the program's folders, as the tree has them, in a new folder of the test's."""
         self.root = pathlib.Path(tempfile.mkdtemp(dir=self.tmp.name))
-        for folder in check_layering.LAYERS:
+        for folder in list(check_layering.LAYERS) + [check_layering.TESTING]:
             shutil.copytree(ROOT / folder, self.root / folder,
                             ignore=shutil.ignore_patterns("testdata", "CMakeLists.txt"))
 
@@ -56,6 +56,7 @@ class LayeringCheck(unittest.TestCase):
             ("print/prtrun.cpp", '#include "federal/gofed.h"', "print/ may not include federal/"),
             ("screen/editor_test.cpp", '#include "forms/model.h"',
              "screen/ may not include forms/"),
+            ("testing/startup.cpp", '#include "files/save.h"', "testing/ may not include files/"),
         ]
         for rel, line, says in cases:
             with self.subTest(rel=rel):
@@ -64,6 +65,23 @@ class LayeringCheck(unittest.TestCase):
                 code, out = run(self.root)
                 self.assertEqual(code, 1, out)
                 self.assertIn(f"{rel}:1: {says}", out)
+
+    def test_only_the_tests_above_the_return_model_include_the_test_support(self):
+        cases = [
+            ("files/save.cpp", "only the tests of"),        # a program source
+            ("forms/model_test.cpp", "only the tests of"),  # a test below the support library
+        ]
+        for rel, says in cases:
+            with self.subTest(rel=rel):
+                self.fresh_copy()
+                self.plant(rel, '#include "testing/startup.h"')
+                code, out = run(self.root)
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"{rel}:1: {says}", out)
+        self.fresh_copy()
+        self.plant("files/save_test.cpp", '#include "testing/startup.h"')
+        code, out = run(self.root)
+        self.assertEqual(code, 0, out)
 
     def test_a_loop_of_includes_is_reported(self):
         self.plant("screen/video.cpp", '#include "forms/model.h"')

@@ -97,9 +97,7 @@ class Program:
                     "XDG_DATA_HOME": f"{root}/data", "HOME": root, "TMPDIR": root,
                     "NJ91_PRINTERS": f"LPT1=file {root}/lpt1.prn", "PATH": os.environ["PATH"]}
         # The sanitizer suite's options (its leak suppressions among them) reach the program.
-        for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
-            if name in os.environ:
-                self.env[name] = os.environ[name]
+        self.env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
 
     def path(self, rel):
         return os.path.join(self.root, rel)

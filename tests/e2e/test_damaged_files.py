@@ -62,13 +62,22 @@ class DamagedFiles(unittest.TestCase):
         self.prog = Program()
         self.addCleanup(self.prog.tmp.cleanup)
 
+    @staticmethod
+    def submenu(p, choice):
+        """The main menu's "1", then `choice` of the submenu."""
+        p.wait_for("Main Menu")
+        p.send("1")
+        p.wait_for("Work on a Tax Return")
+        p.send(choice)
+
+    def new_return(self, p):
+        self.submenu(p, "1")
+        p.wait_for("Your first name and initial")
+
     def test_a_return_that_cannot_be_loaded_says_so_until_a_key(self):
         self.prog.write("C/NJ91/BROKEN.NJ1", b"\x02\x00")
         with self.prog.pane() as p:
-            p.wait_for("Main Menu")
-            p.send("1")
-            p.wait_for("Work on a Tax Return")
-            p.send("2")
+            self.submenu(p, "2")
             p.wait_for("BROKEN")
             p.send("Enter")
             screen = p.wait_for(lambda s: "Error loading tax return" in s and s)
@@ -96,11 +105,7 @@ class DamagedFiles(unittest.TestCase):
     def test_unreadable_print_screens_print_nothing_from_a_return(self):
         self.prog.write("C/NJ91/NJSCRN2.S91", b"")
         with self.prog.pane() as p:
-            p.wait_for("Main Menu")
-            p.send("1")
-            p.wait_for("Work on a Tax Return")
-            p.send("1")
-            p.wait_for("Your first name and initial")
+            self.new_return(p)
             p.send("F7")
             screen = p.wait_for(lambda s: NOT_INSTALLED in s and s)
             self.assertNotIn("Print all forms", screen)
@@ -138,11 +143,7 @@ class DamagedFiles(unittest.TestCase):
 
     def test_the_8_bit_csi_is_never_typed_into_a_field(self):
         with self.prog.pane() as p:
-            p.wait_for("Main Menu")
-            p.send("1")
-            p.wait_for("Work on a Tax Return")
-            p.send("1")
-            p.wait_for("Your first name and initial")
+            self.new_return(p)
             # A terminal in 8-bit mode: CSI 3 4 ~ is Shift-F10, CSI [ 3 4 ~ no key at all.
             p.send_bytes(b"\x9b[34~\x9b[34~ZQX")
             screen = p.wait_for(lambda s: "ZQX" in s and s)

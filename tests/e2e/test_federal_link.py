@@ -12,7 +12,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmuxlib import BIN, DEADLINE, Pane  # noqa: E402
+from tmuxlib import BIN, DEADLINE, Pane, row  # noqa: E402
 
 STAND_IN = """#!/bin/sh
 out={out}
@@ -27,10 +27,6 @@ read answer
 echo "$answer" > "$out/done"
 exit 7
 """
-
-
-def row(screen, n):
-    return screen.split("\n")[n - 1]
 
 
 class FederalLinkTest(unittest.TestCase):

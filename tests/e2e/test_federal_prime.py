@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmuxlib import BIN, Pane  # noqa: E402
+from tmuxlib import BIN, Pane, row  # noqa: E402
 
 MKFED = os.path.join(os.path.dirname(BIN), "mkfed")
 
@@ -44,10 +44,6 @@ text 12 NY
 amount 13 5000.00
 amount 14 400.00
 """
-
-
-def row(screen, n):
-    return screen.split("\n")[n - 1]
 
 
 class FederalPrimeTest(unittest.TestCase):

@@ -15,14 +15,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmuxlib import BIN, Pane  # noqa: E402
+from tmuxlib import BIN, Pane, text_at  # noqa: E402
 
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
-
-
-def text_at(screen, row, col, n):
-    line = screen.split("\n")[row - 1]
-    return line[col - 1:col - 1 + n]
 
 
 def backgrounds(line):

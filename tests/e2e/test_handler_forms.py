@@ -4,89 +4,26 @@ first page with its defaults, typing names, a social security number and amounts
 move, the override mark, a date refused until fixed, the joint filing status, the calculator
 carried into a field, the question on leaving, and resuming the return from the submenu.
 
-Where a field is on the screen is read from the form screens' source (data/ro91.scn), the way
-the screen compiler reads it: each "{___}" on a page's canvas is a field, taken row by row and
-left to right in the order of the page's field declarations."""
+Where a field is on the screen is read from the form screens' source (screens.py)."""
 import os
-import re
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from screens import read_fields, read_titles  # noqa: E402
 from tmuxlib import BIN, Pane  # noqa: E402
-
-SOURCE = os.environ.get("NJ91_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 
 QUESTION = "OK to quit without saving tax return?"
 BAD_DATE = "Bad date format. Enter as MM-DD-YY (01-01-92)"
 HELP_LINE = "Display function key HELP screen"
 
 
-def read_layout():
-    """{form: {page: [(name, row, col, width, computed)]}} from the form screens' source."""
-    forms = {}
-    form = page = None
-    canvas = []
-    decls = []
-
-    def close_page():
-        if form is None or page is None:
-            return
-        drawn = []
-        for row, text in canvas:
-            for m in re.finditer(r"\{(_+)\}", text):
-                col = m.start() + 2  # the column after the brace, counted from 1
-                computed = col >= 4 and text[col - 4] == "C"  # three columns left of it
-                drawn.append((row, col, len(m.group(1)), computed))
-        fields = []
-        taken = {at for _, at in decls if at}
-        free = iter([d for d in drawn if (d[0], d[1]) not in taken])
-        for name, at in decls:
-            if at:
-                d = next(x for x in drawn if (x[0], x[1]) == at)
-            else:
-                d = next(free)
-            fields.append((name,) + d)
-        forms.setdefault(form, {})[page] = fields
-
-    with open(os.path.join(SOURCE, "data", "ro91.scn"), encoding="utf-8") as f:
-        for raw in f:
-            line = raw.rstrip("\n")
-            m = re.match(r"form (\d+)", line)
-            if m:
-                close_page()
-                form, page, canvas, decls = int(m.group(1)), None, [], []
-                continue
-            m = re.match(r"page (\d+)", line)
-            if m:
-                close_page()
-                page, canvas, decls = int(m.group(1)), [], []
-                continue
-            m = re.match(r"\s?(\d+)\|(.*)$", line)
-            if m and page is not None:
-                canvas.append((int(m.group(1)), m.group(2)))
-                continue
-            m = re.match(r"([a-z][a-z0-9_]*)\s+[A-Z$%@]\s+\d+(.*)$", line)
-            if m and page is not None:
-                at = re.search(r"\bat (\d+),(\d+)", m.group(2))
-                decls.append((m.group(1), (int(at.group(1)), int(at.group(2))) if at else None))
-        close_page()
-    return forms
-
-
-def read_titles():
-    titles = {}
-    with open(os.path.join(SOURCE, "data", "njforms.cat"), encoding="utf-8") as f:
-        for line in f:
-            parts = [p.strip() for p in line.split("|")]
-            if len(parts) == 5 and parts[0].isdigit():
-                titles[int(parts[0])] = parts[4]
-    return titles
-
-
-LAYOUT = read_layout()
+# {form: {page: [(name, row, col, width, computed)]}}
+LAYOUT = {form: {page: [f[:5] for f in fields] for page, fields in pages.items()}
+          for form, pages in read_fields().items()}
 TITLES = read_titles()
+FIELDS = read_fields()
 
 
 class Program:
@@ -178,13 +115,8 @@ class NewReturn(unittest.TestCase):
         self.wait_cursor(name)
 
     def skipped(self, name):
-        with open(os.path.join(SOURCE, "data", "ro91.scn"), encoding="utf-8") as f:
-            text = f.read()
-        start = text.index(f"form {self.FORM} ")
-        end = text.find("\nform ", start + 1)
-        block = text[start:end if end > 0 else None]
-        m = re.search(rf"^{name}\s+\S+\s+\d+(.*)$", block, re.M)
-        return bool(m and re.search(r"\bskip\b", m.group(1)))
+        return any(f.name == name and f.skipped for fields in FIELDS[self.FORM].values()
+                   for f in fields)
 
     def status(self):
         return self.screen()[23][:53].strip()

@@ -4,20 +4,16 @@ printer screen of an HP printer ("N/A" for its codes), print options changed and
 printed into the disk output file; printing two marked saved returns from the main menu into
 their ".LDT" files; a missing print file that ends the run with "Error with" and message 40;
 a run to the printer port, collected into one job; and the first run of all to LPT1's default
-destination, the spool file in the returns directory, which is ready."""
+destination in the returns directory, which is ready."""
 import os
 import struct
+import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmuxlib import BIN, Pane  # noqa: E402
-
-
-def text_at(screen, row, col, n):
-    line = screen.split("\n")[row - 1]
-    return line[col - 1:col - 1 + n]
+from tmuxlib import BIN, Pane, text_at  # noqa: E402
 
 
 def return_file(desc, first_name, last_name):
@@ -212,10 +208,11 @@ class PrintTest(unittest.TestCase):
         # An Epson 9-pin by default: no set-up string, the first row's bold code ESC "E".
         self.assertTrue(job.startswith(b"\x1bE      NJ-1040"), job[:20])
 
-    def test_the_first_run_to_the_default_destination_of_lpt1_prints(self):
-        # LPT1 as it is by default on a machine without lp: a PDF of the run in the returns
+    def test_the_first_run_to_lpt1s_own_pdf_in_the_returns_directory_prints(self):
+        # LPT1 as it is by default without an lp command: a PDF of each run in the returns
         # directory, named after the return.
         del self.prog.env["NJ91_PRINTERS"]
+        self.prog.env["PATH"] = self.prog.path("no-bin")
         self.prog.write("C/NJ91/ALPHA.NJ1", return_file("FIRST", "ANN", "ALPHA"))
         with self.prog.pane() as p:
             p.wait_for("Main Menu")
@@ -226,11 +223,14 @@ class PrintTest(unittest.TestCase):
             p.send("3")
             screen = p.wait_for(lambda s: ("Printed to" in s or "not ready" in s) and s)
             self.assertNotIn("Printer not ready", screen)
-            self.assertIn("ALPHA.PDF", screen)
-            p.send("Enter")
-            p.wait_for("Main Menu")
+            self.assertIn("Printed to " + self.prog.path("C/NJ91/ALPHA.PDF"), screen)
+            p.send("Space")
             self.quit(p)
-        self.assertTrue(self.prog.read("C/NJ91/ALPHA.PDF").startswith(b"%PDF-"))
+        pdf = self.prog.path("C/NJ91/ALPHA.PDF")
+        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True,
+                              check=True).stdout
+        self.assertIn("ALPHA", text)
+        self.assertEqual(text.count("\f"), 3)  # the three pages of the NJ-1040
         self.assertFalse(self.prog.exists("C/NJ91/LPT1.PRN"))
 
 if __name__ == "__main__":

@@ -59,22 +59,31 @@ class Watcher(threading.Thread):
                 self.bad.append(data[:60])
 
 
+def program_dir(test, prefix):
+    """A drive C: of the test's own with the program directory C:\\NJ91, and the program's
+    environment (its configuration, data and scratch files all below the test's directory).
+    Answers the root, the program directory and the environment."""
+    tmp = tempfile.TemporaryDirectory(prefix=prefix)
+    test.addCleanup(tmp.cleanup)
+    root = tmp.name
+    prog = os.path.join(root, "C", "NJ91")
+    os.makedirs(prog)
+    os.makedirs(os.path.join(root, "tmp"))  # also the scratch files of a run that was killed
+    env = dict(os.environ, NJ91_DRIVES=f"C={root}/C", XDG_CONFIG_HOME=f"{root}/cfg",
+               XDG_DATA_HOME=f"{root}/data", HOME=root, TERM="xterm", TMPDIR=f"{root}/tmp")
+    return root, prog, env
+
+
 class RivalsTest(unittest.TestCase):
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="nj91-rivals-")
-        self.addCleanup(self.tmp.cleanup)
-        root = self.tmp.name
-        self.prog = os.path.join(root, "C", "NJ91")
-        os.makedirs(self.prog)
-        os.makedirs(os.path.join(root, "cfg"))
-        self.env = dict(os.environ, NJ91_DRIVES=f"C={root}/C", XDG_CONFIG_HOME=f"{root}/cfg",
-                        XDG_DATA_HOME=f"{root}/data", HOME=root, TERM="xterm")
+        root, self.prog, self.env = program_dir(self, "nj91-rivals-")
         # A first run installs the program's files; then the two returns as JSON.
         self.run_program(["--headless", "q"], stdin=subprocess.DEVNULL)
         os.unlink(self.here("RO91.OPT"))
         with open(self.here("SMITH.NJ1"), "wb") as f:
             f.write(return_file("SMITH FAMILY", "JOHN"))
         exported = json.loads(self.run_program(["export", "SMITH.NJ1"]).stdout)
+        self.root = root
         for name in ("FIRST", "SECOND"):
             exported["description"] = f"{name} COPY"
             with open(os.path.join(root, f"{name}.json"), "w") as f:
@@ -110,7 +119,7 @@ class RivalsTest(unittest.TestCase):
         bak = Watcher(self.here("RIVAL.BKJ"), lambda d: whole_return(d) in names)
         ret.start()
         bak.start()
-        root = self.tmp.name
+        root = self.root
         results = self.race([["import", f"{root}/{name}.json", "-o", "RIVAL.NJ1", "--backup"]
                              for _ in range(COPIES) for name in ("FIRST", "SECOND")])
         ret.stop.set()

@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmuxlib import BIN, Pane  # noqa: E402
+from tmuxlib import BIN, Pane, text_at  # noqa: E402
 
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
@@ -45,11 +45,6 @@ def whole_run(pane):
     """Everything the program showed since the pane started, the lines that scrolled away when
     it ended included: its 25 rows are the first 25 lines."""
     return pane._tmux("capture-pane", "-p", "-S", "-", "-t", "main")
-
-
-def text_at(screen, row, col, n):
-    line = screen.split("\n")[row - 1]
-    return line[col - 1:col - 1 + n]
 
 
 BLACK = 40  # the bar of a menu: bright white on black over the cyan window

@@ -5,19 +5,15 @@ income line carries its heading and feeds its total back, the catalogue of forms
 schedule and refuses the forms a nonresident return cannot hold, Alt-R reviews the forms in
 display order, and Alt-D refuses the main form and deletes a copy, renumbering the one after it.
 
-Where a field is on the screen is read from the form screens' source (data/ro91.scn): each
-"{___}" of a page's canvas is a field, taken row by row and left to right in the order of the
-page's declarations, except those placed with "at"."""
+Where a field is on the screen is read from the form screens' source (screens.py)."""
 import os
-import re
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from screens import read_fields, read_titles  # noqa: E402
 from tmuxlib import BIN, Pane  # noqa: E402
-
-SOURCE = os.environ.get("NJ91_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 
 NOT_PERMITTED = "Entry not permitted. Supporting form present."
 MAIN_FORM = "Can't delete main form"
@@ -26,62 +22,13 @@ CANNOT_ATTACH = "Supporting form cannot attach to this tax return"
 DELETE_QUESTION = "Are you sure you want to delete tax form(s)?"
 
 
-def read_layout():
-    """{form: {name: (page, row, col, width, skipped)}} from the form screens' source."""
-    forms = {}
-    form = page = None
-    canvas, decls = [], []
-
-    def close_page():
-        if form is None or page is None:
-            return
-        drawn = []
-        for row, text in canvas:
-            for m in re.finditer(r"\{(_+)\}", text):
-                drawn.append((row, m.start() + 2, len(m.group(1))))
-        taken = {at for _, at, _ in decls if at}
-        free = iter([d for d in drawn if (d[0], d[1]) not in taken])
-        for name, at, skipped in decls:
-            d = next(x for x in drawn if (x[0], x[1]) == at) if at else next(free)
-            forms.setdefault(form, {}).setdefault(name, (page,) + d + (skipped,))
-
-    with open(os.path.join(SOURCE, "data", "ro91.scn"), encoding="utf-8") as f:
-        for raw in f:
-            line = raw.rstrip("\n")
-            m = re.match(r"form (\d+)", line)
-            if m:
-                close_page()
-                form, page, canvas, decls = int(m.group(1)), None, [], []
-                continue
-            m = re.match(r"page (\d+)", line)
-            if m:
-                close_page()
-                page, canvas, decls = int(m.group(1)), [], []
-                continue
-            m = re.match(r"\s?(\d+)\|(.*)$", line)
-            if m and page is not None:
-                canvas.append((int(m.group(1)), m.group(2)))
-                continue
-            m = re.match(r"([a-z][a-z0-9_]*)\s+[A-Z$%@]\s+\d+(.*)$", line)
-            if m and page is not None:
-                at = re.search(r"\bat (\d+),(\d+)", m.group(2))
-                decls.append((m.group(1), (int(at.group(1)), int(at.group(2))) if at else None,
-                              bool(re.search(r"\bskip\b", m.group(2)))))
-        close_page()
-    return forms
-
-
-def read_titles():
-    titles = {}
-    with open(os.path.join(SOURCE, "data", "njforms.cat"), encoding="utf-8") as f:
-        for line in f:
-            parts = [p.strip() for p in line.split("|")]
-            if len(parts) == 5 and parts[0].isdigit():
-                titles[int(parts[0])] = parts[4]
-    return titles
-
-
-LAYOUT = read_layout()
+# {form: {name: (page, row, col, width, skipped)}}, a name at its first place
+LAYOUT = {}
+for _form, _pages in read_fields().items():
+    for _page, _fields in _pages.items():
+        for _f in _fields:
+            LAYOUT.setdefault(_form, {}).setdefault(_f.name, (_page, _f.row, _f.col, _f.width,
+                                                              _f.skipped))
 TITLES = read_titles()
 
 

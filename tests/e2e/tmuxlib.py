@@ -30,6 +30,17 @@ setw -g aggressive-resize off
 """
 
 
+def row(screen, n):
+    """Row n (from 1) of a captured screen."""
+    return screen.split("\n")[n - 1]
+
+
+def text_at(screen, row_no, col, n):
+    """The n characters of a captured screen from row `row_no`, column `col` (both from 1)."""
+    line = screen.split("\n")[row_no - 1]
+    return line[col - 1:col - 1 + n]
+
+
 class ScreenTimeout(AssertionError):
     """Raised when the screen did not reach the expected state before the deadline."""
 
