@@ -17,6 +17,7 @@
 #include "platform/arena.h"
 #include "platform/dosname.h"
 #include "platform/namecache.h"
+#include "platform/process.h"
 #include "platform/signals.h"
 
 namespace nj::plat {
@@ -917,8 +918,7 @@ int dos_exec(const char* path) {
         fail(kErrBadFormat);
         return 8;
     }
-    std::string arg0 = r.dos.substr(r.dos.rfind('\\') + 1);
-    char* argv[] = {arg0.data(), nullptr};
+    const std::string arg0 = r.dos.substr(r.dos.rfind('\\') + 1);
     // The new program starts as DOS would start it: in the current directory of the current
     // drive, and with the signal dispositions of a fresh program (an ignored signal would
     // otherwise stay ignored across the exec). Both are put back if the start fails.
@@ -937,8 +937,8 @@ int dos_exec(const char* path) {
     for (std::size_t i = 0; i < sizeof kReset / sizeof kReset[0]; ++i) {
         ::sigaction(kReset[i], &dfl, &old[i]);
     }
-    ::execv(r.host.c_str(), argv);
-    const int exec_errno = errno;
+    const int started = process_ops().exec(r.host, {arg0});
+    const int exec_errno = started < 0 ? -started : EIO;
     for (std::size_t i = 0; i < sizeof kReset / sizeof kReset[0]; ++i) {
         ::sigaction(kReset[i], &old[i], nullptr);
     }

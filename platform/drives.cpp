@@ -10,6 +10,7 @@
 
 #include "platform/dosname.h"
 #include "platform/fileio.h"
+#include "platform/process.h"
 
 namespace nj::plat {
 
@@ -34,8 +35,8 @@ std::string normalize_host_dir(std::string dir, const char* home) {
         dir = std::string(home) + dir.substr(1);
     }
     if (!dir.empty() && dir[0] != '/') {
-        char cwd[PATH_MAX];
-        if (::getcwd(cwd, sizeof cwd) != nullptr) dir = std::string(cwd) + "/" + dir;
+        std::string cwd;
+        if (process_ops().getcwd(&cwd) == 0) dir = cwd + "/" + dir;
     }
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir;
@@ -179,7 +180,7 @@ void DriveTable::clear() {
 }
 
 bool DriveTable::apply(const std::string& entries, std::string* error) {
-    return apply_entries(*this, entries, std::getenv("HOME"), error);
+    return apply_entries(*this, entries, process_ops().getenv("HOME"), error);
 }
 
 bool DriveTable::set_program_dir(const std::string& dos_dir) {

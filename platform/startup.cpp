@@ -1,8 +1,6 @@
 #include "platform/startup.h"
 
-#include <climits>
 #include <csignal>
-#include <cstdlib>
 
 #include <unistd.h>
 
@@ -10,14 +8,14 @@
 #include "platform/datafiles.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
+#include "platform/process.h"
 
 namespace nj::plat {
 
 bool dos_startup(std::span<const EmbeddedFile> files, std::string* message) {
     std::string err;
-    bool ok = configure_drives(
-        drives(), [](const char* n) -> const char* { return ::getenv(n); }, &err);
-    if (!arena_configure_from_env([](const char* n) -> const char* { return ::getenv(n); })) {
+    bool ok = configure_drives(drives(), process_getenv, &err);
+    if (!arena_configure_from_env(process_getenv)) {
         if (ok) err = "bad NJ91_MEMORY (a number of paragraphs, 1-40959)";
         ok = false;
     }
@@ -28,9 +26,8 @@ bool dos_startup(std::span<const EmbeddedFile> files, std::string* message) {
 
     // The host working directory becomes the current drive and directory when it lies inside
     // a drive and every part of it is a DOS name.
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) {
-        std::string here = cwd;
+    std::string here;
+    if (process_ops().getcwd(&here) == 0) {
         std::size_t best = 0;
         int best_drive = -1;
         for (int i = 0; i < kDriveCount; ++i) {

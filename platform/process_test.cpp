@@ -1,0 +1,170 @@
+// The process services as the DOS layer and the start-up use them, seen through a stand-in host.
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/arena.h"
+#include "platform/dos_testing.h"
+#include "platform/drives.h"
+#include "platform/startup.h"
+
+namespace nj::plat {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A host whose programs never start: it records what it was asked to start and answers with
+// `exec_result`; its working directory and environment are what the test sets.
+class FakeProcess final : public ProcessOps {
+  public:
+    struct Started {
+        std::string path;
+        std::vector<std::string> args;
+        fs::path dir;  // the host working directory at the moment of the start
+        bool sigint_default = false;
+    };
+
+    int exec(const std::string& path, const std::vector<std::string>& args) override {
+        struct sigaction sa {};
+        ::sigaction(SIGINT, nullptr, &sa);
+        started.push_back({path, args, fs::current_path(), sa.sa_handler == SIG_DFL});
+        return exec_result;
+    }
+    int getcwd(std::string* out) override {
+        if (cwd_result < 0) return cwd_result;
+        *out = cwd;
+        return 0;
+    }
+    const char* getenv(const char* name) override {
+        auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+    }
+
+    int exec_result = -ENOEXEC;
+    std::vector<Started> started;
+    std::string cwd = "/";
+    int cwd_result = 0;
+    std::map<std::string, std::string> env;
+};
+
+// Installs a FakeProcess for one test.
+class ProcessTest : public ::testing::Test {
+  protected:
+    ProcessTest() { set_process_ops(&host); }
+    ~ProcessTest() override {
+        set_process_ops(nullptr);
+        arena_reset();
+    }
+    FakeProcess host;
+};
+
+TEST_F(ProcessTest, ExecHandsTheHostPathAndNameToTheHostAndReportsItsFailure) {
+    TempDrives td;
+    td.write("C/NJ91/ROR91.EXE", "a program");
+    fs::create_directories(td.host("C/RETURNS"));
+    ASSERT_EQ(dos_chdir("C:\\RETURNS"), 0);
+    const fs::path before = fs::current_path();
+    // An ignored signal is a default one for the program started, and ignored again after.
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(::sigaction(SIGINT, &ignore, &old), 0);
+    struct Case {
+        int host_error;
+        int want;
+        int want_dos_error;
+    };
+    const Case cases[] = {
+        {-ENOENT, 2, kErrFileNotFound}, {-ENOTDIR, 2, kErrFileNotFound},
+        {-ENOMEM, 12, kErrNoMemory},    {-E2BIG, 12, kErrNoMemory},
+        {-EACCES, 8, kErrBadFormat},    {-ENOEXEC, 8, kErrBadFormat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host_error);
+        host.started.clear();
+        host.exec_result = c.host_error;
+        EXPECT_EQ(dos_exec("c:\\nj91\\ror91.exe"), c.want);
+        EXPECT_EQ(dos_error(), c.want_dos_error);
+        ASSERT_EQ(host.started.size(), 1u);
+        EXPECT_EQ(host.started[0].path, td.host("C/NJ91/ROR91.EXE").string());
+        EXPECT_EQ(host.started[0].args, std::vector<std::string>{"ROR91.EXE"});
+        EXPECT_EQ(host.started[0].dir, fs::canonical(td.host("C/RETURNS")));
+        EXPECT_TRUE(host.started[0].sigint_default);
+        EXPECT_EQ(fs::current_path(), before);  // put back after the failed start
+        struct sigaction now {};
+        ::sigaction(SIGINT, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_IGN);
+    }
+    ::sigaction(SIGINT, &old, nullptr);
+
+    // What is missing or a directory is never handed to the host.
+    host.started.clear();
+    EXPECT_EQ(dos_exec("C:\\NJ91\\MISSING.EXE"), 2);
+    EXPECT_EQ(dos_exec("C:\\NJ91"), 8);
+    EXPECT_TRUE(host.started.empty());
+}
+
+TEST_F(ProcessTest, DriveDirectoriesFromTheHostsWorkingDirectoryAndHome) {
+    struct Case {
+        const char* cwd;  // nullptr: the working directory cannot be read
+        const char* home;
+        const char* entry;
+        const char* want;  // nullptr: the setting is refused and D: stays unmapped
+    };
+    const Case cases[] = {
+        {"/srv/work", nullptr, "D=games/d", "/srv/work/games/d"},
+        {"/srv/work", nullptr, "D=games/", "/srv/work/games"},
+        {"/srv/work", nullptr, "D=/abs/d", "/abs/d"},
+        {nullptr, nullptr, "D=games", nullptr},
+        {"/srv/work", "/home/ann", "D=~/tax", "/home/ann/tax"},
+        {"/srv/work", "/home/ann", "D=~", "/home/ann"},
+        {"/srv/work", nullptr, "D=~/tax", "/srv/work/~/tax"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        host.cwd = c.cwd != nullptr ? c.cwd : "";
+        host.cwd_result = c.cwd != nullptr ? 0 : -EACCES;
+        host.env.clear();
+        if (c.home != nullptr) host.env["HOME"] = c.home;
+        DriveTable t;
+        std::string err;
+        EXPECT_EQ(t.apply(c.entry, &err), c.want != nullptr) << err;
+        EXPECT_EQ(t.is_mapped('D'), c.want != nullptr);
+        if (c.want != nullptr) {
+            EXPECT_EQ(t.get('D').host, c.want);
+        }
+    }
+}
+
+TEST_F(ProcessTest, StartupTakesTheHostsEnvironmentAndWorkingDirectory) {
+    TempDrives td;
+    fs::create_directories(td.host("C/TAX"));
+    fs::create_directories(td.host("D"));
+    host.env = {{"HOME", td.host("home").string()},
+                {"NJ91_DRIVES", "C=" + td.host("C").string() + ";D=~/../D"},
+                {"NJ91_MEMORY", "4000"}};
+    host.cwd = td.host("C/TAX").string();
+    std::string msg;
+    ASSERT_TRUE(dos_startup({}, &msg)) << msg;
+    EXPECT_EQ(drives().get('D').host, td.host("home/../D").string());
+    EXPECT_EQ(arena_largest(), 4000);
+    EXPECT_EQ(dos_getdrive(), 2);
+    char buf[kMaxCurDir];
+    ASSERT_EQ(dos_getcwd(0, buf), 0);
+    EXPECT_STREQ(buf, "TAX");
+
+    host.env["NJ91_MEMORY"] = "0";
+    EXPECT_FALSE(dos_startup({}, &msg));
+    EXPECT_NE(msg.find("NJ91_MEMORY"), std::string::npos) << msg;
+}
+
+}  // namespace
+}  // namespace nj::plat
