@@ -1,12 +1,8 @@
 // The drive table and its configuration from the environment and a small file.
 #include "platform/drives.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 #include "platform/dosname.h"
 #include "platform/fileio.h"

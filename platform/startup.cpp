@@ -2,8 +2,6 @@
 
 #include <csignal>
 
-#include <unistd.h>
-
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
