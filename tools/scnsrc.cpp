@@ -90,11 +90,7 @@ bool decode_utf8(const std::string& s, std::vector<char32_t>& out) {
 }
 
 std::string hex2(unsigned v) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string s = "0x";
-    s.push_back(digits[(v >> 4) & 0xF]);
-    s.push_back(digits[v & 0xF]);
-    return s;
+    return "0x" + tools::hex_digits(static_cast<unsigned char>(v & 0xFF));
 }
 
 std::string code_point_name(char32_t c) {
@@ -196,13 +192,6 @@ std::optional<std::string> shown_text(const std::string& bytes, bool expand_dict
         }
     }
     return out;
-}
-
-std::string Diagnostic::str() const {
-    std::string s = file;
-    if (line > 0) s += ":" + std::to_string(line);
-    if (line > 0 && col > 0) s += ":" + std::to_string(col);
-    return s + ": " + message;
 }
 
 SourceKind kind_for_file_name(const std::string& name) {
@@ -323,10 +312,7 @@ bool is_identifier(const std::string& s) {
 }
 
 std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
+    return std::string(tools::trim(s));
 }
 
 // ---------------------------------------------------------------------------------------------

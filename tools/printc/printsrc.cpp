@@ -16,15 +16,6 @@ using prt::Op;
 using prt::PrintFile;
 using prt::Section;
 
-std::string Diagnostic::str() const {
-    std::string s = file;
-    if (line > 0) {
-        s += ":" + std::to_string(line);
-        if (col > 0) s += ":" + std::to_string(col);
-    }
-    return s + ": " + message;
-}
-
 namespace {
 
 constexpr int max_rows = 60;               // rows of a printed page (6 lines an inch, 10 inches)
@@ -73,10 +64,7 @@ const char* form_title(int form) {
     return form >= 0 && form <= 10 ? titles[form] : "unknown form";
 }
 
-std::string hex2(unsigned char b) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    return {digits[b >> 4], digits[b & 15]};
-}
+using tools::hex_digits;
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -113,7 +101,7 @@ std::string show_char(unsigned char c) {
     if (c > ' ' && c < 0x7F && c != '}' && c != '{' && c != ':') {
         return std::string(1, static_cast<char>(c));
     }
-    return "x" + hex2(c);
+    return "x" + hex_digits(c);
 }
 
 // A name written plainly (printable characters other than blanks and braces) or as hex:...
@@ -128,7 +116,7 @@ bool plain_name(std::string_view n) {
 std::string show_name(const std::string& n) {
     if (plain_name(n)) return n;
     std::string s = "hex:";
-    for (char c : n) s += hex2(static_cast<unsigned char>(c));
+    for (char c : n) s += hex_digits(static_cast<unsigned char>(c));
     return s;
 }
 
@@ -1105,14 +1093,6 @@ bool valid_laser_name(const std::string& n) {
     return true;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 // Compiles the content of a stream line (after its '|' or ':').
 void stream_content(std::string_view src, int line, MapState& map, const Context& cx,
                     std::vector<Op>& ops) {
@@ -1200,7 +1180,7 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
         const int line = static_cast<int>(li) + 1;
         std::string_view raw = lines[li];
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        const std::string_view t = trim(raw);
+        const std::string_view t = tools::trim_line(raw);
         if (t.empty() || t[0] == '#') continue;
         if (block == Block::page && raw[0] == '|') {
             Row row = parse_row(raw.substr(1), line, cx);
@@ -1662,14 +1642,14 @@ struct DumpWriter {
             if (prt::classify(b) == prt::ByteClass::word) {
                 flush_hex();
                 const std::string& w = words().of(b);
-                item("~" + (w.empty() ? "x" + hex2(b) : w));
+                item("~" + (w.empty() ? "x" + hex_digits(b) : w));
             } else if (b >= 0x20 && b < 0x7F) {
                 flush_hex();
                 if (line.size() > 100) flush(':');
                 line += c == '{' ? std::string("{{") : std::string(1, c);
             } else {
                 if (hex.size() >= 3 * 24) flush_hex();
-                hex += (hex.empty() ? "x" : " x") + hex2(b);
+                hex += (hex.empty() ? "x" : " x") + hex_digits(b);
             }
         }
         flush_hex();
@@ -1693,7 +1673,7 @@ struct DumpWriter {
                 return;
             case cmd_check: {
                 std::string s = "?" + field_name(op.args[0]) + "=" + show_char(op.args[2]);
-                if (op.args[1] != ' ') s += ":" + hex2(op.args[1]);
+                if (op.args[1] != ' ') s += ":" + hex_digits(op.args[1]);
                 item(s);
                 return;
             }
@@ -1707,7 +1687,7 @@ struct DumpWriter {
                 const unsigned char p = op.args[0];
                 item("page " + (p > ' ' && p < 0x7F && p != '}'
                                     ? std::string(1, static_cast<char>(p))
-                                    : "x" + hex2(p)));
+                                    : "x" + hex_digits(p)));
                 return;
             }
             case cmd_page_end:
@@ -1747,7 +1727,7 @@ struct DumpWriter {
             item(std::string("code ") + static_cast<char>('A' + code));
             return;
         }
-        item("pass " + hex2(op.code));
+        item("pass " + hex_digits(op.code));
     }
 };
 
@@ -1774,7 +1754,7 @@ DumpResult dump(std::span<const unsigned char> data, const DumpOptions& options)
             const unsigned char d = *s.digit;
             const bool plain = (d >= '0' && d <= '9') || (d >= 'A' && d <= 'Z') ||
                                (d >= 'a' && d <= 'z' && d != 'x');
-            digit = plain ? std::string(1, static_cast<char>(d)) : "x" + hex2(d);
+            digit = plain ? std::string(1, static_cast<char>(d)) : "x" + hex_digits(d);
         }
         w.out += "\nsection " + digit + "\n";
         for (const auto& op : s.ops) {
