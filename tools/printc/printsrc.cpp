@@ -339,7 +339,113 @@ std::optional<Item> parse_value_item(std::string_view tok, MapState& map, const 
     return it;
 }
 
-// Every item of a stream line: {keyword args} or a value item.
+// The arguments of a keyword item, {keyword arg...}: its tokens (the keyword first) and where it
+// stands.
+struct KeywordItem {
+    const std::vector<std::string_view>& toks;
+    const MapState& map;
+    const Context& cx;
+    int line, col;
+    std::optional<Item> fail(std::string msg) const {
+        cx.error(line, col, std::move(msg));
+        return std::nullopt;
+    }
+};
+
+std::optional<Item> item_of_kind(Item::Kind kind, unsigned char ch = 0) {
+    Item it;
+    it.kind = kind;
+    it.ch = ch;
+    return it;
+}
+
+std::optional<Item> column_item(const KeywordItem& a) {
+    auto n = parse_number(a.toks[1]);
+    if (!n || *n < (a.map.form == 0 ? 0 : 1) || *n > 255) return a.fail("a column is 1-255");
+    Item it;
+    it.kind = Item::column;
+    it.number = *n;
+    return it;
+}
+
+std::optional<Item> repeat_item(const KeywordItem& a) {
+    auto c = parse_char(a.toks[1]);
+    auto n = parse_number(a.toks[2]);
+    if (!c) return a.fail("bad repeat character");
+    if (!n || *n < 1 || *n > max_repeat) return a.fail("a repeat emits 1-256 characters");
+    Item it;
+    it.kind = Item::repeat;
+    it.ch = *c;
+    it.number = *n;
+    return it;
+}
+
+std::optional<Item> code_item(const KeywordItem& a) {
+    auto c = code_command(a.toks[1]);
+    if (!c) {
+        return a.fail("no command sends code \"" + std::string(a.toks[1]) +
+                      "\" (A, B, E, F, G, I, J, L and M can be sent)");
+    }
+    return item_of_kind(Item::code, *c);
+}
+
+std::optional<Item> page_item(const KeywordItem& a) {
+    const std::string_view arg = a.toks[1];
+    auto c = arg.size() == 1 ? std::optional<unsigned char>(static_cast<unsigned char>(arg[0]))
+                             : parse_hex_byte(arg);
+    if (!c) return a.fail("bad page character");
+    Item it;
+    it.kind = Item::page;
+    it.number = *c;
+    return it;
+}
+
+std::optional<Item> formname_item(const KeywordItem& a) {
+    auto name = parse_name(a.toks[1]);
+    if (!name || name->size() > prt::max_name) {
+        return a.fail("bad form name (at most 89 characters, no '*')");
+    }
+    Item it;
+    it.kind = Item::formname;
+    it.text = *name;
+    return it;
+}
+
+std::optional<Item> pass_item(const KeywordItem& a) {
+    auto b = parse_hex_byte("x" + std::string(a.toks[1]));
+    if (!b || !prt::is_pass_through(*b)) return a.fail("only DE, E0 and F5-FE pass to the printer");
+    return item_of_kind(Item::pass, *b);
+}
+
+// The keywords of a stream line's items. An entry either parses its arguments or, with none,
+// stands for a command of its own kind (and command byte, for the printer codes).
+struct Keyword {
+    std::string_view name;
+    std::size_t args;
+    std::optional<Item> (*parse)(const KeywordItem&);
+    Item::Kind kind;
+    unsigned char ch;
+};
+
+constexpr Keyword keywords[] = {
+    {"col", 1, column_item, Item::column, 0},
+    {"rep", 2, repeat_item, Item::repeat, 0},
+    {"ul", 0, nullptr, Item::code, prt::cmd_underline_on},
+    {"/ul", 0, nullptr, Item::code, prt::cmd_underline_off},
+    {"bold", 0, nullptr, Item::code, prt::cmd_code_E},
+    {"/bold", 0, nullptr, Item::code, prt::cmd_code_F},
+    {"code", 1, code_item, Item::code, 0},
+    {"setup", 0, nullptr, Item::setup, 0},
+    {"endpage", 0, nullptr, Item::endpage, 0},
+    {"sol", 0, nullptr, Item::sol, 0},
+    {"eol", 0, nullptr, Item::eol, 0},
+    {"nop", 0, nullptr, Item::nop, 0},
+    {"page", 1, page_item, Item::page, 0},
+    {"formname", 1, formname_item, Item::formname, 0},
+    {"pass", 1, pass_item, Item::pass, 0},
+};
+
+// Every item of a stream line: {keyword args}, a dictionary word, ordinary bytes or a value item.
 std::optional<Item> parse_stream_item(std::string_view body, MapState& map, const Context& cx,
                                       int line, int col) {
     const auto toks = split_blanks(body);
@@ -358,100 +464,11 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
         }
         return true;
     };
-    auto simple = [&](Item::Kind kind) -> std::optional<Item> {
-        if (!want(1)) return std::nullopt;
-        it.kind = kind;
-        return it;
-    };
-    if (k == "col") {
-        if (!want(2)) return std::nullopt;
-        auto n = parse_number(toks[1]);
-        if (!n || *n < (map.form == 0 ? 0 : 1) || *n > 255) {
-            cx.error(line, col, "a column is 1-255");
-            return std::nullopt;
-        }
-        it.kind = Item::column;
-        it.number = *n;
-        return it;
-    }
-    if (k == "rep") {
-        if (!want(3)) return std::nullopt;
-        auto c = parse_char(toks[1]);
-        auto n = parse_number(toks[2]);
-        if (!c) {
-            cx.error(line, col, "bad repeat character");
-            return std::nullopt;
-        }
-        if (!n || *n < 1 || *n > max_repeat) {
-            cx.error(line, col, "a repeat emits 1-256 characters");
-            return std::nullopt;
-        }
-        it.kind = Item::repeat;
-        it.ch = *c;
-        it.number = *n;
-        return it;
-    }
-    if (k == "ul" || k == "/ul" || k == "bold" || k == "/bold") {
-        if (!want(1)) return std::nullopt;
-        it.kind = Item::code;
-        it.ch = k == "ul"     ? prt::cmd_underline_on
-                : k == "/ul"  ? prt::cmd_underline_off
-                : k == "bold" ? prt::cmd_code_E
-                              : prt::cmd_code_F;
-        return it;
-    }
-    if (k == "code") {
-        if (!want(2)) return std::nullopt;
-        auto c = code_command(toks[1]);
-        if (!c) {
-            cx.error(line, col,
-                     "no command sends code \"" + std::string(toks[1]) +
-                         "\" (A, B, E, F, G, I, J, L and M can be sent)");
-            return std::nullopt;
-        }
-        it.kind = Item::code;
-        it.ch = *c;
-        return it;
-    }
-    if (k == "setup") return simple(Item::setup);
-    if (k == "endpage") return simple(Item::endpage);
-    if (k == "sol") return simple(Item::sol);
-    if (k == "eol") return simple(Item::eol);
-    if (k == "nop") return simple(Item::nop);
-    if (k == "page") {
-        if (!want(2)) return std::nullopt;
-        auto c = toks[1].size() == 1
-                     ? std::optional<unsigned char>(static_cast<unsigned char>(toks[1][0]))
-                     : parse_hex_byte(toks[1]);
-        if (!c) {
-            cx.error(line, col, "bad page character");
-            return std::nullopt;
-        }
-        it.kind = Item::page;
-        it.number = *c;
-        return it;
-    }
-    if (k == "formname") {
-        if (!want(2)) return std::nullopt;
-        auto name = parse_name(toks[1]);
-        if (!name || name->size() > prt::max_name) {
-            cx.error(line, col, "bad form name (at most 89 characters, no '*')");
-            return std::nullopt;
-        }
-        it.kind = Item::formname;
-        it.text = *name;
-        return it;
-    }
-    if (k == "pass") {
-        if (!want(2)) return std::nullopt;
-        auto b = parse_hex_byte("x" + std::string(toks[1]));
-        if (!b || !prt::is_pass_through(*b)) {
-            cx.error(line, col, "only DE, E0 and F5-FE pass to the printer");
-            return std::nullopt;
-        }
-        it.kind = Item::pass;
-        it.ch = *b;
-        return it;
+    for (const Keyword& kw : keywords) {
+        if (k != kw.name) continue;
+        if (!want(kw.args + 1)) return std::nullopt;
+        if (kw.parse) return kw.parse(KeywordItem{toks, map, cx, line, col});
+        return item_of_kind(kw.kind, kw.ch);
     }
     if (k[0] == '~') {
         if (!want(1)) return std::nullopt;
