@@ -5,17 +5,13 @@
 #include <set>
 
 #include "state/fieldmap.h"
+#include "tools/toolsrc.h"
 
 namespace nj::captool {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
+using tools::trim_line;
 
 std::vector<std::string_view> split(std::string_view s, char sep) {
     std::vector<std::string_view> out;
@@ -114,7 +110,7 @@ std::optional<LineTable> parse_line_table(std::string_view text, const std::stri
     int line = 0;
     for (const std::string_view raw : split(text, '\n')) {
         ++line;
-        const std::string_view t = trim(raw);
+        const std::string_view t = trim_line(raw);
         if (t.empty() || t[0] == '#') continue;
         const auto ws = words(t);
         if (ws[0] == "form") {
@@ -142,7 +138,7 @@ std::optional<LineTable> parse_line_table(std::string_view text, const std::stri
             error(line, "a line before its form line");
             continue;
         }
-        const std::string number(trim(parts[1]));
+        const std::string number(trim_line(parts[1]));
         const std::string caption = collapse(parts[2]);
         if (!line_number(number)) {
             error(line, "\"" + number + "\" is not a line number (1-99 and a letter: 14, 26b)");

@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "formats/scnfile.h"
+#include "tools/toolsrc.h"
 
 namespace nj::scntool {
 
 enum class SourceKind { catalogue, menu_screens, form_screens };
 
-struct Diagnostic {
-    std::string file;
-    int line = 0;  // 1-based; 0 when the problem belongs to the whole file
-    int col = 0;   // 1-based column of the source line; 0 when none
-    std::string message;
-    std::string str() const;  // "file:line:col: message"
-};
+using tools::Diagnostic;
 
 struct CompileInput {
     std::string name;  // source name used in messages

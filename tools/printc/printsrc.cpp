@@ -1,29 +1,19 @@
-// The print-source compiler and dumper. See data/print/README.md for the language.
+// The print-source compiler. See data/print/README.md for the language.
 #include "tools/printc/printsrc.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <map>
 #include <utility>
 
-#include "formats/dict.h"
 #include "state/fieldmap.h"
+#include "tools/printc/printtext.h"
 
 namespace nj::printtool {
 
 using prt::Op;
 using prt::PrintFile;
 using prt::Section;
-
-std::string Diagnostic::str() const {
-    std::string s = file;
-    if (line > 0) {
-        s += ":" + std::to_string(line);
-        if (col > 0) s += ":" + std::to_string(col);
-    }
-    return s + ": " + message;
-}
 
 namespace {
 
@@ -38,44 +28,12 @@ constexpr std::size_t max_laser_name = 8;  // a DOS base name; ".HP" is appended
 // million dollars and more take one column more again, the blank a slot leaves before the next.
 constexpr int amount_columns = 12;
 
-// ---------------------------------------------------------------------------------------------
-// The dictionary, read from the program's own table.
-
-struct Words {
-    std::array<std::string, 0xAF - 0x7F + 1> text;  // empty for codes without a word
-    Words() {
-        for (int c = 0x7F; c <= 0xAF; ++c) {
-            expand_str(static_cast<int16_t>(c));
-            std::string w = taxval;
-            if (w.size() == 1 && static_cast<unsigned char>(w[0]) == c) w.clear();
-            text[static_cast<std::size_t>(c - 0x7F)] = w;
-        }
-    }
-    const std::string& of(unsigned char code) const { return text[code - 0x7Fu]; }
-    int code_of(const std::string& w) const {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (!text[i].empty() && text[i] == w) return static_cast<int>(0x7F + i);
-        }
-        return -1;
-    }
-};
-
-const Words& words() {
-    static const Words w;
-    return w;
-}
-
 const char* form_title(int form) {
     static constexpr const char* titles[] = {
         "no form",    "NJ-1040",     "Schedule A",  "Schedule B",
         "Schedule C", "detail list", "Worksheet 1", "estimated-tax worksheet",
         "NJ-1040NR",  "NJ-2450",     "Worksheet 2"};
     return form >= 0 && form <= 10 ? titles[form] : "unknown form";
-}
-
-std::string hex2(unsigned char b) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    return {digits[b >> 4], digits[b & 15]};
 }
 
 int hex_digit(char c) {
@@ -107,29 +65,6 @@ std::optional<int> parse_number(std::string_view s) {
 std::optional<unsigned char> parse_char(std::string_view s) {
     if (s.size() == 1 && s[0] > ' ' && s[0] < 0x7F) return static_cast<unsigned char>(s[0]);
     return parse_hex_byte(s);
-}
-
-std::string show_char(unsigned char c) {
-    if (c > ' ' && c < 0x7F && c != '}' && c != '{' && c != ':') {
-        return std::string(1, static_cast<char>(c));
-    }
-    return "x" + hex2(c);
-}
-
-// A name written plainly (printable characters other than blanks and braces) or as hex:...
-bool plain_name(std::string_view n) {
-    if (n.empty()) return false;
-    for (char c : n) {
-        if (c <= ' ' || c >= 0x7F || c == '{' || c == '}' || c == ':') return false;
-    }
-    return n.substr(0, 4) != "hex:";
-}
-
-std::string show_name(const std::string& n) {
-    if (plain_name(n)) return n;
-    std::string s = "hex:";
-    for (char c : n) s += hex2(static_cast<unsigned char>(c));
-    return s;
 }
 
 std::optional<std::string> parse_name(std::string_view s) {
@@ -195,14 +130,6 @@ struct Context {
     void error(int line, int col, std::string msg) const {
         errors->push_back(Diagnostic{file, line, col, std::move(msg)});
     }
-};
-
-// The field map a print file reads from at a point of a section: a form type, or unknown after
-// a page that switched it (a new page of a draft keeps the switched map, a new data-only page
-// goes back to the form's own).
-struct MapState {
-    int form = 0;  // 0: field numbers are not checked (a raw file)
-    bool unknown = false;
 };
 
 // Resolves a field written as a member name (name or name.k) or as #n.
@@ -351,7 +278,113 @@ std::optional<Item> parse_value_item(std::string_view tok, MapState& map, const 
     return it;
 }
 
-// Every item of a stream line: {keyword args} or a value item.
+// The arguments of a keyword item, {keyword arg...}: its tokens (the keyword first) and where it
+// stands.
+struct KeywordItem {
+    const std::vector<std::string_view>& toks;
+    const MapState& map;
+    const Context& cx;
+    int line, col;
+    std::optional<Item> fail(std::string msg) const {
+        cx.error(line, col, std::move(msg));
+        return std::nullopt;
+    }
+};
+
+std::optional<Item> item_of_kind(Item::Kind kind, unsigned char ch = 0) {
+    Item it;
+    it.kind = kind;
+    it.ch = ch;
+    return it;
+}
+
+std::optional<Item> column_item(const KeywordItem& a) {
+    auto n = parse_number(a.toks[1]);
+    if (!n || *n < (a.map.form == 0 ? 0 : 1) || *n > 255) return a.fail("a column is 1-255");
+    Item it;
+    it.kind = Item::column;
+    it.number = *n;
+    return it;
+}
+
+std::optional<Item> repeat_item(const KeywordItem& a) {
+    auto c = parse_char(a.toks[1]);
+    auto n = parse_number(a.toks[2]);
+    if (!c) return a.fail("bad repeat character");
+    if (!n || *n < 1 || *n > max_repeat) return a.fail("a repeat emits 1-256 characters");
+    Item it;
+    it.kind = Item::repeat;
+    it.ch = *c;
+    it.number = *n;
+    return it;
+}
+
+std::optional<Item> code_item(const KeywordItem& a) {
+    auto c = code_command(a.toks[1]);
+    if (!c) {
+        return a.fail("no command sends code \"" + std::string(a.toks[1]) +
+                      "\" (A, B, E, F, G, I, J, L and M can be sent)");
+    }
+    return item_of_kind(Item::code, *c);
+}
+
+std::optional<Item> page_item(const KeywordItem& a) {
+    const std::string_view arg = a.toks[1];
+    auto c = arg.size() == 1 ? std::optional<unsigned char>(static_cast<unsigned char>(arg[0]))
+                             : parse_hex_byte(arg);
+    if (!c) return a.fail("bad page character");
+    Item it;
+    it.kind = Item::page;
+    it.number = *c;
+    return it;
+}
+
+std::optional<Item> formname_item(const KeywordItem& a) {
+    auto name = parse_name(a.toks[1]);
+    if (!name || name->size() > prt::max_name) {
+        return a.fail("bad form name (at most 89 characters, no '*')");
+    }
+    Item it;
+    it.kind = Item::formname;
+    it.text = *name;
+    return it;
+}
+
+std::optional<Item> pass_item(const KeywordItem& a) {
+    auto b = parse_hex_byte("x" + std::string(a.toks[1]));
+    if (!b || !prt::is_pass_through(*b)) return a.fail("only DE, E0 and F5-FE pass to the printer");
+    return item_of_kind(Item::pass, *b);
+}
+
+// The keywords of a stream line's items. An entry either parses its arguments or, with none,
+// stands for a command of its own kind (and command byte, for the printer codes).
+struct Keyword {
+    std::string_view name;
+    std::size_t args;
+    std::optional<Item> (*parse)(const KeywordItem&);
+    Item::Kind kind;
+    unsigned char ch;
+};
+
+constexpr Keyword keywords[] = {
+    {"col", 1, column_item, Item::column, 0},
+    {"rep", 2, repeat_item, Item::repeat, 0},
+    {"ul", 0, nullptr, Item::code, prt::cmd_underline_on},
+    {"/ul", 0, nullptr, Item::code, prt::cmd_underline_off},
+    {"bold", 0, nullptr, Item::code, prt::cmd_code_E},
+    {"/bold", 0, nullptr, Item::code, prt::cmd_code_F},
+    {"code", 1, code_item, Item::code, 0},
+    {"setup", 0, nullptr, Item::setup, 0},
+    {"endpage", 0, nullptr, Item::endpage, 0},
+    {"sol", 0, nullptr, Item::sol, 0},
+    {"eol", 0, nullptr, Item::eol, 0},
+    {"nop", 0, nullptr, Item::nop, 0},
+    {"page", 1, page_item, Item::page, 0},
+    {"formname", 1, formname_item, Item::formname, 0},
+    {"pass", 1, pass_item, Item::pass, 0},
+};
+
+// Every item of a stream line: {keyword args}, a dictionary word, ordinary bytes or a value item.
 std::optional<Item> parse_stream_item(std::string_view body, MapState& map, const Context& cx,
                                       int line, int col) {
     const auto toks = split_blanks(body);
@@ -370,100 +403,11 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
         }
         return true;
     };
-    auto simple = [&](Item::Kind kind) -> std::optional<Item> {
-        if (!want(1)) return std::nullopt;
-        it.kind = kind;
-        return it;
-    };
-    if (k == "col") {
-        if (!want(2)) return std::nullopt;
-        auto n = parse_number(toks[1]);
-        if (!n || *n < (map.form == 0 ? 0 : 1) || *n > 255) {
-            cx.error(line, col, "a column is 1-255");
-            return std::nullopt;
-        }
-        it.kind = Item::column;
-        it.number = *n;
-        return it;
-    }
-    if (k == "rep") {
-        if (!want(3)) return std::nullopt;
-        auto c = parse_char(toks[1]);
-        auto n = parse_number(toks[2]);
-        if (!c) {
-            cx.error(line, col, "bad repeat character");
-            return std::nullopt;
-        }
-        if (!n || *n < 1 || *n > max_repeat) {
-            cx.error(line, col, "a repeat emits 1-256 characters");
-            return std::nullopt;
-        }
-        it.kind = Item::repeat;
-        it.ch = *c;
-        it.number = *n;
-        return it;
-    }
-    if (k == "ul" || k == "/ul" || k == "bold" || k == "/bold") {
-        if (!want(1)) return std::nullopt;
-        it.kind = Item::code;
-        it.ch = k == "ul"     ? prt::cmd_underline_on
-                : k == "/ul"  ? prt::cmd_underline_off
-                : k == "bold" ? prt::cmd_code_E
-                              : prt::cmd_code_F;
-        return it;
-    }
-    if (k == "code") {
-        if (!want(2)) return std::nullopt;
-        auto c = code_command(toks[1]);
-        if (!c) {
-            cx.error(line, col,
-                     "no command sends code \"" + std::string(toks[1]) +
-                         "\" (A, B, E, F, G, I, J, L and M can be sent)");
-            return std::nullopt;
-        }
-        it.kind = Item::code;
-        it.ch = *c;
-        return it;
-    }
-    if (k == "setup") return simple(Item::setup);
-    if (k == "endpage") return simple(Item::endpage);
-    if (k == "sol") return simple(Item::sol);
-    if (k == "eol") return simple(Item::eol);
-    if (k == "nop") return simple(Item::nop);
-    if (k == "page") {
-        if (!want(2)) return std::nullopt;
-        auto c = toks[1].size() == 1
-                     ? std::optional<unsigned char>(static_cast<unsigned char>(toks[1][0]))
-                     : parse_hex_byte(toks[1]);
-        if (!c) {
-            cx.error(line, col, "bad page character");
-            return std::nullopt;
-        }
-        it.kind = Item::page;
-        it.number = *c;
-        return it;
-    }
-    if (k == "formname") {
-        if (!want(2)) return std::nullopt;
-        auto name = parse_name(toks[1]);
-        if (!name || name->size() > prt::max_name) {
-            cx.error(line, col, "bad form name (at most 89 characters, no '*')");
-            return std::nullopt;
-        }
-        it.kind = Item::formname;
-        it.text = *name;
-        return it;
-    }
-    if (k == "pass") {
-        if (!want(2)) return std::nullopt;
-        auto b = parse_hex_byte("x" + std::string(toks[1]));
-        if (!b || !prt::is_pass_through(*b)) {
-            cx.error(line, col, "only DE, E0 and F5-FE pass to the printer");
-            return std::nullopt;
-        }
-        it.kind = Item::pass;
-        it.ch = *b;
-        return it;
+    for (const Keyword& kw : keywords) {
+        if (k != kw.name) continue;
+        if (!want(kw.args + 1)) return std::nullopt;
+        if (kw.parse) return kw.parse(KeywordItem{toks, map, cx, line, col});
+        return item_of_kind(kw.kind, kw.ch);
     }
     if (k[0] == '~') {
         if (!want(1)) return std::nullopt;
@@ -1083,18 +1027,6 @@ struct Source {
     std::vector<Section> streams;
 };
 
-bool valid_dos_name(const std::string& n, std::size_t max_base) {
-    const std::size_t dot = n.find('.');
-    if (dot == std::string::npos || dot == 0 || dot > max_base) return false;
-    if (n.size() - dot - 1 > 3 || n.find('.', dot + 1) != std::string::npos) return false;
-    for (char c : n) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-                        c == '.' || c == '!' || c == '$';
-        if (!ok) return false;
-    }
-    return true;
-}
-
 bool valid_laser_name(const std::string& n) {
     if (n.empty() || n.size() > max_laser_name) return false;
     for (char c : n) {
@@ -1103,14 +1035,6 @@ bool valid_laser_name(const std::string& n) {
         }
     }
     return true;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
 }
 
 // Compiles the content of a stream line (after its '|' or ':').
@@ -1200,7 +1124,7 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
         const int line = static_cast<int>(li) + 1;
         std::string_view raw = lines[li];
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        const std::string_view t = trim(raw);
+        const std::string_view t = tools::trim_line(raw);
         if (t.empty() || t[0] == '#') continue;
         if (block == Block::page && raw[0] == '|') {
             Row row = parse_row(raw.substr(1), line, cx);
@@ -1405,47 +1329,6 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
 
 }  // namespace
 
-std::string encode_words(const std::string& text) {
-    const std::size_t n = text.size();
-    std::vector<std::size_t> cost(n + 1, 0);
-    std::vector<int> choice(n + 1, -1);  // -1 literal, else the code
-    for (std::size_t i = n; i-- > 0;) {
-        cost[i] = cost[i + 1] + 1;
-        choice[i] = -1;
-        for (int c = 0x7F; c <= 0xAF; ++c) {
-            const std::string& w = words().of(static_cast<unsigned char>(c));
-            if (w.empty() || w.size() > n - i || text.compare(i, w.size(), w) != 0) continue;
-            if (cost[i + w.size()] + 1 < cost[i]) {
-                cost[i] = cost[i + w.size()] + 1;
-                choice[i] = c;
-            }
-        }
-    }
-    std::string out;
-    for (std::size_t i = 0; i < n;) {
-        if (choice[i] < 0) {
-            out.push_back(text[i++]);
-        } else {
-            out.push_back(static_cast<char>(choice[i]));
-            i += words().of(static_cast<unsigned char>(choice[i])).size();
-        }
-    }
-    return out;
-}
-
-std::string expand_words(const std::string& coded) {
-    std::string out;
-    for (char c : coded) {
-        const auto b = static_cast<unsigned char>(c);
-        if (prt::classify(b) == prt::ByteClass::word && !words().of(b).empty()) {
-            out += words().of(b);
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 namespace {
 
 // A base name as DOS opens it: blanks dropped, upper case, cut to eight characters.
@@ -1611,367 +1494,6 @@ CompileResult compile(const CompileInput& in) {
                        std::to_string(gbytes->size()) + " bytes";
     }
     return res;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The dumper.
-
-namespace {
-
-struct DumpWriter {
-    std::string out;
-    std::string line;
-    int form = 0;
-    MapState map;
-
-    void flush(char prefix) {
-        if (line.empty() && prefix == ':') return;
-        out += prefix;
-        // A line's last blank would be lost to editors that trim lines.
-        if (!line.empty() && line.back() == ' ') {
-            line.pop_back();
-            line += "{x20}";
-        }
-        out += line + "\n";
-        line.clear();
-    }
-    void item(const std::string& s) {
-        if (line.size() > 90) flush(':');
-        line += "{" + s + "}";
-    }
-
-    std::string field_name(int n) const {
-        if (map.form == 0 || map.unknown) return "#" + std::to_string(n);
-        const auto fmap = field_map(map.form);
-        if (static_cast<std::size_t>(n) >= fmap.size()) return "#" + std::to_string(n);
-        const FieldSpec& f = fmap[static_cast<std::size_t>(n)];
-        std::string name = f.member;
-        if (f.element >= 0) name += "." + std::to_string(f.element);
-        if (field_index(map.form, f.member, f.element) != n) return "#" + std::to_string(n);
-        return name;
-    }
-
-    void text(const std::string& bytes) {
-        std::string hex;
-        auto flush_hex = [&] {
-            if (!hex.empty()) item(hex);
-            hex.clear();
-        };
-        for (char c : bytes) {
-            const auto b = static_cast<unsigned char>(c);
-            if (prt::classify(b) == prt::ByteClass::word) {
-                flush_hex();
-                const std::string& w = words().of(b);
-                item("~" + (w.empty() ? "x" + hex2(b) : w));
-            } else if (b >= 0x20 && b < 0x7F) {
-                flush_hex();
-                if (line.size() > 100) flush(':');
-                line += c == '{' ? std::string("{{") : std::string(1, c);
-            } else {
-                if (hex.size() >= 3 * 24) flush_hex();
-                hex += (hex.empty() ? "x" : " x") + hex2(b);
-            }
-        }
-        flush_hex();
-    }
-
-    void command(const Op& op) {
-        using namespace prt;
-        switch (op.code) {
-            case cmd_line_start:
-                item("sol");
-                return;
-            case cmd_line_end:
-                flush('|');
-                return;
-            case cmd_column:
-                item("col " + std::to_string(op.args[0]));
-                return;
-            case cmd_field:
-            case cmd_field_alt:
-                item((op.code == cmd_field_alt ? "&" : "") + field_name(op.args[0]));
-                return;
-            case cmd_check: {
-                std::string s = "?" + field_name(op.args[0]) + "=" + show_char(op.args[2]);
-                if (op.args[1] != ' ') s += ":" + hex2(op.args[1]);
-                item(s);
-                return;
-            }
-            case cmd_special: {
-                item("!" + show_name(op.bytes));
-                const int f = special_value_form(op.bytes);
-                if (f != 0 && form != 0) map = MapState{f, false};
-                return;
-            }
-            case cmd_page: {
-                const unsigned char p = op.args[0];
-                item("page " + (p > ' ' && p < 0x7F && p != '}'
-                                    ? std::string(1, static_cast<char>(p))
-                                    : "x" + hex2(p)));
-                return;
-            }
-            case cmd_page_end:
-                item("endpage");
-                flush(':');
-                return;
-            case cmd_setup:
-                item("setup");
-                return;
-            case cmd_repeat:
-                item("rep " + show_char(op.args[0]) + " " + std::to_string(op.args[1] + 1));
-                return;
-            case cmd_form_name:
-                item("formname " + show_name(op.bytes));
-                flush(':');
-                return;
-            case cmd_underline_on:
-                item("ul");
-                return;
-            case cmd_underline_off:
-                item("/ul");
-                return;
-            case cmd_code_E:
-                item("bold");
-                return;
-            case cmd_code_F:
-                item("/bold");
-                return;
-            case cmd_nop:
-                item("nop");
-                return;
-            default:
-                break;
-        }
-        const int code = code_of_command(op.code);
-        if (code >= 0) {
-            item(std::string("code ") + static_cast<char>('A' + code));
-            return;
-        }
-        item("pass " + hex2(op.code));
-    }
-};
-
-}  // namespace
-
-DumpResult dump(std::span<const unsigned char> data, const DumpOptions& options) {
-    DumpResult res;
-    prt::ParseError err;
-    auto file = prt::parse_print_file(data, err);
-    if (!file) {
-        res.error = err.message + " (offset " + std::to_string(err.offset) + ")";
-        return res;
-    }
-    DumpWriter w;
-    w.form = options.form;
-    w.out = "# " + (options.name.empty() ? std::string("print file") : options.name) + ", " +
-            std::to_string(data.size()) + " bytes, dumped as stream sections\n";
-    w.out += "file " + (valid_dos_name(options.name, 8) ? options.name : std::string("DUMP.P91")) +
-             "\nform " + std::to_string(options.form) + "\n";
-    for (const auto& s : file->sections) {
-        w.map = MapState{options.form, false};
-        std::string digit = "lead";
-        if (s.digit) {
-            const unsigned char d = *s.digit;
-            const bool plain = (d >= '0' && d <= '9') || (d >= 'A' && d <= 'Z') ||
-                               (d >= 'a' && d <= 'z' && d != 'x');
-            digit = plain ? std::string(1, static_cast<char>(d)) : "x" + hex2(d);
-        }
-        w.out += "\nsection " + digit + "\n";
-        for (const auto& op : s.ops) {
-            if (op.kind == Op::text) {
-                w.text(op.bytes);
-            } else {
-                w.command(op);
-            }
-        }
-        w.flush(':');
-        w.out += "end\n";
-    }
-    res.text = std::move(w.out);
-    return res;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The preview.
-
-namespace {
-
-std::string sample_of(const FieldSpec& f) {
-    switch (f.store) {
-        case Store::text:
-            return std::string(f.size > 0 ? f.size - 1u : 0u, 'W');
-        case Store::box:
-            return "X";
-        case Store::i16:
-            return "99";
-        case Store::i32:
-            return "  999,999.99";  // a million dollars and more take a column more
-    }
-    return "";
-}
-
-// The widest "NAME" a page must make room for. A joint name (your last name, two blanks, your
-// first name, " & ", your spouse's first and last names) can take more than a printed line, so a
-// page gives it the whole rest of its row after the caption "Name  ": 73 columns, where the
-// paper's edge cuts a longer one. Nothing may stand after it on that row.
-constexpr int widest_name = prt::print_columns - 7;
-
-// The widest text a special value commonly prints: names and addresses at the widths of their
-// members, amounts as 11 characters, marks as one.
-std::string special_sample(const std::string& name) {
-    static const std::map<std::string, int> widths = {{"NAME", widest_name},
-                                                      {"YNAME", 47},
-                                                      {"SNAME", 47},
-                                                      {"CITY", 42},
-                                                      {"ADR", 35},
-                                                      {"SSN", 11},
-                                                      {"SS2", 11},
-                                                      {"MFSOFF", 11},
-                                                      {"MFSON", 11},
-                                                      {"C1", 47},
-                                                      {"C2", 11},
-                                                      {"OTH1", 11},
-                                                      {"OTH2", 11},
-                                                      {"CHKA", 1},
-                                                      {"CHKB", 1},
-                                                      {"OTH3", 11},
-                                                      {"CHKC", 1},
-                                                      {"CHKD", 1},
-                                                      {"OTH4", 11},
-                                                      {"P1", 1},
-                                                      {"P2", 11},
-                                                      {"P3", 30},
-                                                      {"P4", 30},
-                                                      {"P5", 20},
-                                                      {"P6", 10},
-                                                      {"P7", 11},
-                                                      {"P8", 2},
-                                                      {"PT2", 14},
-                                                      {"PT3", 14}};
-    const auto it = widths.find(name);
-    return std::string(it == widths.end() ? 8u : static_cast<std::size_t>(it->second), 'W');
-}
-
-}  // namespace
-
-std::optional<Preview> preview(std::span<const unsigned char> data, unsigned char section, int form,
-                               std::string& error) {
-    prt::ParseError err;
-    auto file = prt::parse_print_file(data, err);
-    if (!file) {
-        error = err.message;
-        return std::nullopt;
-    }
-    Preview pv;
-    std::string line(prt::line_positions, ' ');
-    std::vector<int> owner(prt::line_positions, 0);  // which placement wrote each position
-    int pcol = 0;
-    int item = 0;  // placements so far; texts that follow one another count as one
-    bool in_text = false;
-    int map = form;
-    std::vector<std::string>* page = nullptr;
-    auto where = [&] {
-        const int p = static_cast<int>(pv.pages.size());
-        const int r = page ? static_cast<int>(page->size()) + 1 : 0;
-        return "page " + std::to_string(p) + " line " + std::to_string(r);
-    };
-    auto put = [&](const std::string& s, const std::string& what) {
-        for (char c : s) {
-            if (pcol >= 0 && pcol < prt::line_positions) {
-                const auto pos = static_cast<std::size_t>(pcol);
-                if (line[pos] != ' ' && owner[pos] != item) {
-                    pv.clashes.push_back(where() + " column " + std::to_string(pcol + 1) + ": " +
-                                         what + " prints over what is there");
-                }
-                line[pos] = c;
-                owner[pos] = item;
-            }
-            ++pcol;
-        }
-    };
-    auto send = [&] {
-        std::string l = line;
-        while (!l.empty() && l.back() == ' ') l.pop_back();
-        pv.widest = std::max(pv.widest, static_cast<int>(l.size()));
-        if (l.size() > prt::print_columns) l.resize(prt::print_columns);
-        if (!page) {
-            pv.pages.emplace_back();
-            page = &pv.pages.back();
-        }
-        page->push_back(l);
-        line.assign(prt::line_positions, ' ');
-        owner.assign(prt::line_positions, 0);
-        pcol = 0;
-    };
-    for (const auto* s : file->find(section)) {
-        for (const auto& op : s->ops) {
-            if (op.kind == Op::text) {
-                if (!in_text) ++item;
-                in_text = true;
-                put(expand_words(op.bytes), "a text");
-                continue;
-            }
-            in_text = false;
-            const auto fmap = field_map(map);
-            auto field_text = [&](int n) -> std::string {
-                if (map == 0 || static_cast<std::size_t>(n) >= fmap.size())
-                    return "#" + std::to_string(n);
-                return sample_of(fmap[static_cast<std::size_t>(n)]);
-            };
-            switch (op.code) {
-                case prt::cmd_line_start:
-                    pcol = 0;
-                    break;
-                case prt::cmd_line_end:
-                    send();
-                    break;
-                case prt::cmd_column:
-                    pcol = op.args[0] - 1;
-                    break;
-                case prt::cmd_field:
-                case prt::cmd_field_alt:
-                    ++item;
-                    put(field_text(op.args[0]), "field " + std::to_string(op.args[0]));
-                    break;
-                case prt::cmd_check:
-                    ++item;
-                    put("X", "check box " + std::to_string(op.args[0]));
-                    break;
-                case prt::cmd_special: {
-                    ++item;
-                    const int f = prt::special_value_form(op.bytes);
-                    if (f != 0) {
-                        map = f;
-                        break;
-                    }
-                    put(special_sample(op.bytes), "special value " + op.bytes);
-                    break;
-                }
-                case prt::cmd_repeat:
-                    if (!in_text) ++item;
-                    in_text = true;
-                    put(std::string(op.args[1] + 1u, static_cast<char>(op.args[0])), "a text");
-                    break;
-                case prt::cmd_page:
-                    if (page && !page->empty()) page = nullptr;
-                    pcol = 0;
-                    line.assign(prt::line_positions, ' ');
-                    owner.assign(prt::line_positions, 0);
-                    if (!page) {
-                        pv.pages.emplace_back();
-                        page = &pv.pages.back();
-                    }
-                    break;
-                case prt::cmd_page_end:
-                    send();
-                    page = nullptr;
-                    break;
-                default:
-                    break;  // printer codes take no columns
-            }
-        }
-    }
-    return pv;
 }
 
 }  // namespace nj::printtool

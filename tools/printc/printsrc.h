@@ -14,16 +14,11 @@
 
 #include "formats/printfile.h"
 #include "tools/captions.h"
+#include "tools/toolsrc.h"
 
 namespace nj::printtool {
 
-struct Diagnostic {
-    std::string file;
-    int line = 0;  // 1-based; 0 for the file as a whole
-    int col = 0;   // 1-based column in the source line; 0 when none
-    std::string message;
-    std::string str() const;  // "file:line:col: message"
-};
+using tools::Diagnostic;
 
 struct CompileInput {
     std::string name;  // source name for messages

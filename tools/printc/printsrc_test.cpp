@@ -118,6 +118,67 @@ TEST(PrintCompiler, RefusesBadSources) {
     }
 }
 
+// Every keyword of a stream item, alone on a stream line of a raw section: the command it
+// compiles to, or the words of the message refusing it.
+TEST(PrintCompiler, StreamKeywordsCompileToTheirCommands) {
+    struct Case {
+        const char* item;
+        std::vector<unsigned char> command;  // the command byte and its argument bytes
+        const char* message = nullptr;       // refused with these words
+    };
+    const std::vector<Case> cases = {
+        {"col 12", {prt::cmd_column, 12}},
+        {"rep - 3", {prt::cmd_repeat, '-', 2}},
+        {"ul", {prt::cmd_underline_on}},
+        {"/ul", {prt::cmd_underline_off}},
+        {"bold", {prt::cmd_code_E}},
+        {"/bold", {prt::cmd_code_F}},
+        {"code G", {prt::cmd_code_G}},
+        {"code A", {prt::cmd_code_A}},
+        {"setup", {prt::cmd_setup}},
+        {"endpage", {prt::cmd_page_end}},
+        {"sol", {prt::cmd_line_start}},
+        {"eol", {prt::cmd_line_end}},
+        {"nop", {prt::cmd_nop}},
+        {"page 3", {prt::cmd_page, '3'}},
+        {"page x41", {prt::cmd_page, 'A'}},
+        {"pass F5", {0xF5}},
+        {"formname NJ1", {prt::cmd_form_name}},
+        {"col", {}, "\"col\" takes 1 argument"},
+        {"rep -", {}, "\"rep\" takes 2 arguments"},
+        {"nop 1", {}, "\"nop\" takes 0 arguments"},
+        {"bold x", {}, "\"bold\" takes 0 arguments"},
+        {"col 256", {}, "a column is 1-255"},
+        {"rep - 0", {}, "a repeat emits 1-256 characters"},
+        {"rep ab 2", {}, "bad repeat character"},
+        {"code C", {}, "no command sends code \"C\""},
+        {"page ab", {}, "bad page character"},
+        {"pass E1", {}, "only DE, E0 and F5-FE"},
+        {"formname hex:4", {}, "bad form name"},
+        {"cols 1", {}, "unknown item"},
+    };
+    for (const auto& c : cases) {
+        const auto r =
+            compile_text(std::string("file T.P91\nform 0\nsection 1\n:{") + c.item + "}\nend\n");
+        if (c.message) {
+            EXPECT_NE(errors_of(r).find(c.message), std::string::npos) << c.item << ": got\n"
+                                                                       << errors_of(r);
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << c.item << ": " << errors_of(r);
+        prt::ParseError err;
+        const auto f = prt::parse_print_file(r.files.at(0).bytes, err);
+        ASSERT_TRUE(f) << c.item << ": " << err.message;
+        ASSERT_EQ(f->sections.size(), 1u) << c.item;
+        ASSERT_EQ(f->sections[0].ops.size(), 1u) << c.item;
+        const Op& op = f->sections[0].ops[0];
+        std::vector<unsigned char> got = {op.code};
+        for (std::size_t k = 1; k < c.command.size(); ++k) got.push_back(op.args[k - 1]);
+        EXPECT_EQ(op.kind, Op::command) << c.item;
+        EXPECT_EQ(got, c.command) << c.item;
+    }
+}
+
 TEST(PrintCompiler, NamesFilesAsTheProgramOpensThem) {
     const std::vector<std::string> catalogue = {"MENU",      "NJ-1040", "SCH A", "SCH B",
                                                 "SCH C",     "LIST",    "WS 1",  "NJ-1040ES",

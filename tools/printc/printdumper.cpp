@@ -1,0 +1,187 @@
+// The print-file dumper: a print file shown as stream sections. See data/print/README.md for the
+// language.
+#include "state/fieldmap.h"
+#include "tools/printc/printtext.h"
+
+namespace nj::printtool {
+
+using prt::Op;
+using prt::PrintFile;
+using prt::Section;
+
+namespace {
+
+struct DumpWriter {
+    std::string out;
+    std::string line;
+    int form = 0;
+    MapState map;
+
+    void flush(char prefix) {
+        if (line.empty() && prefix == ':') return;
+        out += prefix;
+        // A line's last blank would be lost to editors that trim lines.
+        if (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+            line += "{x20}";
+        }
+        out += line + "\n";
+        line.clear();
+    }
+    void item(const std::string& s) {
+        if (line.size() > 90) flush(':');
+        line += "{" + s + "}";
+    }
+
+    std::string field_name(int n) const {
+        if (map.form == 0 || map.unknown) return "#" + std::to_string(n);
+        const auto fmap = field_map(map.form);
+        if (static_cast<std::size_t>(n) >= fmap.size()) return "#" + std::to_string(n);
+        const FieldSpec& f = fmap[static_cast<std::size_t>(n)];
+        std::string name = f.member;
+        if (f.element >= 0) name += "." + std::to_string(f.element);
+        if (field_index(map.form, f.member, f.element) != n) return "#" + std::to_string(n);
+        return name;
+    }
+
+    void text(const std::string& bytes) {
+        std::string hex;
+        auto flush_hex = [&] {
+            if (!hex.empty()) item(hex);
+            hex.clear();
+        };
+        for (char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            if (prt::classify(b) == prt::ByteClass::word) {
+                flush_hex();
+                const std::string& w = words().of(b);
+                item("~" + (w.empty() ? "x" + hex_digits(b) : w));
+            } else if (b >= 0x20 && b < 0x7F) {
+                flush_hex();
+                if (line.size() > 100) flush(':');
+                line += c == '{' ? std::string("{{") : std::string(1, c);
+            } else {
+                if (hex.size() >= 3 * 24) flush_hex();
+                hex += (hex.empty() ? "x" : " x") + hex_digits(b);
+            }
+        }
+        flush_hex();
+    }
+
+    void command(const Op& op) {
+        using namespace prt;
+        switch (op.code) {
+            case cmd_line_start:
+                item("sol");
+                return;
+            case cmd_line_end:
+                flush('|');
+                return;
+            case cmd_column:
+                item("col " + std::to_string(op.args[0]));
+                return;
+            case cmd_field:
+            case cmd_field_alt:
+                item((op.code == cmd_field_alt ? "&" : "") + field_name(op.args[0]));
+                return;
+            case cmd_check: {
+                std::string s = "?" + field_name(op.args[0]) + "=" + show_char(op.args[2]);
+                if (op.args[1] != ' ') s += ":" + hex_digits(op.args[1]);
+                item(s);
+                return;
+            }
+            case cmd_special: {
+                item("!" + show_name(op.bytes));
+                const int f = special_value_form(op.bytes);
+                if (f != 0 && form != 0) map = MapState{f, false};
+                return;
+            }
+            case cmd_page: {
+                const unsigned char p = op.args[0];
+                item("page " + (p > ' ' && p < 0x7F && p != '}'
+                                    ? std::string(1, static_cast<char>(p))
+                                    : "x" + hex_digits(p)));
+                return;
+            }
+            case cmd_page_end:
+                item("endpage");
+                flush(':');
+                return;
+            case cmd_setup:
+                item("setup");
+                return;
+            case cmd_repeat:
+                item("rep " + show_char(op.args[0]) + " " + std::to_string(op.args[1] + 1));
+                return;
+            case cmd_form_name:
+                item("formname " + show_name(op.bytes));
+                flush(':');
+                return;
+            case cmd_underline_on:
+                item("ul");
+                return;
+            case cmd_underline_off:
+                item("/ul");
+                return;
+            case cmd_code_E:
+                item("bold");
+                return;
+            case cmd_code_F:
+                item("/bold");
+                return;
+            case cmd_nop:
+                item("nop");
+                return;
+            default:
+                break;
+        }
+        const int code = code_of_command(op.code);
+        if (code >= 0) {
+            item(std::string("code ") + static_cast<char>('A' + code));
+            return;
+        }
+        item("pass " + hex_digits(op.code));
+    }
+};
+
+}  // namespace
+
+DumpResult dump(std::span<const unsigned char> data, const DumpOptions& options) {
+    DumpResult res;
+    prt::ParseError err;
+    auto file = prt::parse_print_file(data, err);
+    if (!file) {
+        res.error = err.message + " (offset " + std::to_string(err.offset) + ")";
+        return res;
+    }
+    DumpWriter w;
+    w.form = options.form;
+    w.out = "# " + (options.name.empty() ? std::string("print file") : options.name) + ", " +
+            std::to_string(data.size()) + " bytes, dumped as stream sections\n";
+    w.out += "file " + (valid_dos_name(options.name, 8) ? options.name : std::string("DUMP.P91")) +
+             "\nform " + std::to_string(options.form) + "\n";
+    for (const auto& s : file->sections) {
+        w.map = MapState{options.form, false};
+        std::string digit = "lead";
+        if (s.digit) {
+            const unsigned char d = *s.digit;
+            const bool plain = (d >= '0' && d <= '9') || (d >= 'A' && d <= 'Z') ||
+                               (d >= 'a' && d <= 'z' && d != 'x');
+            digit = plain ? std::string(1, static_cast<char>(d)) : "x" + hex_digits(d);
+        }
+        w.out += "\nsection " + digit + "\n";
+        for (const auto& op : s.ops) {
+            if (op.kind == Op::text) {
+                w.text(op.bytes);
+            } else {
+                w.command(op);
+            }
+        }
+        w.flush(':');
+        w.out += "end\n";
+    }
+    res.text = std::move(w.out);
+    return res;
+}
+
+}  // namespace nj::printtool
