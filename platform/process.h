@@ -26,9 +26,13 @@ class ProcessOps {
     virtual ~ProcessOps() = default;
 
     // Replaces this program by the one at host path `path`, with `args` as its argument vector
-    // (args[0] is the name it is started under). Returns only when the program could not be
-    // started, with -errno (-ENOENT, -EACCES, -ENOEXEC, ...).
-    virtual int exec(const std::string& path, const std::vector<std::string>& args) = 0;
+    // (args[0] is the name it is started under), started as DOS starts a program: in the host
+    // directory `dir` (empty: this program's own working directory) and with the signal
+    // dispositions of a fresh program (a signal ignored here is not ignored there). Returns only
+    // when the program could not be started, with -errno (-ENOENT, -EACCES, -ENOEXEC, ...), and
+    // then this program's working directory and signal dispositions are as they were.
+    virtual int exec(const std::string& path, const std::vector<std::string>& args,
+                     const std::string& dir) = 0;
     // The host working directory, absolute.
     virtual int getcwd(std::string* out) = 0;
     // The value of an environment variable, or nullptr when it is not set. The text stays valid

@@ -27,14 +27,16 @@ class FakeProcess final : public ProcessOps {
     struct Started {
         std::string path;
         std::vector<std::string> args;
-        fs::path dir;  // the host working directory at the moment of the start
+        std::string dir;   // the directory it was to start in
+        fs::path current;  // this program's host working directory at the moment of the start
         bool sigint_default = false;
     };
 
-    int exec(const std::string& path, const std::vector<std::string>& args) override {
+    int exec(const std::string& path, const std::vector<std::string>& args,
+             const std::string& dir) override {
         struct sigaction sa {};
         ::sigaction(SIGINT, nullptr, &sa);
-        started.push_back({path, args, fs::current_path(), sa.sa_handler == SIG_DFL});
+        started.push_back({path, args, dir, fs::current_path(), sa.sa_handler == SIG_DFL});
         return exec_result;
     }
     int getcwd(std::string* out) override {
@@ -76,7 +78,8 @@ TEST_F(ProcessTest, ExecHandsTheHostPathAndNameToTheHostAndReportsItsFailure) {
     fs::create_directories(td.host("C/RETURNS"));
     ASSERT_EQ(dos_chdir("C:\\RETURNS"), 0);
     const fs::path before = fs::current_path();
-    // An ignored signal is a default one for the program started, and ignored again after.
+    // The DOS layer leaves the signals to the host's start: an ignored one is still ignored when
+    // the host is asked, and after.
     struct sigaction ignore {
     }, old{};
     ignore.sa_handler = SIG_IGN;
@@ -101,9 +104,10 @@ TEST_F(ProcessTest, ExecHandsTheHostPathAndNameToTheHostAndReportsItsFailure) {
         ASSERT_EQ(host.started.size(), 1u);
         EXPECT_EQ(host.started[0].path, td.host("C/NJ91/ROR91.EXE").string());
         EXPECT_EQ(host.started[0].args, std::vector<std::string>{"ROR91.EXE"});
-        EXPECT_EQ(host.started[0].dir, fs::canonical(td.host("C/RETURNS")));
-        EXPECT_TRUE(host.started[0].sigint_default);
-        EXPECT_EQ(fs::current_path(), before);  // put back after the failed start
+        EXPECT_EQ(fs::canonical(host.started[0].dir), fs::canonical(td.host("C/RETURNS")));
+        EXPECT_EQ(host.started[0].current, before);  // the host changes directory, not DOS
+        EXPECT_FALSE(host.started[0].sigint_default);
+        EXPECT_EQ(fs::current_path(), before);
         struct sigaction now {};
         ::sigaction(SIGINT, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_IGN);
@@ -115,6 +119,41 @@ TEST_F(ProcessTest, ExecHandsTheHostPathAndNameToTheHostAndReportsItsFailure) {
     EXPECT_EQ(dos_exec("C:\\NJ91\\MISSING.EXE"), 2);
     EXPECT_EQ(dos_exec("C:\\NJ91"), 8);
     EXPECT_TRUE(host.started.empty());
+}
+
+// The program started runs in the current directory of the current drive, whichever drive that
+// is; when that directory has gone from the host, in this program's own.
+TEST_F(ProcessTest, ExecStartsInTheCurrentDirectoryOfTheCurrentDrive) {
+    TempDrives td;
+    td.write("C/NJ91/ROR91.EXE", "a program");
+    td.map('D');
+    fs::create_directories(td.host("C/RETURNS/1991"));
+    fs::create_directories(td.host("D/FED"));
+    ASSERT_EQ(dos_chdir("C:\\RETURNS\\1991"), 0);
+    ASSERT_EQ(dos_chdir("D:\\FED"), 0);
+    struct Case {
+        int drive;         // 2 C:, 3 D:
+        const char* dir;   // the host directory it starts in, under the drives; "" its own
+        const char* gone;  // removed from the host before the start, or nullptr
+    };
+    const Case cases[] = {
+        {2, "C/RETURNS/1991", nullptr},
+        {3, "D/FED", nullptr},
+        {2, "", "C/RETURNS/1991"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        if (c.gone != nullptr) fs::remove_all(td.host(c.gone));
+        dos_setdrive(c.drive);
+        host.started.clear();
+        dos_exec("C:\\NJ91\\ROR91.EXE");
+        ASSERT_EQ(host.started.size(), 1u);
+        if (*c.dir == 0) {
+            EXPECT_EQ(host.started[0].dir, "");
+        } else {
+            EXPECT_EQ(fs::canonical(host.started[0].dir), fs::canonical(td.host(c.dir)));
+        }
+    }
 }
 
 TEST_F(ProcessTest, DriveDirectoriesFromTheHostsWorkingDirectoryAndHome) {
