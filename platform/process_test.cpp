@@ -50,7 +50,7 @@ class FakeProcess final : public ProcessOps {
     }
     ChildRun run_child(const std::vector<std::string>& args, std::string_view,
                        std::string*) override {
-        started.push_back({args.empty() ? "" : args[0], args, fs::current_path(), false});
+        started.push_back({args.empty() ? "" : args[0], args, "", fs::current_path(), false});
         return {};
     }
 

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     }
     std::string stream;
     char chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;) stream.append(chunk, n);
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
+        stream.append(chunk, n);
     nj::emu::RenderResult r;
     if (std::ferror(stdin)) {
         r.error = "the printer stream could not be read";

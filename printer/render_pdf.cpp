@@ -37,8 +37,8 @@ bool next_number(std::string_view* s, long long* v) {
 std::string render_helper_path() {
     const std::string dir = directory_of(plat::program_file());
     if (dir.empty()) return "";
-    for (const std::string& p : {dir + kRenderHelper,
-                                 dir + NJ91_HELPER_DIR_FROM_BIN + "/" + kRenderHelper}) {
+    for (const std::string& p :
+         {dir + kRenderHelper, dir + NJ91_HELPER_DIR_FROM_BIN + "/" + kRenderHelper}) {
         if (plat::is_program(p)) return p;
     }
     return "";
@@ -84,8 +84,8 @@ bool render_pdf(std::string_view stream, Family family, const std::string& host_
         return false;
     }
     std::string reply;
-    const plat::ChildRun run = plat::process_ops().run_child(
-        {helper, family_name(family), host_path}, stream, &reply);
+    const plat::ChildRun run =
+        plat::process_ops().run_child({helper, family_name(family), host_path}, stream, &reply);
     const bool read = parse_render_reply(reply, r);
     if (run.status == 0 && run.input_taken && read && r->error.empty()) return true;
     if (!read || r->error.empty()) {
