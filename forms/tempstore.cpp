@@ -40,9 +40,10 @@ struct Claim {
 };
 Claim claims[2];
 
+// The name's canonical form, from its text: looking at the disk is the opening's business.
 std::string canonical_of(const char* name) {
-    plat::ResolvedPath r;
-    return plat::resolve_path(name, &r) == 0 ? r.dos : std::string();
+    std::string dos;
+    return plat::dos_canonical(name, &dos) == 0 ? dos : std::string();
 }
 
 Claim* claim_named(const std::string& canonical) {
@@ -76,35 +77,36 @@ bool alternate_name(const char* base, int n, char (&out)[path_size]) {
 }
 
 // Claims tempname, or the first alternate no other running program holds; tempname then names
-// the claimed file. 0, or -1 with dos_error() set.
-int claim_tempname() {
+// the claimed file. `canonical` is tempname's canonical form. The claim, or nullptr with
+// dos_error() set.
+Claim* claim_tempname(const std::string& canonical) {
     Claim* slot = nullptr;
     for (Claim& c : claims) {
         if (c.lock < 0) slot = &c;
     }
-    if (slot == nullptr) return -1;
+    if (slot == nullptr) return nullptr;
     char candidate[path_size];
     for (int n = 0; n <= max_alternates; ++n) {
         if (n == 0) {
             std::memcpy(candidate, tempname, sizeof candidate);
             candidate[path_size - 1] = '\0';
         } else if (!alternate_name(tempname, n, candidate)) {
-            return -1;
+            return nullptr;
         }
         const int h = plat::dos_open(candidate, plat::kOpenReadWrite | plat::kOpenCreate |
                                                     plat::kOpenNoFollow | plat::kOpenLock |
                                                     plat::kOpenPrivate);
         if (h < 0) {
             if (plat::dos_error() == plat::kErrLocked) continue;  // another program's file
-            return -1;
+            return nullptr;
         }
         slot->lock = h;
         std::memcpy(slot->name, candidate, sizeof slot->name);
-        slot->canonical = canonical_of(candidate);
+        slot->canonical = n == 0 ? canonical : canonical_of(candidate);
         if (n != 0) std::memcpy(tempname, candidate, sizeof tempname);
-        return 0;
+        return slot;
     }
-    return -1;
+    return nullptr;
 }
 
 void drop(Claim& c, bool remove) {
@@ -195,12 +197,11 @@ int put_pending(int index, uint32_t values, uint32_t status) {
 // ---- The temporary work file ------------------------------------------------------------------
 
 int temp_open() {
-    Claim* c = claim_named(canonical_of(tempname));
-    if (c == nullptr) {
-        if (claim_tempname() < 0) return -1;
-        c = claim_named(canonical_of(tempname));
-        if (c == nullptr) return -1;
-    }
+    // The name is resolved once: to find this run's claim on it, or to claim it.
+    const std::string canonical = canonical_of(tempname);
+    Claim* c = claim_named(canonical);
+    if (c == nullptr) c = claim_tempname(canonical);
+    if (c == nullptr || c->canonical.empty()) return -1;
     // The claim created the file; a handle for the caller never creates one again, so that a
     // file put in place of the claimed one is not taken for it.
     const int h = plat::dos_open(c->name, plat::kOpenReadWrite | plat::kOpenNoFollow);

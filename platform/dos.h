@@ -98,6 +98,10 @@ struct ResolvedPath {
 // DosError (and calls the critical handler for a drive that is not ready). Every directory
 // before the last component must exist.
 int resolve_path(const char* dos_path, ResolvedPath* out);
+// The canonical DOS path of `dos_path`, as resolve_path gives it, from the path's text and the
+// current drive and directories alone: no drive is looked at, nothing need exist. 0, or a
+// DosError for a text that is no path.
+int dos_canonical(const char* dos_path, std::string* out);
 
 // valid_dos_name, the rule of one 8.3 component, and the limits of a path are in
 // platform/dosname.h.

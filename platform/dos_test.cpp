@@ -103,6 +103,31 @@ TEST_F(DosTest, ResolvesDosPathsToHostPaths) {
         EXPECT_EQ(r.dos, c.dos);
         EXPECT_EQ(r.host, td.host(c.host).string());
         EXPECT_EQ(r.exists, c.exists);
+        std::string canonical;
+        ASSERT_EQ(dos_canonical(c.path, &canonical), 0);
+        EXPECT_EQ(canonical, c.dos);
+    }
+    EXPECT_EQ(Critical::calls, 0);
+    // The canonical name comes from the text alone: missing, ambiguous or unmapped places have one.
+    const struct {
+        const char* path;
+        int rc;
+        const char* dos;
+    } texts[] = {
+        {"C:\\NOSUCH\\x.nj1", 0, "C:\\NOSUCH\\X.NJ1"},
+        {"C:\\AMB\\A.TXT", 0, "C:\\AMB\\A.TXT"},
+        {"Q:\\X", 0, "Q:\\X"},
+        {"..\\new", 0, "C:\\NEW"},
+        {"C:\\BAD|NAME", kErrPathNotFound, ""},
+        {"1:\\X", kErrInvalidDrive, ""},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.path);
+        std::string canonical;
+        ASSERT_EQ(dos_canonical(t.path, &canonical), t.rc);
+        if (t.rc == 0) {
+            EXPECT_EQ(canonical, t.dos);
+        }
     }
     EXPECT_EQ(Critical::calls, 0);
 }
