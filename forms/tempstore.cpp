@@ -357,22 +357,49 @@ int temp_get(int index) {
 
 // ---- A return's temporary storage and the memory block ------------------------------------
 
+namespace {
+
+// Whether the work file open as tempfl can serve the next return, emptied: it is kept open for the
+// whole return (tempmethod 2), it is the only name this run holds, and it is the file the work
+// directory now names (`next`). Emptying it keeps its name, its lock and its place, and spares
+// the disk a file deleted and made again for every return.
+bool reusable(const char* next) {
+    if (tempmethod != 2 || tempfl <= 0) return false;
+    const Claim* held = claim_named(canonical_of(tempname));
+    if (held == nullptr) return false;
+    for (const Claim& c : claims) {
+        if (&c != held && c.lock >= 0) return false;
+    }
+    return canonical_of(next) == held->canonical;
+}
+
+}  // namespace
+
 int16_t opentempfl(char kind) {
     err_code = 255;
-    if (tempfl > 0 || temp_exists()) {
+    char next[path_size];
+    build_fname(next, d_work, "TEMP!", formext);
+    if (reusable(next) && plat::dos_truncate(tempfl, 0) == 0) {
+        // The previous return's temporary data is gone with the file's bytes, and with it that
+        // return.
+        pending = Pending{};
+        drop_return();
+    } else if (tempfl > 0 || temp_exists()) {
         // The previous return's temporary data is discarded, and with it that return. The new
         // file goes where the work directory now says.
         temp_discard();
         drop_return();
-        build_fname(tempname, d_work, "TEMP!", formext);
+        std::memcpy(tempname, next, sizeof tempname);
     }
     if (tempmethod == 1) return 1;
-    const int handle = temp_open();
-    if (handle < 0) {
-        message(err_code != 255 ? msg_drive_not_ready : msg_invalid_drive);
-        return 0;
+    if (tempfl <= 0) {
+        const int handle = temp_open();
+        if (handle < 0) {
+            message(err_code != 255 ? msg_drive_not_ready : msg_invalid_drive);
+            return 0;
+        }
+        tempfl = static_cast<int16_t>(handle);
     }
-    tempfl = static_cast<int16_t>(handle);
     const int32_t need = kind == '1' ? new_return_space : load_return_space;
     if (diskspc(d_work[0]) >= need) return 1;
     message(msg_no_temp_space);

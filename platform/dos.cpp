@@ -614,6 +614,14 @@ int dos_commit(int handle) {
     return r < 0 ? host_fail(r, f->drive, true) : 0;
 }
 
+int dos_truncate(int handle, int32_t size) {
+    OpenFile* f = get_file(handle);
+    if (f == nullptr) return -1;
+    if (size < 0) return fail(kErrInvalidFunction);
+    int r = fileops().truncate(f->fd, size);
+    return r < 0 ? host_fail(r, f->drive, true) : 0;
+}
+
 void dos_keep_in_memory(int handle) {
     if (OpenFile* f = get_file(handle)) fileops().keep_in_memory(f->fd);
 }
