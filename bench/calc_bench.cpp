@@ -20,7 +20,6 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/faultfs.h"
 #include "platform/headless.h"
@@ -36,18 +35,19 @@
 #include "state/fieldmap.h"
 #include "state/globals.h"
 #include "tax/njrecalc.h"
+#include "testing/drives.h"
 #include "testing/startup.h"
 
 namespace {
 
 using namespace nj;
 
-plat::TempDrives* drives = nullptr;
+testing::TempDrives* drives = nullptr;
 
 // A started program: its files in C:\NJ91, the memory block, the temporary work file.
 void start() {
     if (drives) return;
-    drives = new plat::TempDrives();
+    drives = new testing::TempDrives();
     if (!testing::start_headless()) std::abort();
     // The directories were made long before the work is done: past the name cache's settling
     // window, as they are for a user.

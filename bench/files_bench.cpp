@@ -24,7 +24,6 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/faultfs.h"
 #include "platform/headless.h"
@@ -39,13 +38,14 @@
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "testing/drives.h"
 #include "testing/startup.h"
 
 namespace {
 
 using namespace nj;
 
-plat::TempDrives* drives = nullptr;
+testing::TempDrives* drives = nullptr;
 
 // The return was made long before it is saved or loaded: its directories are past the name cache's
 // settling window, as they are for a user.
@@ -63,7 +63,7 @@ void pad(char* dest, const char* text, int width) {
 // A started program: its files in C:\NJ91, the memory block, the temporary work file.
 void start() {
     if (drives) return;
-    drives = new plat::TempDrives();
+    drives = new testing::TempDrives();
     if (!testing::start_headless()) std::abort();
     plat::dos_mkdir("C:\\NJ91\\RETURNS");
     pad(d_returns, "C:\\NJ91\\RETURNS", 25);

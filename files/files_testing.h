@@ -23,7 +23,6 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "platform/screenbuf.h"
@@ -40,6 +39,8 @@
 #include "state/globals.h"
 #include "state/settings.h"
 #include "tax/njrecalc.h"
+#include "testing/drives.h"
+#include "testing/screens.h"
 #include "testing/startup.h"
 
 namespace nj::testing {
@@ -99,10 +100,6 @@ inline scn::Screen form_screen(int type) {
     return s;
 }
 
-inline std::string bytes_of(const std::vector<unsigned char>& v) {
-    return {v.begin(), v.end()};
-}
-
 // ---- The bytes of a return file, written out from the record layouts ------------------------
 
 inline std::string le16(unsigned v) {
@@ -144,7 +141,7 @@ inline std::string data_rec(int fld, int code, int status, const std::string& va
 }
 inline constexpr int A = 0x00, B = 0x01, Y = 0x02, I = 0x03, M = 0x05;  // data codes on the screens
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public ::testing::Test, public HeadlessScreen {
   protected:
     void SetUp() override {
         plat::console_start_headless();
@@ -347,19 +344,6 @@ class FilesTest : public ::testing::Test {
 
     // ---- Screen and keys ---------------------------------------------------------------------
 
-    static bool runs_dry(const std::function<void()>& body) {
-        try {
-            body();
-        } catch (const plat::HeadlessDry&) {
-            return true;
-        }
-        return false;
-    }
-    static void keys(std::initializer_list<int> k) { plat::headless_push_keys(k); }
-    static void type_text(const std::string& text) {
-        for (char c : text) plat::headless_push_key(static_cast<unsigned char>(c));
-    }
-    static std::string row(int r) { return plat::vscreen().row_text(r); }
     // The host names in a folder below the drives' root, sorted, joined by blanks.
     std::string names(const std::string& rel) const {
         std::set<std::string> found;
@@ -370,16 +354,8 @@ class FilesTest : public ::testing::Test {
         for (const std::string& n : found) out += (out.empty() ? "" : " ") + n;
         return out;
     }
-    // The message area of the status line without the blanks around its text.
-    static std::string status_text() {
-        std::string s = row(24).substr(0, 53);
-        const std::size_t a = s.find_first_not_of(' ');
-        if (a == std::string::npos) return "";
-        const std::size_t b = s.find_last_not_of(' ');
-        return s.substr(a, b - a + 1);
-    }
 
-    plat::TempDrives td;
+    testing::TempDrives td;
 };
 
 }  // namespace nj::testing

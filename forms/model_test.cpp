@@ -9,12 +9,12 @@
 
 #include "platform/arena.h"
 #include "screen/screens.h"
-#include "screen/screens_testing.h"
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
 #include "tax/njrecalc.h"
+#include "testing/screens.h"
 
 namespace nj {
 namespace {
@@ -32,20 +32,9 @@ class ModelTest : public testing::ScreenTest {
     void SetUp() override {
         ScreenTest::SetUp();
         set_fldsize();
-        // The data slots of the supporting types, one after another as start-up places them.
-        uint32_t sum = 0;
-        for (int k = FT_SCHA; k < form_types; ++k) sum += form[k].fldsize;
-        const uint16_t seg = plat::dos_alloc(static_cast<uint16_t>(sum / 16 + 1), nullptr);
-        ASSERT_NE(seg, 0);
-        uint16_t off = 0;
-        for (int k = FT_SCHA; k < form_types; ++k) {
-            form[k].fldseg = seg;
-            form[k].fldoff = off;
-            off = static_cast<uint16_t>(off + form[k].fldsize);
-        }
-        block = plat::arena_ptr(seg, 0, sum);
-        block_size = sum;
-        std::memset(block, 0, sum);
+        block = testing::place_data_slots(&block_size);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 0, block_size);
         datainbuff = 0;
         std::memset(&u, 0, sizeof u);
         std::memset(&f40, 0, sizeof f40);

@@ -9,7 +9,6 @@
 #include "forms/model.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"
-#include "fuzz/fuzz_memdrives.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
@@ -26,9 +25,13 @@
 #include "state/catalog.h"
 #include "state/globals.h"
 #include "state/settings.h"
+#include "testing/drives.h"
 #include "testing/startup.h"
 
 namespace nj::fuzz {
+
+using testing::mem_drives;
+using testing::MemDrives;
 
 inline MemDrives& start_program() {
     static MemDrives* drives = [] {

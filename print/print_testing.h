@@ -17,7 +17,6 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "platform/printport.h"
@@ -39,11 +38,13 @@
 #include "state/globals.h"
 #include "state/settings.h"
 #include "tax/njrecalc.h"
+#include "testing/drives.h"
+#include "testing/screens.h"
 #include "testing/startup.h"
 
 namespace nj::testing {
 
-class PrintTest : public ::testing::Test {
+class PrintTest : public ::testing::Test, public HeadlessScreen {
   protected:
     void SetUp() override {
         plat::console_start_headless();
@@ -181,17 +182,6 @@ class PrintTest : public ::testing::Test {
 
     // ---- Printing and reading back -----------------------------------------------------------
 
-    // Runs `body` until it waits for a key that is not queued; false when it ended by itself.
-    static bool runs_dry(const std::function<void()>& body) {
-        try {
-            body();
-        } catch (const plat::HeadlessDry&) {
-            return true;
-        }
-        return false;
-    }
-    static void keys(std::initializer_list<int> k) { plat::headless_push_keys(k); }
-
     // The bytes of the disk output file of return `name`.
     std::string ldt(const std::string& name = "SMITH") const {
         return td.read("C/NJ91/RETURNS/" + name + ".LDT");
@@ -210,16 +200,7 @@ class PrintTest : public ::testing::Test {
         return r;
     }
 
-    static std::string row(int r) { return plat::vscreen().row_text(r); }
-    static std::string status_text() {
-        std::string s = row(24).substr(0, 53);
-        const std::size_t a = s.find_first_not_of(' ');
-        if (a == std::string::npos) return "";
-        const std::size_t b = s.find_last_not_of(' ');
-        return s.substr(a, b - a + 1);
-    }
-
-    plat::TempDrives td;
+    testing::TempDrives td;
 };
 
 // A print file given as its bytes, read as print() reads an open file.

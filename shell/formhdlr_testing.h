@@ -21,7 +21,6 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "platform/screenbuf.h"
@@ -43,6 +42,8 @@
 #include "state/globals.h"
 #include "state/msgtext.h"
 #include "tax/njrecalc.h"
+#include "testing/drives.h"
+#include "testing/screens.h"
 
 namespace nj::testing {
 
@@ -174,7 +175,7 @@ inline std::array<std::optional<scn::Screen>, form_types> test_forms() {
     return forms;
 }
 
-class HandlerTest : public ::testing::Test {
+class HandlerTest : public ::testing::Test, public HeadlessScreen {
   protected:
     void SetUp() override {
         register_shell();
@@ -239,10 +240,6 @@ class HandlerTest : public ::testing::Test {
         temp_discard();
     }
 
-    static std::string bytes_of(const std::vector<unsigned char>& v) {
-        return {v.begin(), v.end()};
-    }
-
     // An empty return of main form `type` in entry 0, as a new return starts it.
     static void start_return(int type) {
         // A run that stopped for want of keys may have left other menu screens in slot 0.
@@ -298,15 +295,6 @@ class HandlerTest : public ::testing::Test {
         return i;
     }
 
-    // Runs `body` until it waits for a key that is not queued; false when it ended by itself.
-    static bool runs_dry(const std::function<void()>& body) {
-        try {
-            body();
-        } catch (const plat::HeadlessDry&) {
-            return true;
-        }
-        return false;
-    }
     // The form handler on entry `index` with these keys queued: true when it is still running
     // (waiting for the next key) once they are used; its answer in *answer when it ended.
     static bool handler_runs(int index, std::initializer_list<int> k, int* answer = nullptr) {
@@ -317,21 +305,6 @@ class HandlerTest : public ::testing::Test {
         return dry;
     }
 
-    static void keys(std::initializer_list<int> k) { plat::headless_push_keys(k); }
-    static void type(const std::string& text) {
-        for (char c : text) plat::headless_push_key(static_cast<unsigned char>(c));
-    }
-
-    static std::string row(int r) { return plat::vscreen().row_text(r); }
-    static std::string cells(int r, int col, int n) { return row(r).substr(col - 1, n); }
-    static unsigned char attr_at(int r, int col) { return plat::vscreen().attr(r, col); }
-    // The message area of the status line (columns 1-53) without the blanks around it.
-    static std::string status_text() {
-        std::string s = row(24).substr(0, 53);
-        const auto a = s.find_first_not_of(' ');
-        if (a == std::string::npos) return "";
-        return s.substr(a, s.find_last_not_of(' ') - a + 1);
-    }
     static std::string message_text(int n) { return std::string(msg_body(n)); }
 
     // The page number shown at the right of the status row.
@@ -351,7 +324,7 @@ class HandlerTest : public ::testing::Test {
         return cells(dsupp[fld].drow, dsupp[fld].dcol, dsupp[fld].len);
     }
 
-    plat::TempDrives td;
+    testing::TempDrives td;
     bool shipped_forms_ = false;  // true: the form screens as shipped instead of the test forms
 };
 
