@@ -55,10 +55,7 @@ void start() {
 }
 
 void make_current(int index) {
-    const int t = actforms[index].aform;
-    set_addr(t);
-    load_forms(static_cast<int16_t>(t));
-    load_data(t, index);
+    testing::open_copy(index);
 }
 
 // The first copy of `type` through the support table, current afterwards.
@@ -73,16 +70,7 @@ int attach(int type) {
 // A detail list on field `line` of copy `parent`, current and empty; lists have no entry in the
 // support table, they attach to whatever line they are opened from.
 int add_list(int parent, int line) {
-    make_current(parent);
-    const table5& p = actforms[parent];
-    const int index = append_copy(FT_LIST, p.aform, p.copy, p.lvl + 1, line, line, "14\0");
-    table4& f = form[FT_LIST];
-    set_addr(FT_LIST);
-    load_forms(FT_LIST);
-    const bool first_use = f.copyinmem == 0;
-    load_data(FT_LIST, index);
-    if (first_use) init_input(FT_LIST);
-    return index;
+    return testing::add_copy(FT_LIST, parent, line, "14\0");
 }
 
 void fill_list(int n) {

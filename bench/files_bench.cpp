@@ -73,24 +73,12 @@ void start() {
 }
 
 void make_current(int index) {
-    const int t = actforms[index].aform;
-    set_addr(t);
-    load_forms(static_cast<int16_t>(t));
-    load_data(t, index);
+    testing::open_copy(index);
 }
 
 // A copy of `type` on field `line` of copy `parent`, current and empty.
 int add_copy(int type, int parent, int line) {
-    make_current(parent);
-    const table5& p = actforms[parent];
-    const int index = append_copy(type, p.aform, p.copy, p.lvl + 1, line, line, "14\0");
-    table4& f = form[type];
-    set_addr(type);
-    load_forms(static_cast<int16_t>(type));
-    const bool first_use = f.copyinmem == 0;
-    load_data(type, index);
-    if (first_use) init_input(static_cast<int16_t>(type));
-    return index;
+    return testing::add_copy(type, parent, line, "14\0");
 }
 
 void set_text(int fld, const char* text) {

@@ -254,42 +254,17 @@ class FilesTest : public ::testing::Test, public HeadlessScreen {
     static void new_main(int type) {
         zap_values();
         errflag = 0;
-        ctr5 = 0;
-        frminmem = 0;
-        datainbuff = 0;
-        form[type].inuse = 0;
-        ASSERT_EQ(load_forms(static_cast<int16_t>(type)), 1);
-        init_input(static_cast<int16_t>(type));
-        table5& e = actforms[0];
-        std::memset(&e, 0, sizeof e);
-        e.aform = static_cast<unsigned char>(type);
-        e.copy = 1;
-        std::memcpy(e.suplabel, "   ", 4);
-        std::memset(e.formid, ' ', 20);
-        e.diskadr = -1;
-        set_addr(type);
+        ASSERT_TRUE(begin_main_form(type));
     }
 
     // Makes copy `index` current (its screens and values), as every caller of a copy does.
-    static void open(int index) {
-        const int t = actforms[index].aform;
-        set_addr(t);
-        ASSERT_EQ(load_forms(static_cast<int16_t>(t)), 1);
-        ASSERT_EQ(load_data(t, index), 1);
-    }
+    static void open(int index) { ASSERT_TRUE(open_copy(index)); }
 
     // Adds a copy of `type` attached to field `line` (labelled `label`) of copy `parent`, and
     // leaves it current with empty values. Answers its active-form index.
     static int add_copy(int type, int parent, int line, const char* label) {
-        open(parent);
-        const table5& p = actforms[parent];
-        const int index = append_copy(type, p.aform, p.copy, p.lvl + 1, line, line, label);
-        table4& f = form[type];
-        set_addr(type);
-        EXPECT_EQ(load_forms(static_cast<int16_t>(type)), 1);
-        const bool first_use = f.copyinmem == 0;
-        EXPECT_EQ(load_data(type, index), 1);
-        if (first_use) init_input(static_cast<int16_t>(type));
+        const int index = nj::testing::add_copy(type, parent, line, label);
+        EXPECT_GT(index, 0);
         return index;
     }
 

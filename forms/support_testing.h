@@ -29,6 +29,7 @@
 #include "state/settings.h"
 #include "tax/njrecalc.h"
 #include "testing/screens.h"
+#include "testing/startup.h"
 
 namespace nj::testing {
 
@@ -181,18 +182,7 @@ class SupportTest : public ScreenTest {
         for (int k = FT_1040; k < form_types; ++k) {
             form[k].inuse = form[k].firstcpy = form[k].lastcpy = form[k].copyinmem = 0;
         }
-        ctr5 = 0;
-        frminmem = 0;
-        datainbuff = 0;
-        ASSERT_EQ(load_forms(static_cast<int16_t>(type)), 1);
-        init_input(static_cast<int16_t>(type));
-        table5& e = actforms[0];
-        e.aform = static_cast<unsigned char>(type);
-        e.copy = 1;
-        std::memcpy(e.suplabel, "   ", sizeof e.suplabel);
-        fill(e.formid, ' ', 20);
-        e.diskadr = -1;
-        set_addr(type);
+        ASSERT_TRUE(begin_main_form(type));
     }
 
     // Opens the copy at `index` as the form handler does; false when its values cannot be had.

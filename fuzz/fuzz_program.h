@@ -51,10 +51,8 @@ inline void new_resident_return(char kind) {
 // Adds a copy of `type` supporting field `line_field` of the main form, with empty values: the
 // type's copies chained in order, the line's status byte naming it, its values current.
 inline int attach_copy(int type, int line_field) {
-    const int index = append_copy(type, FT_1040, 1, 1, line_field, line_field, nullptr);
-    load_forms(static_cast<int16_t>(type));
-    if (load_data(type, index) != 1) std::abort();
-    init_input(static_cast<int16_t>(type));
+    const int index = testing::add_copy(type, 0, line_field, nullptr);
+    if (index == 0) std::abort();
     return index;
 }
 

@@ -25,6 +25,7 @@
 #include "state/globals.h"
 #include "testing/drives.h"
 #include "testing/screens.h"
+#include "testing/startup.h"
 
 namespace nj::testing {
 
@@ -46,23 +47,11 @@ class ShellTest : public ::testing::Test, public HeadlessScreen {
         plat::headless_on_dry(nullptr);
         plat::arena_reset();
         reset_screens();
-        for (int k = 0; k < form_types; ++k) std::memset(&form[k], 0, sizeof form[k]);
-        std::memset(actforms, 0, sizeof actforms);
-        std::memset(duser, 0, sizeof duser);
-        ctr5 = 0;
-        mem_start = 0;
-        mem_avail = 0;
-        tempfl = -1;
-        tempname[0] = '\0';
-        temp_reset();
-        errflag = 0;
-        menufld = 0;
+        forget_return();
         monitor = 'C';
         default_colours();
-        install("C:\\NJ91");
-        ASSERT_EQ(plat::dos_chdir("C:\\NJ91"), 0);
-        plat::set_critical_handler(errhdlr);
-        plat::drives().set_size_override('C', 100000000, 50000000);
+        std::string why;
+        ASSERT_TRUE(install_program(&why)) << why;
     }
     void TearDown() override {
         temp_discard();

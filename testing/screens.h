@@ -177,4 +177,27 @@ class ScreenTest : public ::testing::Test, public HeadlessScreen {
     testing::TempDrives td;
 };
 
+// The screen toolkit's fixture with the form sizes of the records and the supporting types' data
+// slots placed and empty, u, f40 and the active-form table cleared.
+class SlotsTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        set_fldsize();
+        block = place_data_slots(&block_size);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 0, block_size);
+        datainbuff = 0;
+        std::memset(&u, 0, sizeof u);
+        std::memset(&f40, 0, sizeof f40);
+        std::memset(actforms, 0, sizeof actforms);
+    }
+
+    // The data slot of a supporting type.
+    unsigned char* slot(int type) const { return block + form[type].fldoff; }
+
+    unsigned char* block = nullptr;
+    std::size_t block_size = 0;
+};
+
 }  // namespace nj::testing

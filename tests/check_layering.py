@@ -5,7 +5,9 @@ Each program folder is one layer of the build (docs/architecture.md). A source m
 headers of its own folder and of the folders that LAYERS allows it, and no other: an include of a
 higher layer, or of a sibling, fails the check, naming the file, the line and the edge. Unit tests
 and their fixtures (*_test.cpp, *_testing.h) are held to the same table, since each folder's test
-program links only its own library and those below it.
+program links only its own library and those below it. The test-support library testing/ has a
+layer per file (TESTING_LEVELS): each file includes only what the folder it sits on may, and only
+the tests of that folder and of the folders above it include it.
 
 Only platform/ may include system headers (unistd.h, termios.h, sys/*, ...); a source elsewhere
 that does fails the check too.
