@@ -148,19 +148,7 @@ class FilesTest : public ::testing::Test, public HeadlessScreen {
         plat::headless_on_dry(nullptr);
         plat::arena_reset();
         reset_screens();
-        temp_reset();
-        for (int k = 0; k < form_types; ++k) std::memset(&form[k], 0, sizeof form[k]);
-        std::memset(actforms, 0, sizeof actforms);
-        std::memset(duser, 0, sizeof duser);
-        std::memset(dsupp, 0, sizeof dsupp);
-        ctr5 = 0;
-        frminmem = 0;
-        datainbuff = 0;
-        mem_start = 0;
-        mem_avail = 0;
-        tempfl = -1;
-        errflag = 0;
-        menufld = 0;
+        forget_return();
         monitor = 'C';
         default_colours();
 

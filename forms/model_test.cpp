@@ -19,13 +19,8 @@
 namespace nj {
 namespace {
 
-constexpr int32_t val(int32_t v) {
-    return v;
-}
-
-unsigned char* bytes(void* p) {
-    return static_cast<unsigned char*>(p);
-}
+using testing::bytes;
+using testing::val;
 
 using ModelTest = testing::SlotsTest;
 

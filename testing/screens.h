@@ -69,6 +69,15 @@ inline std::string catalogue_text() {
     return bytes_of(scn::write_catalogue(cat));
 }
 
+// A packed record member as a plain value, for comparisons.
+inline constexpr int32_t val(int32_t v) {
+    return v;
+}
+// The bytes of a record.
+inline unsigned char* bytes(void* p) {
+    return static_cast<unsigned char*>(p);
+}
+
 // The screen as the user sees it and the keys the user types, for any fixture.
 struct HeadlessScreen {
     static std::string row(int r) { return plat::vscreen().row_text(r); }
