@@ -160,12 +160,14 @@ void calc_bench(benchmark::State& state) {
     calc_all();
     plat::FaultFs counting;
     plat::set_fileops(&counting);
+    const ParkingCounts before = parking_counts();
     int64_t runs = 0;
     for (auto _ : state) {
         calc_all();
         ++runs;
     }
     plat::set_fileops(nullptr);
+    const ParkingCounts after = parking_counts();
     // A transfer writes or reads a copy's values and then its status bytes: two calls.
     const auto per_run = [&](plat::FsOp op, double calls_each) {
         return benchmark::Counter(static_cast<double>(counting.calls(op)) / calls_each /
@@ -174,6 +176,14 @@ void calc_bench(benchmark::State& state) {
     state.counters["temp_puts"] = per_run(plat::FsOp::Write, 2);
     state.counters["temp_gets"] = per_run(plat::FsOp::Read, 2);
     state.counters["file_calls"] = per_run(plat::FsOp::Any, 1);
+    // Each switch of form type takes that type's screens back from the memory block; parking the
+    // screens that leave copies them only when they are not parked as they are.
+    const auto per_calc = [&](uint64_t n) {
+        return benchmark::Counter(static_cast<double>(n) / static_cast<double>(runs));
+    };
+    state.counters["screens_in"] = per_calc(after.taken_back - before.taken_back);
+    state.counters["screens_out"] = per_calc(after.copied_out - before.copied_out);
+    state.counters["rebound"] = per_calc(after.bound_afresh - before.bound_afresh);
     state.counters["tax_cents"] = static_cast<double>(f40.tottax);
     make_current(0);
     temp_discard();

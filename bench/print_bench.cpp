@@ -26,7 +26,7 @@
 #include "print/output.h"
 #include "print/printer.h"
 #include "print/prtrun.h"
-#include "printer/render_pdf.h"
+#include "printer/render_here.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/loader.h"

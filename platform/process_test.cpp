@@ -50,6 +50,11 @@ class FakeProcess final : public ProcessOps {
         auto it = env.find(name);
         return it == env.end() ? nullptr : it->second.c_str();
     }
+    ChildRun run_child(const std::vector<std::string>& args, std::string_view,
+                       std::string*) override {
+        started.push_back({args.empty() ? "" : args[0], args, "", fs::current_path(), false});
+        return {};
+    }
 
     int exec_result = -ENOEXEC;
     std::vector<Started> started;
@@ -205,6 +210,63 @@ TEST_F(ProcessTest, StartupTakesTheHostsEnvironmentAndWorkingDirectory) {
     host.env["NJ91_MEMORY"] = "0";
     EXPECT_FALSE(dos_startup({}, &msg));
     EXPECT_NE(msg.find("NJ91_MEMORY"), std::string::npos) << msg;
+}
+
+// Programs started with our bytes on their standard input, on the real host.
+TEST(RunChildTest, FeedsTheInputKeepsTheOutputAndReportsHowItEnded) {
+    ProcessOps& ops = posix_process_ops();
+    const std::string big(1 << 20, 'x');  // more than any pipe or socket buffer holds
+    std::string out;
+    ChildRun r = ops.run_child({"cat"}, big, &out);  // found on PATH
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(out, big);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        bool taken;
+        const char* output;
+    } cases[] = {
+        {{"/bin/sh", "-c", "echo out; echo err >&2; exit 3"}, "", 3, true, "out\n"},
+        {{"/bin/sh", "-c", "exec 0<&-; echo $# $0"}, big, 0, false, "0 /bin/sh\n"},
+        {{"/bin/sh", "-c", "kill -TERM $$"}, "", 128 + SIGTERM, true, ""},
+        {{"/no/such/program"}, big, 127, false, ""},
+        {{"no-such-program-of-nj91"}, "", 127, true, ""},
+    };
+    for (const Case& c : cases) {
+        out.clear();
+        r = ops.run_child(c.args, c.input, &out);
+        EXPECT_EQ(r.status, c.status) << c.args.back();
+        EXPECT_EQ(r.input_taken, c.taken) << c.args.back();
+        EXPECT_EQ(out, c.output) << c.args.back();
+    }
+    // Without a place for its output, the output goes nowhere.
+    EXPECT_TRUE(ops.run_child({"/bin/sh", "-c", "echo lost"}, "", nullptr).ok());
+    EXPECT_EQ(ops.run_child({}, "", nullptr).status, -EINVAL);
+}
+
+TEST(RunChildTest, TheChildStartsWithNoSignalBlockedAndNoDescriptorOfOurs) {
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &block, &old);
+    std::string out;
+    const ChildRun r = posix_process_ops().run_child(
+        {"/bin/sh", "-c", "grep SigBlk /proc/self/status; ls /proc/self/fd"}, "", &out);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    EXPECT_TRUE(r.ok());
+    EXPECT_NE(out.find("SigBlk:\t0000000000000000"), std::string::npos) << out;
+    // ls sees 0, 1, 2 and the descriptor of the directory it reads.
+    EXPECT_EQ(out.substr(out.find('\n') + 1), "0\n1\n2\n3\n") << out;
+}
+
+TEST(ProgramFileTest, NamesThisExecutable) {
+    const std::string self = program_file();
+    EXPECT_TRUE(is_program(self)) << self;
+    EXPECT_EQ(fs::path(self).filename(), "platform_tests");
+    EXPECT_FALSE(is_program(fs::path(self).parent_path().string()));  // a directory
+    EXPECT_FALSE(is_program("/no/such/file"));
 }
 
 }  // namespace
