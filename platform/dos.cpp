@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kFirstHandle = 5;  // 0-4 are DOS's standard devices
 constexpr int kMaxHandles = 64;
+// Sizes capped as DOS gave them: docs/fidelity.md, "DOS drives and files".
 constexpr int64_t kDiskCap = 65535LL * 32768LL;  // 65535 clusters of 32 KB: below 2^31
 constexpr std::size_t kMaxRawPath = 260;         // longer input is refused before parsing
 
@@ -939,6 +940,7 @@ int dos_exec(const char* path) {
     // found on the host, in the program's own directory.
     ResolvedPath cwd;
     const bool have_cwd = resolve(".", false, &cwd) == 0 && cwd.is_dir;
+    // No arguments besides its name: docs/fidelity.md, "Priming and the federal program".
     const int started = process_ops().exec(r.host, {arg0}, have_cwd ? cwd.host : std::string());
     const int exec_errno = started < 0 ? -started : EIO;
     errno = exec_errno;
