@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/faultfs.h"
 #include "platform/namecache.h"
+#include "testing/drives.h"
 
 namespace nj::plat {
+
+using testing::TempDrives;
 namespace {
 
 // The temporary files in the program directory.

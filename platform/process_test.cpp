@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "platform/arena.h"
-#include "platform/dos_testing.h"
 #include "platform/drives.h"
 #include "platform/startup.h"
+#include "testing/drives.h"
 
 namespace nj::plat {
+
+using testing::TempDrives;
 namespace {
 
 namespace fs = std::filesystem;

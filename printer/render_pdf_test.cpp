@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/dos_testing.h"
 #include "printer/render_here.h"
+#include "testing/drives.h"
 
 namespace nj::emu {
 namespace {
@@ -40,7 +40,7 @@ TEST(RenderReplyTest, ReadsBackWhatTheHelperWritesAndNothingElse) {
 
 TEST(RenderHelperTest, MakesThePdfThisProcessWouldAndNamesWhatFailed) {
     ASSERT_FALSE(render_helper_path().empty()) << "the helper is built beside the tests";
-    plat::TempDrives td;
+    testing::TempDrives td;
     // Two pages, one code the printer does not know (ESC ~), emphasized text.
     const std::string stream =
         "\x1b@\x1b"

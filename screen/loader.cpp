@@ -25,6 +25,7 @@ int16_t mem_avail = 0;
 
 char name_buff[name_buff_bytes];
 char desc_buff[desc_buff_bytes];
+// Once set, drive B is tried first for the rest of the run: docs/fidelity.md, "Screens, menus ...".
 char drive_b_flag = ' ';
 
 namespace {
