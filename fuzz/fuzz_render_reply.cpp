@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!nj::emu::parse_render_reply(reply, &r)) return 0;
     nj::emu::RenderResult again;
     if (!nj::emu::parse_render_reply(nj::emu::render_reply(r), &again)) std::abort();
-    if (again.report.pages != r.report.pages || again.report.unknown_codes != r.report.unknown_codes ||
-        again.bytes != r.bytes || again.error != r.error || again.warning() != r.warning()) {
+    if (again.report.pages != r.report.pages ||
+        again.report.unknown_codes != r.report.unknown_codes || again.bytes != r.bytes ||
+        again.error != r.error || again.warning() != r.warning()) {
         std::abort();
     }
     return 0;
