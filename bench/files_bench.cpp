@@ -27,6 +27,7 @@
 #include "platform/embedded.h"
 #include "platform/faultfs.h"
 #include "platform/headless.h"
+#include "platform/namecache.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
@@ -260,12 +261,24 @@ void BM_LoadReturn100(benchmark::State& state) {
     plat::dos_unlink("C:\\NJ91\\RETURNS\\BIG.NJ1");
     save_cont();
     settle();
+    Counting counting(true);
+    plat::set_fileops(&counting);
+    const uint64_t reads_before = plat::dir_cache_reads();
+    int64_t loads = 0;
     for (auto _ : state) {
         opentempfl('2');
         zap_values();
         pad(cfile, "BIG", 8);
         if (recall() != 1) std::abort();
+        ++loads;
     }
+    plat::set_fileops(nullptr);
+    const auto per = [&](double v) { return benchmark::Counter(v / static_cast<double>(loads)); };
+    // The host calls of a load (the work file made afresh, the return read, its copies stored)
+    // and the directories read to resolve names.
+    state.counters["syscalls"] = per(counting.calls(plat::FsOp::Any));
+    state.counters["writes"] = per(counting.calls(plat::FsOp::Write));
+    state.counters["dir_reads"] = per(static_cast<double>(plat::dir_cache_reads() - reads_before));
 }
 BENCHMARK(BM_LoadReturn100)->Unit(benchmark::kMillisecond);
 

@@ -239,21 +239,26 @@ int resolve_dirs(const Parsed& p, bool write, std::string* host, HostStat* hs) {
     return 0;
 }
 
+// The canonical DOS path of a parsed path.
+std::string dos_text(const Parsed& p) {
+    std::string dos = dos_dir_text(p.drive, p.dirs);
+    if (p.last.empty()) return dos;
+    if (dos.size() > 3) dos += '\\';
+    return dos + p.last;
+}
+
 int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
     std::string dir;
     HostStat dir_stat;
     if (resolve_dirs(p, write, &dir, &dir_stat) < 0) return -1;
     out->drive = p.drive;
-    std::string dos = dos_dir_text(p.drive, p.dirs);
+    out->dos = dos_text(p);
     if (p.last.empty()) {
-        out->dos = dos;
         out->host = dir;
         out->exists = true;
         out->is_dir = true;
         return 0;
     }
-    if (dos.size() > 3) dos += '\\';
-    out->dos = dos + p.last;
     std::string name;
     int n = match_entry(dir, p.last, dir_stat, &name);
     if (n < 0) return host_fail(n, p.drive, write);
@@ -443,6 +448,13 @@ int resolve_path(const char* dos_path, ResolvedPath* out) {
     return 0;
 }
 
+int dos_canonical(const char* dos_path, std::string* out) {
+    Parsed p;
+    if (parse_path(dos_path, false, &p) < 0) return st().last_error;
+    *out = dos_text(p);
+    return 0;
+}
+
 // ---- Current drive and directory ----------------------------------------------------------------
 
 int dos_getdrive() {
@@ -596,6 +608,14 @@ int dos_commit(int handle) {
     OpenFile* f = get_file(handle);
     if (f == nullptr) return -1;
     int r = fileops().sync(f->fd);
+    return r < 0 ? host_fail(r, f->drive, true) : 0;
+}
+
+int dos_truncate(int handle, int32_t size) {
+    OpenFile* f = get_file(handle);
+    if (f == nullptr) return -1;
+    if (size < 0) return fail(kErrInvalidFunction);
+    int r = fileops().truncate(f->fd, size);
     return r < 0 ? host_fail(r, f->drive, true) : 0;
 }
 

@@ -315,8 +315,8 @@ int16_t init_forms() {
             continue;
         }
         scn::ParseError err;
-        if (auto file = scn::parse_form_file(bytes, err)) {
-            index = file->index;
+        if (auto checked = scn::check_form_file(bytes, err)) {
+            index = checked;
         } else {
             note_damage(name, err);
         }
