@@ -280,7 +280,6 @@ std::optional<Screen> parse_screen(std::span<const unsigned char> data, const Li
             if (number > max_page)
                 return fail(err, start, "page number " + std::to_string(number) + " is not 0-25");
             screen.pages.push_back(Page{number, {}});
-            screen.pages.back().items.reserve(32);  // a page of a form holds a few dozen items
             first_text_of_page = true;
             continue;
         }
