@@ -86,6 +86,8 @@ class Loader {
     int check_table() const;
 
     plat::Stream& in_;
+    // The record being read from its type byte on: rec_[k] is byte k + 2 of the record.
+    const unsigned char* rec_ = nullptr;
     bool recalc_ = false;
     int current_ = 0;                        // form type of the copy being read; 0 before the first
     unsigned char copies_[form_types] = {};  // copies of each type read so far
@@ -100,11 +102,15 @@ int Loader::run() {
         if (got < 2) return failure();
         const int len = static_cast<int>(get16(word)) - 2;
         if (len < 1 || len > max_record_bytes - 2) return msg_load_error;
-        // The record keeps its offsets: the type at 2, the payload from 3.
-        put16(buffer, static_cast<unsigned>(len + 2));
-        if (const int e = read_exact(buffer + 2, len)) return e;
+        // Read where it lies when it can be, else into the record buffer.
+        rec_ = in_.take(static_cast<std::size_t>(len));
+        if (rec_ == nullptr) {
+            put16(buffer, static_cast<unsigned>(len + 2));
+            if (const int e = read_exact(buffer + 2, len)) return e;
+            rec_ = buffer + 2;
+        }
         int e = 0;
-        switch (buffer[2]) {
+        switch (rec_[0]) {
             case rec_header:
                 e = header(len);
                 break;
@@ -131,8 +137,8 @@ int Loader::run() {
 int Loader::header(int len) {
     if (len + 2 < header_bytes) return msg_load_error;
     const auto up = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
-    if (up(buffer[3]) == 'T' && up(buffer[4]) == 'A' && up(buffer[5]) == 'X') recalc_ = true;
-    std::memcpy(cdesc, buffer + 16, desc_bytes);
+    if (up(rec_[1]) == 'T' && up(rec_[2]) == 'A' && up(rec_[3]) == 'X') recalc_ = true;
+    std::memcpy(cdesc, rec_ + 14, desc_bytes);
     cdesc[desc_bytes] = '\0';
     return 0;
 }
@@ -159,7 +165,7 @@ int Loader::form_record(int len) {
     if (len + 2 < form_rec_bytes) return msg_load_error;
     if (ctr5 >= max_actforms) return msg_load_error;
     table5 entry;
-    std::memcpy(&entry, buffer + 3, form_entry_bytes);
+    std::memcpy(&entry, rec_ + 1, form_entry_bytes);
     const int t = entry.aform;
     if (t < FT_1040 || t >= form_types) return msg_load_error;
     const bool main = t == FT_1040 || t == FT_1040NR;
@@ -193,16 +199,16 @@ int Loader::form_record(int len) {
 int Loader::data_record(int len) {
     if (current_ == 0) return msg_load_error;  // values before any form
     if (len + 2 < data_head_bytes) return msg_load_error;
-    const int fld = static_cast<int>(get16(buffer + 3));
+    const int fld = static_cast<int>(get16(rec_ + 1));
     if (fld >= field_count(current_)) return msg_load_error;
     const table1a& d = slot_fields(current_)[fld];
-    const char in_file = decode_type(buffer[5]);
+    const char in_file = decode_type(rec_[3]);
     const char in_map = decode_type(d.dcode);
     if (checked_type(in_file) && in_file != in_map) return msg_load_error;
     const int have = len + 2 - data_head_bytes;
     if (have < value_needs(in_file)) return msg_load_error;
 
-    const unsigned char st = buffer[6];
+    const unsigned char st = rec_[4];
     actp[fld] = st;
     if ((st & 0x7F) > highest_ref_) highest_ref_ = st & 0x7F;
 
@@ -217,7 +223,7 @@ int Loader::data_record(int len) {
     const int n = have < room ? have : room;
     auto* value = static_cast<unsigned char*>(d.uval);
     if (value == nullptr || n == 0) return 0;
-    std::memcpy(value, buffer + data_head_bytes, static_cast<std::size_t>(n));
+    std::memcpy(value, rec_ + (data_head_bytes - 2), static_cast<std::size_t>(n));
     if (in_map == 'A' && room > 0) value[room - 1] = 0;  // a text always ends at the field's length
     return 0;
 }

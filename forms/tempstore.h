@@ -76,7 +76,9 @@ int track_chain(int type, int copy);
 
 // (Re)creates the temporary work file, discarding the previous return's temporary data, and tests
 // the free space of the work drive: 20000 bytes for a new return (kind '1'), 12000 for loading or
-// printing (any other kind). 1 when ready; 0 after message 1, 7 or 3.
+// printing (any other kind). A file kept open (tempmethod 2) that the work directory still names
+// is emptied in place, its name and lock kept; any other is deleted and made afresh where the
+// work directory says. 1 when ready; 0 after message 1, 7 or 3.
 int16_t opentempfl(char kind);
 
 // Free bytes the work drive must have for a new return and for anything else.

@@ -351,8 +351,25 @@ class Stream {
         }
         return read_more(buf, n);
     }
+    // The next n bytes where they lie, when the read-ahead buffer holds them all: they are then
+    // read, and stay valid until the next call on the stream. Otherwise nullptr, and nothing is
+    // read.
+    const unsigned char* take(std::size_t n) {
+        if (mode_ != Mode::Reading || n > len_ - pos_) return nullptr;
+        const unsigned char* at = buf_ + pos_;
+        pos_ += n;
+        return at;
+    }
     // Bytes written (fewer on an error or a full disk, which set error()).
-    std::size_t write(const void* buf, std::size_t n);
+    std::size_t write(const void* buf, std::size_t n) {
+        // The common case in place: bytes added to pending writes that leave the buffer room.
+        if (mode_ == Mode::Writing && n < cap_ - len_) {
+            std::memcpy(buf_ + len_, buf, n);
+            len_ += n;
+            return n;
+        }
+        return write_more(buf, n);
+    }
     bool putc(int ch) {
         // The common case in place: a byte added to a buffer of pending writes with room left.
         if (mode_ == Mode::Writing && len_ + 1 < cap_) {
@@ -383,6 +400,7 @@ class Stream {
 
   private:
     std::size_t read_more(void* buf, std::size_t n);
+    std::size_t write_more(const void* buf, std::size_t n);
     int get_byte();
     bool put_byte(int ch);
     bool fill_buffer();

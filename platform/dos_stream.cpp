@@ -169,7 +169,7 @@ std::size_t Stream::read_more(void* buf, std::size_t n) {
     return got;
 }
 
-std::size_t Stream::write(const void* buf, std::size_t n) {
+std::size_t Stream::write_more(const void* buf, std::size_t n) {
     if (!is_open() || !can_write_) {
         error_ = true;
         return 0;

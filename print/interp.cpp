@@ -500,7 +500,9 @@ int print(int16_t copy) {
     build_fname(on_b, "B:", base, pext);
     plat::Stream in;
     const char* opened = fname;
-    if (!in.open(fname, "rb")) opened = in.open(on_b, "rb") ? on_b : nullptr;
+    // A print file is read whole, a few host calls for each copy of the form.
+    constexpr std::size_t whole = plat::Stream::kWholeFileBuffer;
+    if (!in.open(fname, "rb", whole)) opened = in.open(on_b, "rb", whole) ? on_b : nullptr;
     if (opened == nullptr) {
         error_with(on_b);
         message(format_requested == '3' ? msg_no_laser_software : msg_no_print_file);

@@ -52,7 +52,10 @@ void ready_prt() {
     if (pr_opt10 == 'Y') {
         printer = PrintOutput::none;
         if (!build_fname(print_file, d_returns, cfile, ".LDT")) return;
-        if (printer_disk.open(print_file, "wb")) printer = PrintOutput::disk;
+        // The pages go to the disk in large blocks: a long run is many megabytes.
+        if (printer_disk.open(print_file, "wb", plat::Stream::kWholeFileBuffer)) {
+            printer = PrintOutput::disk;
+        }
         return;
     }
     std::strcpy(print_file, "PRN");
