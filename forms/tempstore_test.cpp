@@ -14,10 +14,10 @@
 
 #include "platform/arena.h"
 #include "platform/faultfs.h"
-#include "screen/screens_testing.h"
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/msgtext.h"
+#include "testing/screens.h"
 
 namespace nj {
 namespace {
@@ -146,7 +146,7 @@ class TempStoreTest : public testing::ScreenTest {
         errflag = 0;
     }
     bool showed_19() const {
-        return errflag == 1 && row_text(24).find(msg_body(19)) != std::string::npos;
+        return errflag == 1 && row(24).find(msg_body(19)) != std::string::npos;
     }
 };
 

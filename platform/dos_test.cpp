@@ -17,11 +17,13 @@
 #include <set>
 
 #include "platform/arena.h"
-#include "platform/dos_testing.h"
 #include "platform/faultfs.h"
 #include "platform/startup.h"
+#include "testing/drives.h"
 
 namespace nj::plat {
+
+using testing::TempDrives;
 namespace {
 
 namespace fs = std::filesystem;

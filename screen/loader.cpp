@@ -25,6 +25,7 @@ int16_t mem_avail = 0;
 
 char name_buff[name_buff_bytes];
 char desc_buff[desc_buff_bytes];
+// Once set, drive B is tried first for the rest of the run: docs/fidelity.md, "Screens, menus ...".
 char drive_b_flag = ' ';
 
 namespace {
@@ -314,8 +315,8 @@ int16_t init_forms() {
             continue;
         }
         scn::ParseError err;
-        if (auto file = scn::parse_form_file(bytes, err)) {
-            index = file->index;
+        if (auto checked = scn::check_form_file(bytes, err)) {
+            index = checked;
         } else {
             note_damage(name, err);
         }

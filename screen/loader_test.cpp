@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "screen/screens_testing.h"
 #include "state/fieldmap.h"
+#include "testing/screens.h"
 
 namespace nj {
 namespace {
