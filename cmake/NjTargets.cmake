@@ -9,15 +9,23 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND NJ_WARNINGS -Wno-error=restrict)
 endif()
 set(NJ_FP_FLAGS -ffp-contract=off -fno-fast-math)
+# Every function and object in a section of its own, so that the programs' links drop what nothing
+# calls (nj_program_link_flags): a smaller executable maps and faults in fewer pages at start.
+set(NJ_SECTION_FLAGS -ffunction-sections -fdata-sections)
 
 function(nj_apply_flags target)
-  target_compile_options(${target} PRIVATE ${NJ_WARNINGS} ${NJ_FP_FLAGS})
+  target_compile_options(${target} PRIVATE ${NJ_WARNINGS} ${NJ_FP_FLAGS} ${NJ_SECTION_FLAGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   if(NJ91_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=all)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+endfunction()
+
+# nj_program_link_flags(<target>): the link of an installed program drops unused sections.
+function(nj_program_link_flags target)
+  target_link_options(${target} PRIVATE -Wl,--gc-sections)
 endfunction()
 
 # nj_library(<name> SOURCES ... [DEPS ...]) declares the static library of one folder. DEPS are

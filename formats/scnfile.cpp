@@ -1,6 +1,7 @@
 // Screen files: parsing and writing of the catalogue, the form-screen index and screen streams.
 #include "formats/scnfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -113,12 +114,13 @@ class Reader {
     }
     // Reads bytes up to 0xFF (consumed, not stored); false when the data ends first.
     bool get_until_end(std::string& out) {
-        while (pos_ < data_.size()) {
-            const unsigned char b = data_[pos_++];
-            if (b == item_end) return true;
-            out.push_back(static_cast<char>(b));
-        }
-        return false;
+        const auto rest = data_.subspan(pos_);
+        const auto end = std::find(rest.begin(), rest.end(), item_end);
+        out.append(rest.begin(), end);
+        pos_ += static_cast<std::size_t>(end - rest.begin());
+        if (end == rest.end()) return false;
+        ++pos_;  // the end byte itself
+        return true;
     }
 
   private:
@@ -278,6 +280,7 @@ std::optional<Screen> parse_screen(std::span<const unsigned char> data, const Li
             if (number > max_page)
                 return fail(err, start, "page number " + std::to_string(number) + " is not 0-25");
             screen.pages.push_back(Page{number, {}});
+            screen.pages.back().items.reserve(32);  // a page of a form holds a few dozen items
             first_text_of_page = true;
             continue;
         }

@@ -1,6 +1,10 @@
 // Installing the built-in data files into the program directory.
 #include "platform/datafiles.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "platform/dos.h"
 #include "platform/dosname.h"
 #include "platform/fileio.h"
@@ -83,13 +87,31 @@ InstallReport install_data_files(const char* dos_dir, std::span<const EmbeddedFi
         return rep;
     }
     if (dir.back() != '\\') dir += '\\';
-    // The directory is found once; each file is then looked up among its names (kept between
-    // lookups), and only a file that is there has its own status taken, as resolve_path would.
+    // The directory is found and read once; each file is looked up among the names it had then,
+    // and only a file that is there has its own status taken, as resolve_path would.
     ResolvedPath where;
     HostStat dir_stat;
+    std::span<const DosEntry> names;
     const bool found = resolve_path(dir.c_str(), &where) == 0 &&
-                       fileops().stat(where.host, &dir_stat) >= 0 && dir_stat.is_dir;
-    for (const EmbeddedFile& f : files) {
+                       fileops().stat(where.host, &dir_stat) >= 0 && dir_stat.is_dir &&
+                       dir_entries(where.host, &dir_stat, &names) >= 0;
+    std::vector<int> matches(files.size(), -1);  // host names seen, -1 not known
+    std::vector<std::string> host_names(files.size());
+    for (std::size_t k = 0; found && k < files.size(); ++k) {
+        std::string dos_name;
+        if (files[k].name == nullptr || !parse_component(files[k].name, false, false, &dos_name)) {
+            continue;
+        }
+        const auto at = std::lower_bound(names.begin(), names.end(), dos_name,
+                                         [](const DosEntry& e, const std::string& n) {
+                                             return std::strcmp(e.dos, n.c_str()) < 0;
+                                         });
+        const bool hit = at != names.end() && dos_name == at->dos;
+        matches[k] = hit ? at->count : 0;
+        if (hit) host_names[k] = at->host;
+    }
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const EmbeddedFile& f = files[k];
         if (f.name == nullptr || !valid_dos_name(f.name)) {
             ++rep.failed;
             if (rep.error.empty()) rep.error = "bad built-in file name";
@@ -98,16 +120,13 @@ InstallReport install_data_files(const char* dos_dir, std::span<const EmbeddedFi
         std::string target = dir + f.name;
         ResolvedPath r;
         int e = -1;
-        std::string dos_name, host_name;
-        const int n = found && parse_component(f.name, false, false, &dos_name)
-                          ? dir_match(where.host, dos_name, &dir_stat, &host_name)
-                          : -1;
+        const int n = matches[k];
         if (n == 0) {
             e = 0;
             r.exists = false;
         } else if (n == 1) {
             HostStat hs;
-            e = fileops().stat(where.host + "/" + host_name, &hs) < 0 ? -1 : 0;
+            e = fileops().stat(where.host + "/" + host_names[k], &hs) < 0 ? -1 : 0;
             r.exists = hs.exists;  // false for a dangling symbolic link
         }
         if (e != 0) e = resolve_path(target.c_str(), &r);  // the whole way, for its error

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/faultfs.h"
+#include "platform/namecache.h"
 #include "testing/drives.h"
 
 namespace nj::plat {
@@ -50,6 +52,26 @@ TEST(DataFilesTest, InstallsMissingFilesAndKeepsExistingOnes) {
     rep = install_data_files("C:\\NJ91", kFiles);
     EXPECT_EQ(rep.installed, 0);
     EXPECT_EQ(rep.kept, 2);
+
+    // The check of files all in place reads the program directory's names once, not once a
+    // file, even in a directory that has just changed (whose names are read again at every
+    // lookup); a dangling link still counts as a missing file.
+    std::vector<EmbeddedFile> more;
+    std::vector<std::string> more_names;
+    for (int k = 0; k < 12; ++k) more_names.push_back("DATA" + std::to_string(k) + ".S91");
+    for (const std::string& n : more_names) {
+        td.write("C/NJ91/" + n, "x");
+        more.push_back({n.c_str(), kScreen, sizeof kScreen});
+    }
+    const uint64_t reads = dir_cache_reads();
+    rep = install_data_files("C:\\NJ91", more);
+    EXPECT_EQ(rep.kept, 12);
+    EXPECT_LE(dir_cache_reads() - reads, 3u);  // the drive's root and the directory, made sure of
+    std::filesystem::create_symlink(td.host("C/NJ91/none"), td.host("C/NJ91/LINK.DRV"));
+    more.push_back({"LINK.DRV", kDriver, sizeof kDriver});
+    rep = install_data_files("C:\\NJ91", more);
+    EXPECT_EQ(rep.kept, 12);
+    EXPECT_EQ(rep.failed + rep.installed, 1);
 
     // A missing directory is made, with its parents.
     rep = install_data_files("C:\\A\\B", kFiles);

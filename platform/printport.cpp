@@ -80,14 +80,10 @@ bool split_words(const std::string& line, std::vector<std::string>* words) {
     return true;
 }
 
-bool executable(const std::string& path) {
-    return is_program(path);
-}
-
 // Whether the program of a command can be started: a path, or a name found on PATH.
 bool command_found(const std::string& name, const char* path_var) {
     if (name.empty()) return false;
-    if (name.find('/') != std::string::npos) return executable(name);
+    if (name.find('/') != std::string::npos) return is_program(name);
     std::string path = path_var ? path_var : "/usr/local/bin:/usr/bin:/bin";
     std::size_t start = 0;
     for (;;) {
@@ -95,7 +91,7 @@ bool command_found(const std::string& name, const char* path_var) {
         std::string dir =
             path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
         if (dir.empty()) dir = ".";
-        if (executable(dir + "/" + name)) return true;
+        if (is_program(dir + "/" + name)) return true;
         if (colon == std::string::npos) return false;
         start = colon + 1;
     }
