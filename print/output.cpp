@@ -52,10 +52,7 @@ void ready_prt() {
     if (pr_opt10 == 'Y') {
         printer = PrintOutput::none;
         if (!build_fname(print_file, d_returns, cfile, ".LDT")) return;
-        // The pages go to the disk in large blocks: a long run is many megabytes.
-        if (printer_disk.open(print_file, "wb", plat::Stream::kWholeFileBuffer)) {
-            printer = PrintOutput::disk;
-        }
+        if (printer_disk.open(print_file, "wb")) printer = PrintOutput::disk;
         return;
     }
     std::strcpy(print_file, "PRN");
