@@ -37,13 +37,22 @@ void start() {
     g_drives->write("C/NJ91/KEEP.NJ1", kReturn);
 }
 
+// Removes what an input left: the recovery files, kept or not, and the restored return's work.
+void clean_up() {
+    for (const char* name :
+         {"C:\\NJ91\\TEMP!1.RCV", "C:\\NJ91\\TEMP!.RCV", "C:\\NJ91\\KEPT1.RCV"}) {
+        nj::plat::dos_unlink(name);
+    }
+    nj::temp_discard();
+    int key = 0;
+    while (nj::plat::headless_pop(&key)) {
+    }  // answers the offer did not ask for
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_drives == nullptr) start();
-    for (const char* name : {"C:\\NJ91\\TEMP!.RCV", "C:\\NJ91\\KEPT1.RCV"}) {
-        nj::plat::dos_unlink(name);  // what an earlier input left
-    }
     g_drives->write("C/NJ91/TEMP!1.RCV", std::string(reinterpret_cast<const char*>(data), size));
     nj::temp_discard();
     nj::actforms[0].aform = 0;
@@ -60,5 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (restored && (!nj::return_in_memory() || nj::saved != 0)) std::abort();
     if (!restored && nj::return_in_memory()) std::abort();
     if (g_drives->read("C/NJ91/KEEP.NJ1") != kReturn) std::abort();
+    // Each input frees what it took, so that the fuzzer's leak check does not run it twice.
+    clean_up();
     return 0;
 }

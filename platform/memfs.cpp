@@ -8,11 +8,14 @@ namespace nj::plat {
 
 namespace {
 
-// "/a/b/" and "/a/b" are one path; "/" stays "/".
+// "/a/b/" and "/a/b" are one path; "/" stays "/". A view of `path`, which must outlive it.
+std::string_view normal_view(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    return path;
+}
+
 std::string normal(const std::string& path) {
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    return p;
+    return std::string(normal_view(path));
 }
 
 }  // namespace
@@ -34,8 +37,13 @@ std::string MemFs::parent_of(const std::string& path) {
 }
 
 std::shared_ptr<MemFs::Node> MemFs::find(const std::string& path) const {
-    const auto it = nodes_.find(normal(path));
+    const auto it = nodes_.find(normal_view(path));
     return it == nodes_.end() ? nullptr : it->second;
+}
+
+const MemFs::Node* MemFs::peek(std::string_view path) const {
+    const auto it = nodes_.find(normal_view(path));
+    return it == nodes_.end() ? nullptr : it->second.get();
 }
 
 void MemFs::touch(Node& n) {
@@ -43,7 +51,8 @@ void MemFs::touch(Node& n) {
 }
 
 void MemFs::touch_parent(const std::string& path) {
-    if (auto p = find(parent_of(path))) touch(*p);
+    const auto it = nodes_.find(parent_of(path));
+    if (it != nodes_.end()) touch(*it->second);
 }
 
 void MemFs::fill(const Node& n, HostStat* st) const {
@@ -85,7 +94,7 @@ void MemFs::put(const std::string& path, const std::string& bytes) {
 }
 
 bool MemFs::get(const std::string& path, std::string* bytes) const {
-    const auto n = find(path);
+    const Node* n = peek(path);
     if (!n || n->dir) return false;
     *bytes = n->data;
     return true;
@@ -203,7 +212,7 @@ int MemFs::chmod(const std::string& path, unsigned mode) {
 }
 
 int MemFs::stat(const std::string& path, HostStat* st) {
-    const auto n = find(path);
+    const Node* n = peek(path);
     if (!n) {
         *st = HostStat{};
         return 0;
@@ -283,28 +292,28 @@ int MemFs::list_dir(const std::string& path, std::vector<std::string>* names) {
     names->clear();
     const std::string prefix = p == "/" ? "/" : p + "/";
     for (auto it = nodes_.lower_bound(prefix);
-         it != nodes_.end() && it->first.rfind(prefix, 0) == 0; ++it) {
-        const std::string rest = it->first.substr(prefix.size());
-        if (!rest.empty() && rest.find('/') == std::string::npos) names->push_back(rest);
+         it != nodes_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+        const std::string_view rest = std::string_view(it->first).substr(prefix.size());
+        if (!rest.empty() && rest.find('/') == std::string_view::npos) names->emplace_back(rest);
     }
     return 0;
 }
 
 int MemFs::statfs(const std::string& path, HostSpace* space) {
-    if (!find(path)) return -ENOENT;
+    if (!peek(path)) return -ENOENT;
     space->total_bytes = uint64_t{1} << 34;
     space->free_bytes = uint64_t{1} << 33;
     return 0;
 }
 
 int MemFs::realpath(const std::string& path, std::string* out) {
-    if (!find(path)) return -ENOENT;
+    if (!peek(path)) return -ENOENT;
     *out = normal(path);
     return 0;
 }
 
 int MemFs::sync_dir(const std::string& path) {
-    const auto n = find(path);
+    const Node* n = peek(path);
     if (!n) return -ENOENT;
     return n->dir ? 0 : -ENOTDIR;
 }

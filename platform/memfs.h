@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/fileio.h"
@@ -81,12 +82,15 @@ class MemFs : public FileOps {
     };
     static std::string parent_of(const std::string& path);
     std::shared_ptr<Node> find(const std::string& path) const;
+    // The node at `path` without taking a share of it, or nullptr.
+    const Node* peek(std::string_view path) const;
     void touch(Node& n);
     void touch_parent(const std::string& path);
     void fill(const Node& n, HostStat* st) const;
     Open* file(int fd);
 
-    std::map<std::string, std::shared_ptr<Node>> nodes_;  // by path; "/" is always there
+    // By path, found by views of paths too; "/" is always there.
+    std::map<std::string, std::shared_ptr<Node>, std::less<>> nodes_;
     std::map<int, Open> open_;
     int next_fd_ = 3;
     uint64_t next_ino_ = 1;
