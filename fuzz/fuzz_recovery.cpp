@@ -33,6 +33,7 @@ const std::string kReturn = std::string("\x29\x00H", 3) + "12/22/9110:30" + std:
 
 void start() {
     g_drives = &nj::fuzz::start_program();
+    nj::fuzz::work_apart(*g_drives);
     nj::plat::headless_on_dry(nullptr);  // keys that run out end the offer by an exception
     g_drives->write("C/NJ91/KEEP.NJ1", kReturn);
 }
@@ -40,7 +41,7 @@ void start() {
 // Removes what an input left: the recovery files, kept or not, and the restored return's work.
 void clean_up() {
     for (const char* name :
-         {"C:\\NJ91\\TEMP!1.RCV", "C:\\NJ91\\TEMP!.RCV", "C:\\NJ91\\KEPT1.RCV"}) {
+         {"C:\\WORK\\TEMP!1.RCV", "C:\\WORK\\TEMP!.RCV", "C:\\WORK\\KEPT1.RCV"}) {
         nj::plat::dos_unlink(name);
     }
     nj::temp_discard();
@@ -53,7 +54,7 @@ void clean_up() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_drives == nullptr) start();
-    g_drives->write("C/NJ91/TEMP!1.RCV", std::string(reinterpret_cast<const char*>(data), size));
+    g_drives->write("C/WORK/TEMP!1.RCV", std::string(reinterpret_cast<const char*>(data), size));
     nj::temp_discard();
     nj::actforms[0].aform = 0;
     nj::ctr5 = 0;

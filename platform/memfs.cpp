@@ -25,7 +25,7 @@ MemFs::MemFs() {
     root->dir = true;
     root->mode = 0755;
     root->ino = next_ino_++;
-    nodes_["/"] = root;
+    put_node("/", root);
 }
 
 MemFs::~MemFs() = default;
@@ -37,13 +37,23 @@ std::string MemFs::parent_of(const std::string& path) {
 }
 
 std::shared_ptr<MemFs::Node> MemFs::find(const std::string& path) const {
-    const auto it = nodes_.find(normal_view(path));
-    return it == nodes_.end() ? nullptr : it->second;
+    const auto it = index_.find(normal_view(path));
+    return it == index_.end() ? nullptr : it->second;
 }
 
 const MemFs::Node* MemFs::peek(std::string_view path) const {
-    const auto it = nodes_.find(normal_view(path));
-    return it == nodes_.end() ? nullptr : it->second.get();
+    const auto it = index_.find(normal_view(path));
+    return it == index_.end() ? nullptr : it->second.get();
+}
+
+void MemFs::put_node(const std::string& path, std::shared_ptr<Node> n) {
+    index_[path] = n;
+    nodes_[path] = std::move(n);
+}
+
+MemFs::Nodes::iterator MemFs::drop_node(Nodes::iterator it) {
+    index_.erase(it->first);
+    return nodes_.erase(it);
 }
 
 void MemFs::touch(Node& n) {
@@ -51,8 +61,8 @@ void MemFs::touch(Node& n) {
 }
 
 void MemFs::touch_parent(const std::string& path) {
-    const auto it = nodes_.find(parent_of(path));
-    if (it != nodes_.end()) touch(*it->second);
+    const auto it = index_.find(parent_of(path));
+    if (it != index_.end()) touch(*it->second);
 }
 
 void MemFs::fill(const Node& n, HostStat* st) const {
@@ -104,7 +114,7 @@ void MemFs::clear_below(const std::string& path) {
     const std::string prefix = normal(path) == "/" ? "/" : normal(path) + "/";
     for (auto it = nodes_.lower_bound(prefix);
          it != nodes_.end() && it->first.rfind(prefix, 0) == 0;)
-        it = nodes_.erase(it);
+        it = drop_node(it);
     if (auto d = find(path)) touch(*d);
 }
 
@@ -121,7 +131,7 @@ int MemFs::open(const std::string& path, unsigned flags, unsigned mode) {
         n->mode = mode & 07777;
         n->ino = next_ino_++;
         touch(*n);
-        nodes_[p] = n;
+        put_node(p, n);
         touch(*parent);
     } else if (n->dir && (flags & kHostWrite)) {
         return -EISDIR;
@@ -230,7 +240,7 @@ int MemFs::unlink(const std::string& path) {
     const auto n = find(p);
     if (!n) return -ENOENT;
     if (n->dir) return -EISDIR;
-    nodes_.erase(p);
+    drop_node(nodes_.find(p));
     touch_parent(p);
     return 0;
 }
@@ -256,12 +266,12 @@ int MemFs::rename(const std::string& from, const std::string& to) {
         for (auto it = nodes_.lower_bound(prefix);
              it != nodes_.end() && it->first.rfind(prefix, 0) == 0;) {
             moved.emplace_back(b + "/" + it->first.substr(prefix.size()), it->second);
-            it = nodes_.erase(it);
+            it = drop_node(it);
         }
     }
-    nodes_.erase(a);
-    nodes_[b] = n;
-    for (auto& m : moved) nodes_[m.first] = m.second;
+    drop_node(nodes_.find(a));
+    put_node(b, n);
+    for (auto& m : moved) put_node(m.first, m.second);
     n->ctime_ns = ++clock_;
     touch_parent(a);
     touch_parent(b);
@@ -279,7 +289,7 @@ int MemFs::mkdir(const std::string& path, unsigned mode) {
     n->mode = mode & 07777;
     n->ino = next_ino_++;
     touch(*n);
-    nodes_[p] = n;
+    put_node(p, n);
     touch(*parent);
     return 0;
 }
@@ -325,7 +335,7 @@ int MemFs::link(const std::string& from, const std::string& to) {
     if (find(to)) return -EEXIST;
     const auto parent = find(parent_of(normal(to)));
     if (!parent || !parent->dir) return -ENOENT;
-    nodes_[normal(to)] = n;
+    put_node(normal(to), n);
     n->ctime_ns = ++clock_;
     touch(*parent);
     return 0;

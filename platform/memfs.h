@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/fileio.h"
@@ -89,8 +90,21 @@ class MemFs : public FileOps {
     void fill(const Node& n, HostStat* st) const;
     Open* file(int fd);
 
-    // By path, found by views of paths too; "/" is always there.
-    std::map<std::string, std::shared_ptr<Node>, std::less<>> nodes_;
+    using Nodes = std::map<std::string, std::shared_ptr<Node>, std::less<>>;
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view p) const {
+            return std::hash<std::string_view>{}(p);
+        }
+    };
+    // Adds or replaces the node at a normal path; removes one, answering the next.
+    void put_node(const std::string& path, std::shared_ptr<Node> n);
+    Nodes::iterator drop_node(Nodes::iterator it);
+
+    // By path, in order for the listings and removals of a folder; "/" is always there. The
+    // index finds a path at once, by a view of it too; it holds the same nodes.
+    Nodes nodes_;
+    std::unordered_map<std::string, std::shared_ptr<Node>, PathHash, std::equal_to<>> index_;
     std::map<int, Open> open_;
     int next_fd_ = 3;
     uint64_t next_ino_ = 1;
