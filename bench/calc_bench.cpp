@@ -20,7 +20,6 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/faultfs.h"
 #include "platform/headless.h"
@@ -36,18 +35,19 @@
 #include "state/fieldmap.h"
 #include "state/globals.h"
 #include "tax/njrecalc.h"
+#include "testing/drives.h"
 #include "testing/startup.h"
 
 namespace {
 
 using namespace nj;
 
-plat::TempDrives* drives = nullptr;
+testing::TempDrives* drives = nullptr;
 
 // A started program: its files in C:\NJ91, the memory block, the temporary work file.
 void start() {
     if (drives) return;
-    drives = new plat::TempDrives();
+    drives = new testing::TempDrives();
     if (!testing::start_headless()) std::abort();
     // The directories were made long before the work is done: past the name cache's settling
     // window, as they are for a user.
@@ -55,10 +55,7 @@ void start() {
 }
 
 void make_current(int index) {
-    const int t = actforms[index].aform;
-    set_addr(t);
-    load_forms(static_cast<int16_t>(t));
-    load_data(t, index);
+    testing::open_copy(index);
 }
 
 // The first copy of `type` through the support table, current afterwards.
@@ -73,16 +70,7 @@ int attach(int type) {
 // A detail list on field `line` of copy `parent`, current and empty; lists have no entry in the
 // support table, they attach to whatever line they are opened from.
 int add_list(int parent, int line) {
-    make_current(parent);
-    const table5& p = actforms[parent];
-    const int index = append_copy(FT_LIST, p.aform, p.copy, p.lvl + 1, line, line, "14\0");
-    table4& f = form[FT_LIST];
-    set_addr(FT_LIST);
-    load_forms(FT_LIST);
-    const bool first_use = f.copyinmem == 0;
-    load_data(FT_LIST, index);
-    if (first_use) init_input(FT_LIST);
-    return index;
+    return testing::add_copy(FT_LIST, parent, line, "14\0");
 }
 
 void fill_list(int n) {
@@ -172,12 +160,14 @@ void calc_bench(benchmark::State& state) {
     calc_all();
     plat::FaultFs counting;
     plat::set_fileops(&counting);
+    const ParkingCounts before = parking_counts();
     int64_t runs = 0;
     for (auto _ : state) {
         calc_all();
         ++runs;
     }
     plat::set_fileops(nullptr);
+    const ParkingCounts after = parking_counts();
     // A transfer writes or reads a copy's values and then its status bytes: two calls.
     const auto per_run = [&](plat::FsOp op, double calls_each) {
         return benchmark::Counter(static_cast<double>(counting.calls(op)) / calls_each /
@@ -186,6 +176,14 @@ void calc_bench(benchmark::State& state) {
     state.counters["temp_puts"] = per_run(plat::FsOp::Write, 2);
     state.counters["temp_gets"] = per_run(plat::FsOp::Read, 2);
     state.counters["file_calls"] = per_run(plat::FsOp::Any, 1);
+    // Each switch of form type takes that type's screens back from the memory block; parking the
+    // screens that leave copies them only when they are not parked as they are.
+    const auto per_calc = [&](uint64_t n) {
+        return benchmark::Counter(static_cast<double>(n) / static_cast<double>(runs));
+    };
+    state.counters["screens_in"] = per_calc(after.taken_back - before.taken_back);
+    state.counters["screens_out"] = per_calc(after.copied_out - before.copied_out);
+    state.counters["rebound"] = per_calc(after.bound_afresh - before.bound_afresh);
     state.counters["tax_cents"] = static_cast<double>(f40.tottax);
     make_current(0);
     temp_discard();

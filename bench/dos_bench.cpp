@@ -9,14 +9,14 @@
 #include <thread>
 
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
+#include "testing/drives.h"
 
 namespace {
 
 constexpr int kSizes[] = {50, 500, 5000};
 
-nj::plat::TempDrives& drives() {
-    static nj::plat::TempDrives td;
+nj::testing::TempDrives& drives() {
+    static nj::testing::TempDrives td;
     static bool ready = false;
     if (!ready) {
         ready = true;

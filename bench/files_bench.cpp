@@ -24,10 +24,10 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/faultfs.h"
 #include "platform/headless.h"
+#include "platform/namecache.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
@@ -39,13 +39,14 @@
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "testing/drives.h"
 #include "testing/startup.h"
 
 namespace {
 
 using namespace nj;
 
-plat::TempDrives* drives = nullptr;
+testing::TempDrives* drives = nullptr;
 
 // The return was made long before it is saved or loaded: its directories are past the name cache's
 // settling window, as they are for a user.
@@ -63,7 +64,7 @@ void pad(char* dest, const char* text, int width) {
 // A started program: its files in C:\NJ91, the memory block, the temporary work file.
 void start() {
     if (drives) return;
-    drives = new plat::TempDrives();
+    drives = new testing::TempDrives();
     if (!testing::start_headless()) std::abort();
     plat::dos_mkdir("C:\\NJ91\\RETURNS");
     pad(d_returns, "C:\\NJ91\\RETURNS", 25);
@@ -73,24 +74,12 @@ void start() {
 }
 
 void make_current(int index) {
-    const int t = actforms[index].aform;
-    set_addr(t);
-    load_forms(static_cast<int16_t>(t));
-    load_data(t, index);
+    testing::open_copy(index);
 }
 
 // A copy of `type` on field `line` of copy `parent`, current and empty.
 int add_copy(int type, int parent, int line) {
-    make_current(parent);
-    const table5& p = actforms[parent];
-    const int index = append_copy(type, p.aform, p.copy, p.lvl + 1, line, line, "14\0");
-    table4& f = form[type];
-    set_addr(type);
-    load_forms(static_cast<int16_t>(type));
-    const bool first_use = f.copyinmem == 0;
-    load_data(type, index);
-    if (first_use) init_input(static_cast<int16_t>(type));
-    return index;
+    return testing::add_copy(type, parent, line, "14\0");
 }
 
 void set_text(int fld, const char* text) {
@@ -272,12 +261,24 @@ void BM_LoadReturn100(benchmark::State& state) {
     plat::dos_unlink("C:\\NJ91\\RETURNS\\BIG.NJ1");
     save_cont();
     settle();
+    Counting counting(true);
+    plat::set_fileops(&counting);
+    const uint64_t reads_before = plat::dir_cache_reads();
+    int64_t loads = 0;
     for (auto _ : state) {
         opentempfl('2');
         zap_values();
         pad(cfile, "BIG", 8);
         if (recall() != 1) std::abort();
+        ++loads;
     }
+    plat::set_fileops(nullptr);
+    const auto per = [&](double v) { return benchmark::Counter(v / static_cast<double>(loads)); };
+    // The host calls of a load (the work file made afresh, the return read, its copies stored)
+    // and the directories read to resolve names.
+    state.counters["syscalls"] = per(counting.calls(plat::FsOp::Any));
+    state.counters["writes"] = per(counting.calls(plat::FsOp::Write));
+    state.counters["dir_reads"] = per(static_cast<double>(plat::dir_cache_reads() - reads_before));
 }
 BENCHMARK(BM_LoadReturn100)->Unit(benchmark::kMillisecond);
 

@@ -20,14 +20,13 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "print/interp.h"
 #include "print/output.h"
 #include "print/printer.h"
 #include "print/prtrun.h"
-#include "printer/render_pdf.h"
+#include "printer/render_here.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/loader.h"
@@ -40,13 +39,14 @@
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
+#include "testing/drives.h"
 #include "testing/startup.h"
 
 namespace {
 
 using namespace nj;
 
-plat::TempDrives* drives = nullptr;
+testing::TempDrives* drives = nullptr;
 
 void pad(char* dest, const char* text, int width) {
     const std::size_t n = std::strlen(text);
@@ -112,7 +112,7 @@ void attach(int type, const char* line_member) {
 // A started program with the return in memory.
 void start() {
     if (drives) return;
-    drives = new plat::TempDrives();
+    drives = new testing::TempDrives();
     if (!testing::start_headless()) std::abort();
     printer_defaults();
     plat::dos_mkdir("C:\\NJ91\\RETURNS");

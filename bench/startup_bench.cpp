@@ -10,7 +10,6 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/drives.h"
 #include "platform/embedded.h"
 #include "platform/faultfs.h"
@@ -21,12 +20,13 @@
 #include "shell/taxmenu.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "testing/drives.h"
 
 namespace {
 
 // A program directory with the data files and a settings file, as after the first run.
-nj::plat::TempDrives& program_drives() {
-    static nj::plat::TempDrives td;
+nj::testing::TempDrives& program_drives() {
+    static nj::testing::TempDrives td;
     static bool ready = false;
     if (!ready) {
         ready = true;
@@ -41,7 +41,7 @@ nj::plat::TempDrives& program_drives() {
 }
 
 void BM_PlatformStartUp(benchmark::State& state) {
-    nj::plat::TempDrives& td = program_drives();
+    nj::testing::TempDrives& td = program_drives();
     const std::string entries = "C=" + td.host("C").string();
     for (auto _ : state) {
         nj::plat::console_start_headless();

@@ -215,6 +215,7 @@ bool run_window(int32_t* result) {
             case '-':
             case '*':
             case '/':
+                // In typing order, not by precedence: docs/fidelity.md, "The form handler, ...".
                 math(op, entry, &accumulator);
                 *result = accumulator;
                 op = static_cast<char>(key);

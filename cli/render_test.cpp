@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_testing.h"
+#include "testing/drives.h"
 
 namespace nj {
 namespace {
@@ -21,7 +21,7 @@ int render(std::vector<std::string> args) {
 }
 
 TEST(RenderCliTest, AStreamBecomesAPdfAndMistakesAreNamed) {
-    plat::TempDrives td;
+    testing::TempDrives td;
     td.write("TAX.LDT",
              "\x1bP\x1b"
              "E      NJ-1040\x1b"

@@ -62,7 +62,7 @@ class GoFedTest : public testing::FilesTest {
     }
     static inline std::string saved_fed_path;
     static inline int answer = 2;
-    static inline plat::TempDrives* drives = nullptr;
+    static inline testing::TempDrives* drives = nullptr;
 };
 
 // A failed start leaves its message and the window, ready for another try.

@@ -230,7 +230,8 @@ bool counts_as_nj(const char* code) {
     return std::strcmp(code, "NJ") == 0 || std::strcmp(code, "XX") == 0;
 }
 
-// Sums wrap around in 32 bits, as the totals always did on a file of absurd amounts.
+// Sums wrap around in 32 bits, as the totals always did on a file of absurd amounts:
+// docs/fidelity.md, "Priming and the federal program".
 int32_t add32(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }

@@ -23,7 +23,6 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "platform/screenbuf.h"
@@ -40,6 +39,8 @@
 #include "state/globals.h"
 #include "state/settings.h"
 #include "tax/njrecalc.h"
+#include "testing/drives.h"
+#include "testing/screens.h"
 #include "testing/startup.h"
 
 namespace nj::testing {
@@ -99,10 +100,6 @@ inline scn::Screen form_screen(int type) {
     return s;
 }
 
-inline std::string bytes_of(const std::vector<unsigned char>& v) {
-    return {v.begin(), v.end()};
-}
-
 // ---- The bytes of a return file, written out from the record layouts ------------------------
 
 inline std::string le16(unsigned v) {
@@ -144,26 +141,14 @@ inline std::string data_rec(int fld, int code, int status, const std::string& va
 }
 inline constexpr int A = 0x00, B = 0x01, Y = 0x02, I = 0x03, M = 0x05;  // data codes on the screens
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public ::testing::Test, public HeadlessScreen {
   protected:
     void SetUp() override {
         plat::console_start_headless();
         plat::headless_on_dry(nullptr);
         plat::arena_reset();
         reset_screens();
-        temp_reset();
-        for (int k = 0; k < form_types; ++k) std::memset(&form[k], 0, sizeof form[k]);
-        std::memset(actforms, 0, sizeof actforms);
-        std::memset(duser, 0, sizeof duser);
-        std::memset(dsupp, 0, sizeof dsupp);
-        ctr5 = 0;
-        frminmem = 0;
-        datainbuff = 0;
-        mem_start = 0;
-        mem_avail = 0;
-        tempfl = -1;
-        errflag = 0;
-        menufld = 0;
+        forget_return();
         monitor = 'C';
         default_colours();
 
@@ -257,42 +242,17 @@ class FilesTest : public ::testing::Test {
     static void new_main(int type) {
         zap_values();
         errflag = 0;
-        ctr5 = 0;
-        frminmem = 0;
-        datainbuff = 0;
-        form[type].inuse = 0;
-        ASSERT_EQ(load_forms(static_cast<int16_t>(type)), 1);
-        init_input(static_cast<int16_t>(type));
-        table5& e = actforms[0];
-        std::memset(&e, 0, sizeof e);
-        e.aform = static_cast<unsigned char>(type);
-        e.copy = 1;
-        std::memcpy(e.suplabel, "   ", 4);
-        std::memset(e.formid, ' ', 20);
-        e.diskadr = -1;
-        set_addr(type);
+        ASSERT_TRUE(begin_main_form(type));
     }
 
     // Makes copy `index` current (its screens and values), as every caller of a copy does.
-    static void open(int index) {
-        const int t = actforms[index].aform;
-        set_addr(t);
-        ASSERT_EQ(load_forms(static_cast<int16_t>(t)), 1);
-        ASSERT_EQ(load_data(t, index), 1);
-    }
+    static void open(int index) { ASSERT_TRUE(open_copy(index)); }
 
     // Adds a copy of `type` attached to field `line` (labelled `label`) of copy `parent`, and
     // leaves it current with empty values. Answers its active-form index.
     static int add_copy(int type, int parent, int line, const char* label) {
-        open(parent);
-        const table5& p = actforms[parent];
-        const int index = append_copy(type, p.aform, p.copy, p.lvl + 1, line, line, label);
-        table4& f = form[type];
-        set_addr(type);
-        EXPECT_EQ(load_forms(static_cast<int16_t>(type)), 1);
-        const bool first_use = f.copyinmem == 0;
-        EXPECT_EQ(load_data(type, index), 1);
-        if (first_use) init_input(static_cast<int16_t>(type));
+        const int index = nj::testing::add_copy(type, parent, line, label);
+        EXPECT_GT(index, 0);
         return index;
     }
 
@@ -347,19 +307,6 @@ class FilesTest : public ::testing::Test {
 
     // ---- Screen and keys ---------------------------------------------------------------------
 
-    static bool runs_dry(const std::function<void()>& body) {
-        try {
-            body();
-        } catch (const plat::HeadlessDry&) {
-            return true;
-        }
-        return false;
-    }
-    static void keys(std::initializer_list<int> k) { plat::headless_push_keys(k); }
-    static void type_text(const std::string& text) {
-        for (char c : text) plat::headless_push_key(static_cast<unsigned char>(c));
-    }
-    static std::string row(int r) { return plat::vscreen().row_text(r); }
     // The host names in a folder below the drives' root, sorted, joined by blanks.
     std::string names(const std::string& rel) const {
         std::set<std::string> found;
@@ -370,16 +317,8 @@ class FilesTest : public ::testing::Test {
         for (const std::string& n : found) out += (out.empty() ? "" : " ") + n;
         return out;
     }
-    // The message area of the status line without the blanks around its text.
-    static std::string status_text() {
-        std::string s = row(24).substr(0, 53);
-        const std::size_t a = s.find_first_not_of(' ');
-        if (a == std::string::npos) return "";
-        const std::size_t b = s.find_last_not_of(' ');
-        return s.substr(a, b - a + 1);
-    }
 
-    plat::TempDrives td;
+    testing::TempDrives td;
 };
 
 }  // namespace nj::testing

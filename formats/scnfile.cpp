@@ -526,12 +526,15 @@ std::optional<FormIndex> parse_index(std::span<const unsigned char> data, ParseE
     return idx;
 }
 
-std::optional<FormFile> parse_form_file(std::span<const unsigned char> data, ParseError& err,
-                                        std::size_t claimed_labels) {
+namespace {
+
+// Reads the index and every stream it names, handing each screen to `take(k, screen)` as soon as
+// it is read; the index, or nothing when a stream is damaged.
+template <class Take>
+std::optional<FormIndex> read_form_streams(std::span<const unsigned char> data, ParseError& err,
+                                           std::size_t claimed_labels, Take take) {
     auto idx = parse_index(data, err);
     if (!idx) return std::nullopt;
-    FormFile file;
-    file.index = *idx;
     std::size_t labels = claimed_labels;
     for (int k = 1; k < form_types; ++k) {
         const std::int32_t off = idx->offset(k);
@@ -552,9 +555,27 @@ std::optional<FormFile> parse_form_file(std::span<const unsigned char> data, Par
             return std::nullopt;
         }
         labels += screen->label_bytes();
-        file.screens[static_cast<std::size_t>(k)] = std::move(screen);
+        take(k, std::move(*screen));
     }
+    return idx;
+}
+
+}  // namespace
+
+std::optional<FormFile> parse_form_file(std::span<const unsigned char> data, ParseError& err,
+                                        std::size_t claimed_labels) {
+    FormFile file;
+    const auto idx = read_form_streams(data, err, claimed_labels, [&file](int k, Screen&& s) {
+        file.screens[static_cast<std::size_t>(k)] = std::move(s);
+    });
+    if (!idx) return std::nullopt;
+    file.index = *idx;
     return file;
+}
+
+std::optional<FormIndex> check_form_file(std::span<const unsigned char> data, ParseError& err,
+                                         std::size_t claimed_labels) {
+    return read_form_streams(data, err, claimed_labels, [](int, Screen&&) {});
 }
 
 std::vector<unsigned char> write_form_file(

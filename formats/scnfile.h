@@ -229,6 +229,10 @@ struct FormFile {
 // together must fit the label pool less `claimed_labels` (the room slot 0 takes first).
 std::optional<FormFile> parse_form_file(std::span<const unsigned char> data, ParseError& err,
                                         std::size_t claimed_labels = 0);
+// The same checks without keeping the screens (each is dropped once read): the index of a file
+// whose every stream can be read, or nothing with the error parse_form_file gives.
+std::optional<FormIndex> check_form_file(std::span<const unsigned char> data, ParseError& err,
+                                         std::size_t claimed_labels = 0);
 
 // The index and the streams of forms 1-10 laid out in form order; absent forms get offset 0.
 std::vector<unsigned char> write_form_file(

@@ -351,6 +351,14 @@ TEST(FormFile, IndexPointsAtEachFormsStream) {
     EXPECT_TRUE(parse_form_file(std::span<const unsigned char>(data), err, label_pool - 5));
     EXPECT_FALSE(parse_form_file(std::span<const unsigned char>(data), err, label_pool - 4));
     EXPECT_NE(err.message.find("labels"), std::string::npos);
+    // The check that keeps no screen finds the same index and the same fault.
+    auto checked = check_form_file(std::span<const unsigned char>(data), err, label_pool - 5);
+    ASSERT_TRUE(checked) << err.message;
+    EXPECT_EQ(checked->entries, file->index.entries);
+    ParseError check_err;
+    EXPECT_FALSE(check_form_file(std::span<const unsigned char>(data), check_err, label_pool - 4));
+    EXPECT_EQ(check_err.message, err.message);
+    EXPECT_EQ(check_err.offset, err.offset);
 }
 
 TEST(FormFile, RefusesAShortIndexOrAnOffsetOutsideTheFile) {
@@ -367,6 +375,12 @@ TEST(FormFile, RefusesAShortIndexOrAnOffsetOutsideTheFile) {
     Bytes inside(44, 0);
     inside[0] = 10;  // points into the index itself
     EXPECT_FALSE(parse_form_file(std::span<const unsigned char>(inside), err));
+    for (const Bytes* bad : std::vector<const Bytes*>{&short_index, &data, &negative, &inside}) {
+        ParseError full, checked;
+        EXPECT_FALSE(parse_form_file(std::span<const unsigned char>(*bad), full));
+        EXPECT_FALSE(check_form_file(std::span<const unsigned char>(*bad), checked));
+        EXPECT_EQ(checked.message, full.message);
+    }
 }
 
 }  // namespace

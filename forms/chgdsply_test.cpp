@@ -228,7 +228,7 @@ TEST_F(SupportTest, ARefusalInTheCopyListPutsBackWhatTheListCovered) {
     ekey[0] = K_ALT_D;
     fk_dsply();
     std::string before[26];
-    for (int r = 1; r <= 25; ++r) before[r] = row_text(r);
+    for (int r = 1; r <= 25; ++r) before[r] = row(r);
     const testing::Snapshot table = snapshot();
 
     plat::headless_push_keys({K_DOWN, K_ENTER});
@@ -236,7 +236,7 @@ TEST_F(SupportTest, ARefusalInTheCopyListPutsBackWhatTheListCovered) {
     EXPECT_EQ(status_text(), msg_body(16));
     for (int r = 1; r <= 25; ++r) {
         if (r != 24) {
-            EXPECT_EQ(row_text(r), before[r]) << r;
+            EXPECT_EQ(row(r), before[r]) << r;
         }
     }
     EXPECT_EQ(ftbl[6], 7);

@@ -1,5 +1,5 @@
-// The return model's hooks: the current form, binding fields to their members, moving a type's
-// values between u and its data slot, identifying and setting up copies, emptying the return.
+// The return model's hooks: binding fields to their members, identifying and setting up copies,
+// emptying the return.
 #include "forms/model.h"
 
 #include <gtest/gtest.h>
@@ -9,128 +9,20 @@
 
 #include "platform/arena.h"
 #include "screen/screens.h"
-#include "screen/screens_testing.h"
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
 #include "tax/njrecalc.h"
+#include "testing/screens.h"
 
 namespace nj {
 namespace {
 
-constexpr int32_t val(int32_t v) {
-    return v;
-}
+using testing::bytes;
+using testing::val;
 
-unsigned char* bytes(void* p) {
-    return static_cast<unsigned char*>(p);
-}
-
-class ModelTest : public testing::ScreenTest {
-  protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        set_fldsize();
-        // The data slots of the supporting types, one after another as start-up places them.
-        uint32_t sum = 0;
-        for (int k = FT_SCHA; k < form_types; ++k) sum += form[k].fldsize;
-        const uint16_t seg = plat::dos_alloc(static_cast<uint16_t>(sum / 16 + 1), nullptr);
-        ASSERT_NE(seg, 0);
-        uint16_t off = 0;
-        for (int k = FT_SCHA; k < form_types; ++k) {
-            form[k].fldseg = seg;
-            form[k].fldoff = off;
-            off = static_cast<uint16_t>(off + form[k].fldsize);
-        }
-        block = plat::arena_ptr(seg, 0, sum);
-        block_size = sum;
-        std::memset(block, 0, sum);
-        datainbuff = 0;
-        std::memset(&u, 0, sizeof u);
-        std::memset(&f40, 0, sizeof f40);
-        std::memset(actforms, 0, sizeof actforms);
-    }
-
-    unsigned char* slot(int type) const { return block + form[type].fldoff; }
-
-    unsigned char* block = nullptr;
-    std::size_t block_size = 0;
-};
-
-TEST_F(ModelTest, SetAddrMakesEachFormTypeCurrent) {
-    unsigned char elsewhere[4];
-    struct Row {
-        int type;
-        table1a* actd_is;
-        textitem* actt_is;
-        unsigned char* actp_is;     // nullptr: unchanged
-        unsigned char* dataptr_is;  // nullptr: unchanged
-        int databytes_is;
-        int datainbuff_is;  // -1: unchanged
-    };
-    const Row rows[] = {
-        {FT_MENU, duser, tuser, puser, nullptr, 0, -1},
-        {FT_1040, dsupp, tsupp, p1040, bytes(&f40), 896, -1},
-        {FT_1040NR, dsupp, tsupp, p1040, bytes(&f40), 896, -1},
-        {FT_SCHA, dsupp, tsupp, pSCHA, bytes(&u), 36, FT_SCHA},
-        {FT_SCHB, dsupp, tsupp, pSCHB, bytes(&u), 576, FT_SCHB},
-        {FT_SCHC, dsupp, tsupp, pSCHC, bytes(&u), 440, FT_SCHC},
-        {FT_LIST, dsupp, tsupp, pLIST, bytes(&u), 1662, FT_LIST},
-        {FT_WS1, dsupp, tsupp, pWS1, bytes(&u), 44, FT_WS1},
-        {FT_ES, dsupp, tsupp, p40ES, bytes(&u), 120, FT_ES},
-        {FT_2450, dsupp, tsupp, p2450, bytes(&u), 598, FT_2450},
-        {FT_WS2, dsupp, tsupp, pWS2, bytes(&u), 14, FT_WS2},
-        {11, dsupp, tsupp, nullptr, nullptr, 0, -1},
-        {200, dsupp, tsupp, nullptr, nullptr, 0, -1},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.type);
-        actd = nullptr;
-        actt = nullptr;
-        actp = elsewhere;
-        dataptr = elsewhere;
-        datainbuff = FT_SCHC;
-        databytes = -1;
-        set_addr(r.type);
-        EXPECT_EQ(actd, r.actd_is);
-        EXPECT_EQ(actt, r.actt_is);
-        EXPECT_EQ(actp, r.actp_is ? r.actp_is : elsewhere);
-        EXPECT_EQ(dataptr, r.dataptr_is ? r.dataptr_is : elsewhere);
-        EXPECT_EQ(databytes, r.databytes_is);
-        EXPECT_EQ(datainbuff, r.datainbuff_is < 0 ? FT_SCHC : r.datainbuff_is);
-    }
-}
-
-TEST_F(ModelTest, SupportingTypesKeepTheirValuesInTheirSlots) {
-    // The first supporting type after a new return takes u as it finds it: nothing is copied.
-    std::memset(&u, 0xAB, sizeof u);
-    set_addr(FT_SCHA);
-    EXPECT_EQ(datainbuff, FT_SCHA);
-    EXPECT_EQ(bytes(&u)[0], 0xAB);
-    for (std::size_t k = 0; k < block_size; ++k) ASSERT_EQ(block[k], 0) << k;
-
-    std::memset(&u, 0, sizeof u);
-    std::strcpy(u.fSCHA.schastate, "NEW YORK");
-    u.fSCHA.scha4 = 4400;
-    set_addr(FT_WS2);
-    // Schedule A's 36 bytes went to its slot and nothing beyond it; Worksheet 2 came from its own.
-    EXPECT_STREQ(reinterpret_cast<char*>(slot(FT_SCHA)), "NEW YORK");
-    for (int k = 0; k < form[FT_SCHB].fldsize; ++k) ASSERT_EQ(slot(FT_SCHB)[k], 0) << k;
-    EXPECT_EQ(val(u.fWS2.line3), 0);
-    u.fWS2.line3 = 333;
-    set_addr(FT_SCHA);
-    EXPECT_STREQ(u.fSCHA.schastate, "NEW YORK");
-    EXPECT_EQ(val(u.fSCHA.scha4), 4400);
-    set_addr(FT_SCHA);  // the type already in u: nothing moves
-    EXPECT_EQ(val(u.fSCHA.scha4), 4400);
-    set_addr(FT_WS2);
-    EXPECT_EQ(val(u.fWS2.line3), 333);
-    // The main forms never touch u.
-    set_addr(FT_1040);
-    EXPECT_EQ(datainbuff, FT_WS2);
-    EXPECT_EQ(val(u.fWS2.line3), 333);
-}
+using ModelTest = testing::SlotsTest;
 
 // Descriptors of form `type` as the loader leaves them for screens that fit its field map: each
 // field of its member's kind, as wide as the member takes (a descriptor past the map, a text).

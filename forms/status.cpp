@@ -61,6 +61,8 @@ int status() {
 }
 
 int check_delete(const char* marks) {
+    // The main form's mark deletes nothing, with other marks or alone: docs/fidelity.md,
+    // "Supporting forms, copy lists and deleting forms".
     if (marks[0] == '+') {
         // The form handler repaints its tax line over the status line next: the message stands
         // until a key is pressed, and that key is left for the handler.
@@ -110,6 +112,7 @@ void delete_form(int i) {
 
     // The lines it supported lose their values and their mark, on the parent copy itself only.
     const bool parent_current = make_current(p, q);
+    // Cleared by the kind of the first line: docs/fidelity.md, "Supporting forms, copy lists ...".
     if (parent_current) zap_parval(t, l1, l2);
     adj_formch(i);
     if (parent_current) {

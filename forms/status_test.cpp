@@ -62,7 +62,7 @@ TEST_F(SupportTest, DeletingAScheduleClearsTheLineItFed) {
     EXPECT_EQ(form[FT_SCHA].lastcpy, 0);
     EXPECT_EQ(ctr5, 0);
     EXPECT_EQ(actforms[1].aform, 0);  // the slot left behind is blank
-    EXPECT_TRUE(row_text(24).find("Deleting") == std::string::npos);
+    EXPECT_TRUE(row(24).find("Deleting") == std::string::npos);
     // F6 on the line makes a new schedule.
     EXPECT_EQ(f6(0, 60), 1);
     EXPECT_EQ(actforms[1].copy, 1);
@@ -148,7 +148,7 @@ TEST_F(SupportTest, StatusDeletesWhatTheListMarks) {
     add_lists(2);
     plat::headless_push_keys({K_DOWN, K_SPACE, K_ENTER, 'Y'});
     EXPECT_EQ(status(), -1);
-    EXPECT_TRUE(row_text(4).find("Mark the forms to delete") != std::string::npos);
+    EXPECT_TRUE(row(4).find("Mark the forms to delete") != std::string::npos);
     EXPECT_EQ(ctr5, 1);
     plat::headless_push_keys({K_DOWN, K_SPACE, K_ESC});
     EXPECT_EQ(status(), -2);

@@ -160,7 +160,7 @@ TEST_F(SupportTest, FormListShowsEveryCopyAndTakesMarks) {
     EXPECT_TRUE(contains(shown(d + 12), "Supporting Detail List"));
     EXPECT_TRUE(contains(shown(d + 14), "14"));
     EXPECT_TRUE(contains(shown(d + 15), "Interest income"));
-    EXPECT_TRUE(contains(row_text(4), "Choose a form to review"));
+    EXPECT_TRUE(contains(row(4), "Choose a form to review"));
     // Row 1 was marked by Space, row 2 by "+" and then unmarked by "-".
     EXPECT_EQ(std::string(dr, 3), " + ");
     EXPECT_EQ(shown(d + 6), "+");
@@ -236,7 +236,7 @@ TEST_F(SupportTest, CatalogueShowsFormsWithCopiesBrighterAndOpensTheChosenForm) 
     for (int k = 0; k < 10; ++k) {
         const textitem& t = tuser[first + k];
         SCOPED_TRACE(order[k]);
-        EXPECT_TRUE(contains(row_text(text_row(t)), order[k]));
+        EXPECT_TRUE(contains(row(text_row(t)), order[k]));
         EXPECT_TRUE(is_choice(t));
         const bool has_copies = k == 0 || k == 2 || k == 7;
         EXPECT_EQ(attr_at(text_row(t), t.tcol + 3), has_copies ? c_windowdata : c_windowtext);
@@ -270,7 +270,7 @@ TEST_F(SupportTest, CatalogueRefusalsKeepTheCatalogue) {
         }
         EXPECT_TRUE(dry);
         EXPECT_EQ(status_text(), msg_body(c.message));
-        EXPECT_TRUE(contains(row_text(5), "Choose a form"));
+        EXPECT_TRUE(contains(row(5), "Choose a form"));
         EXPECT_EQ(ctr5, 0);
         EXPECT_TRUE(opened.empty());
     }
@@ -309,10 +309,10 @@ TEST_F(CatalogueWithoutWorksheet2, FormsMissingFromTheScreenFileAreLeftOut) {
     plat::headless_push_keys({K_ESC});
     choice_F8_forms(FT_1040);
     const int first = form[0].tpg[17] + 3;
-    EXPECT_TRUE(contains(row_text(text_row(tuser[first + 7])), "Worksheet 1"));
-    EXPECT_TRUE(contains(row_text(text_row(tuser[first + 8])), "Supporting"));
+    EXPECT_TRUE(contains(row(text_row(tuser[first + 7])), "Worksheet 1"));
+    EXPECT_TRUE(contains(row(text_row(tuser[first + 8])), "Supporting"));
     EXPECT_FALSE(is_choice(tuser[first + 9]));
-    for (int r = 3; r <= 22; ++r) EXPECT_FALSE(contains(row_text(r), "Worksheet 2")) << r;
+    for (int r = 3; r <= 22; ++r) EXPECT_FALSE(contains(row(r), "Worksheet 2")) << r;
 }
 
 }  // namespace

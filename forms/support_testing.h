@@ -22,13 +22,14 @@
 #include "platform/headless.h"
 #include "screen/loader.h"
 #include "screen/menu.h"
-#include "screen/screens_testing.h"
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/fieldmap.h"
 #include "state/globals.h"
 #include "state/settings.h"
 #include "tax/njrecalc.h"
+#include "testing/screens.h"
+#include "testing/startup.h"
 
 namespace nj::testing {
 
@@ -126,9 +127,6 @@ struct Snapshot {
 
 class SupportTest : public ScreenTest {
   public:
-    using ScreenTest::attr_at;
-    using ScreenTest::row_text;
-
     void SetUp() override { start({}); }
 
     // Starts with every form in the screen file except those in `missing`.
@@ -147,16 +145,7 @@ class SupportTest : public ScreenTest {
         ASSERT_EQ(load_forms(0), 1);
 
         // The data slots of the supporting types, then room to park form screens.
-        uint32_t sum = 0;
-        for (int k = FT_SCHA; k < form_types; ++k) sum += form[k].fldsize;
-        const uint16_t seg = plat::dos_alloc(static_cast<uint16_t>(sum / 16 + 1), nullptr);
-        ASSERT_NE(seg, 0);
-        uint16_t off = 0;
-        for (int k = FT_SCHA; k < form_types; ++k) {
-            form[k].fldseg = seg;
-            form[k].fldoff = off;
-            off = static_cast<uint16_t>(off + form[k].fldsize);
-        }
+        ASSERT_NE(place_data_slots(), nullptr);
         give_memory(3000);
 
         std::filesystem::create_directories(td.host("C/TAX"));
@@ -193,18 +182,7 @@ class SupportTest : public ScreenTest {
         for (int k = FT_1040; k < form_types; ++k) {
             form[k].inuse = form[k].firstcpy = form[k].lastcpy = form[k].copyinmem = 0;
         }
-        ctr5 = 0;
-        frminmem = 0;
-        datainbuff = 0;
-        ASSERT_EQ(load_forms(static_cast<int16_t>(type)), 1);
-        init_input(static_cast<int16_t>(type));
-        table5& e = actforms[0];
-        e.aform = static_cast<unsigned char>(type);
-        e.copy = 1;
-        std::memcpy(e.suplabel, "   ", sizeof e.suplabel);
-        fill(e.formid, ' ', 20);
-        e.diskadr = -1;
-        set_addr(type);
+        ASSERT_TRUE(begin_main_form(type));
     }
 
     // Opens the copy at `index` as the form handler does; false when its values cannot be had.
@@ -260,28 +238,11 @@ class SupportTest : public ScreenTest {
         return chars(d.drow, d.dcol, d.len);
     }
 
-    // Runs `body` until it waits for a key that is not queued; false when it ended by itself.
-    template <class F>
-    static bool runs_dry(F&& body) {
-        try {
-            body();
-        } catch (const plat::HeadlessDry&) {
-            return true;
-        }
-        return false;
-    }
-
     // Rows of the screen holding `text`.
     static int rows_with(const std::string& text) {
         int n = 0;
-        for (int r = 1; r <= 25; ++r) n += row_text(r).find(text) != std::string::npos;
+        for (int r = 1; r <= 25; ++r) n += row(r).find(text) != std::string::npos;
         return n;
-    }
-
-    static std::string status_text() {
-        std::string s = row_text(24).substr(0, 53);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s.substr(std::min(s.find_first_not_of(' '), s.size()));
     }
 
   protected:

@@ -40,9 +40,10 @@ struct Claim {
 };
 Claim claims[2];
 
+// The name's canonical form, from its text: looking at the disk is the opening's business.
 std::string canonical_of(const char* name) {
-    plat::ResolvedPath r;
-    return plat::resolve_path(name, &r) == 0 ? r.dos : std::string();
+    std::string dos;
+    return plat::dos_canonical(name, &dos) == 0 ? dos : std::string();
 }
 
 Claim* claim_named(const std::string& canonical) {
@@ -76,35 +77,36 @@ bool alternate_name(const char* base, int n, char (&out)[path_size]) {
 }
 
 // Claims tempname, or the first alternate no other running program holds; tempname then names
-// the claimed file. 0, or -1 with dos_error() set.
-int claim_tempname() {
+// the claimed file. `canonical` is tempname's canonical form. The claim, or nullptr with
+// dos_error() set.
+Claim* claim_tempname(const std::string& canonical) {
     Claim* slot = nullptr;
     for (Claim& c : claims) {
         if (c.lock < 0) slot = &c;
     }
-    if (slot == nullptr) return -1;
+    if (slot == nullptr) return nullptr;
     char candidate[path_size];
     for (int n = 0; n <= max_alternates; ++n) {
         if (n == 0) {
             std::memcpy(candidate, tempname, sizeof candidate);
             candidate[path_size - 1] = '\0';
         } else if (!alternate_name(tempname, n, candidate)) {
-            return -1;
+            return nullptr;
         }
         const int h = plat::dos_open(candidate, plat::kOpenReadWrite | plat::kOpenCreate |
                                                     plat::kOpenNoFollow | plat::kOpenLock |
                                                     plat::kOpenPrivate);
         if (h < 0) {
             if (plat::dos_error() == plat::kErrLocked) continue;  // another program's file
-            return -1;
+            return nullptr;
         }
         slot->lock = h;
         std::memcpy(slot->name, candidate, sizeof slot->name);
-        slot->canonical = canonical_of(candidate);
+        slot->canonical = n == 0 ? canonical : canonical_of(candidate);
         if (n != 0) std::memcpy(tempname, candidate, sizeof tempname);
-        return 0;
+        return slot;
     }
-    return -1;
+    return nullptr;
 }
 
 void drop(Claim& c, bool remove) {
@@ -195,12 +197,11 @@ int put_pending(int index, uint32_t values, uint32_t status) {
 // ---- The temporary work file ------------------------------------------------------------------
 
 int temp_open() {
-    Claim* c = claim_named(canonical_of(tempname));
-    if (c == nullptr) {
-        if (claim_tempname() < 0) return -1;
-        c = claim_named(canonical_of(tempname));
-        if (c == nullptr) return -1;
-    }
+    // The name is resolved once: to find this run's claim on it, or to claim it.
+    const std::string canonical = canonical_of(tempname);
+    Claim* c = claim_named(canonical);
+    if (c == nullptr) c = claim_tempname(canonical);
+    if (c == nullptr || c->canonical.empty()) return -1;
     // The claim created the file; a handle for the caller never creates one again, so that a
     // file put in place of the claimed one is not taken for it.
     const int h = plat::dos_open(c->name, plat::kOpenReadWrite | plat::kOpenNoFollow);
@@ -356,22 +357,49 @@ int temp_get(int index) {
 
 // ---- A return's temporary storage and the memory block ------------------------------------
 
+namespace {
+
+// Whether the work file open as tempfl can serve the next return, emptied: it is kept open for the
+// whole return (tempmethod 2), it is the only name this run holds, and it is the file the work
+// directory now names (`next`). Emptying it keeps its name, its lock and its place, and spares
+// the disk a file deleted and made again for every return.
+bool reusable(const char* next) {
+    if (tempmethod != 2 || tempfl <= 0) return false;
+    const Claim* held = claim_named(canonical_of(tempname));
+    if (held == nullptr) return false;
+    for (const Claim& c : claims) {
+        if (&c != held && c.lock >= 0) return false;
+    }
+    return canonical_of(next) == held->canonical;
+}
+
+}  // namespace
+
 int16_t opentempfl(char kind) {
     err_code = 255;
-    if (tempfl > 0 || temp_exists()) {
+    char next[path_size];
+    build_fname(next, d_work, "TEMP!", formext);
+    if (reusable(next) && plat::dos_truncate(tempfl, 0) == 0) {
+        // The previous return's temporary data is gone with the file's bytes, and with it that
+        // return.
+        pending = Pending{};
+        drop_return();
+    } else if (tempfl > 0 || temp_exists()) {
         // The previous return's temporary data is discarded, and with it that return. The new
         // file goes where the work directory now says.
         temp_discard();
         drop_return();
-        build_fname(tempname, d_work, "TEMP!", formext);
+        std::memcpy(tempname, next, sizeof tempname);
     }
     if (tempmethod == 1) return 1;
-    const int handle = temp_open();
-    if (handle < 0) {
-        message(err_code != 255 ? msg_drive_not_ready : msg_invalid_drive);
-        return 0;
+    if (tempfl <= 0) {
+        const int handle = temp_open();
+        if (handle < 0) {
+            message(err_code != 255 ? msg_drive_not_ready : msg_invalid_drive);
+            return 0;
+        }
+        tempfl = static_cast<int16_t>(handle);
     }
-    tempfl = static_cast<int16_t>(handle);
     const int32_t need = kind == '1' ? new_return_space : load_return_space;
     if (diskspc(d_work[0]) >= need) return 1;
     message(msg_no_temp_space);

@@ -14,10 +14,10 @@
 
 #include "platform/arena.h"
 #include "platform/faultfs.h"
-#include "screen/screens_testing.h"
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/msgtext.h"
+#include "testing/screens.h"
 
 namespace nj {
 namespace {
@@ -146,7 +146,7 @@ class TempStoreTest : public testing::ScreenTest {
         errflag = 0;
     }
     bool showed_19() const {
-        return errflag == 1 && row_text(24).find(msg_body(19)) != std::string::npos;
+        return errflag == 1 && row(24).find(msg_body(19)) != std::string::npos;
     }
 };
 
@@ -515,6 +515,46 @@ TEST_F(TempStoreTest, DiscardingClosesOnlyAHandleThatIsOpen) {
     EXPECT_EQ(plat::dos_write(other, "HNJ", 3), 3);
     EXPECT_EQ(plat::dos_close(other), 0);
     EXPECT_EQ(td.read("C/TAX/SMITH.NJ1"), "HNJ");
+}
+
+// With the file kept open, the next return's storage is the same file emptied: its name, its
+// handle and its lock stay, what it held is gone, and records start again at its beginning.
+// When the work directory names another place, the file is made there and the old one deleted.
+TEST_F(TempStoreTest, TheNextReturnEmptiesTheFileKeptOpenInItsPlace) {
+    start(2);
+    ASSERT_EQ(open_copy(FT_2450, kW1), 1);
+    fill_2450("OLD RETURN", 1111, 0x81);
+    ASSERT_EQ(open_copy(FT_2450, kW2), 1);
+    ASSERT_GT(temp_size(), 0u);
+    const int16_t handle = tempfl;
+
+    ASSERT_EQ(opentempfl('2'), 1);
+    EXPECT_EQ(tempfl, handle);
+    EXPECT_STREQ(tempname, "C:\\TAX\\TEMP!.S91");
+    EXPECT_EQ(temp_size(), 0u);
+    EXPECT_EQ(ctr5, 0);
+    EXPECT_EQ(plat::dos_open(tempname, plat::kOpenReadWrite | plat::kOpenLock), -1);
+    EXPECT_EQ(plat::dos_error(), plat::kErrLocked);  // still this run's alone
+
+    // The next return's copies.
+    for (int i = 0; i <= kWs1; ++i) actforms[i].diskadr = -1;
+    ctr5 = kWs1;
+    form[FT_2450].copyinmem = 0;
+    ASSERT_EQ(open_copy(FT_2450, kW1), 1);
+    fill_2450("ACME TOOL", 1234567, 0x83);
+    ASSERT_EQ(open_copy(FT_2450, kW2), 1);
+    EXPECT_EQ(actforms[kW1].diskadr, 0);
+    EXPECT_EQ(temp_size(),
+              form[FT_2450].fldsize + static_cast<std::uintmax_t>(form[FT_2450].dsize) + 1);
+    ASSERT_EQ(open_copy(FT_2450, kW1), 1);
+    expect_2450("ACME TOOL", 1234567, 0x83);
+
+    std::filesystem::create_directories(td.host("C/WORK"));
+    std::strcpy(d_work, "C:\\WORK");
+    ASSERT_EQ(opentempfl('2'), 1);
+    EXPECT_STREQ(tempname, "C:\\WORK\\TEMP!.S91");
+    EXPECT_TRUE(td.exists("C/WORK/TEMP!.S91"));
+    EXPECT_FALSE(temp_file_there());
 }
 
 TEST_F(TempStoreTest, MovingToAnotherWorkDirectoryKeepsBothFilesUntilTheOldOneIsDeleted) {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "screen/screens.h"
-#include "screen/screens_testing.h"
 #include "screen/video.h"
 #include "state/catalog.h"
 #include "state/msgtext.h"
+#include "testing/screens.h"
 
 namespace nj {
 namespace {
@@ -133,7 +133,7 @@ class ValidateTest : public testing::ScreenTest {
         f40.filstat = c.filstat;
     }
 
-    static std::string status_line() { return row_text(24); }
+    static std::string status_line() { return row(24); }
 
     table1a fields[4];
     char label[8];

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
+#include "testing/drives.h"
 
 namespace {
-nj::plat::TempDrives* setup() {
-    static nj::plat::TempDrives drives;  // removed at exit
+nj::testing::TempDrives* setup() {
+    static nj::testing::TempDrives drives;  // removed at exit
     drives.write("C/Returns/smith.nj1", "S");
     drives.write("C/Returns/SMITH.BKJ", "B");
     drives.write("C/amb/a.txt", "a");
@@ -23,7 +23,7 @@ nj::plat::TempDrives* setup() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace nj::plat;
-    static TempDrives* g_drives = setup();
+    static nj::testing::TempDrives* g_drives = setup();
     std::string path(reinterpret_cast<const char*>(data), size);
     std::string root = g_drives->host("C").string();
 

@@ -27,7 +27,7 @@ void check_rows() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::MemDrives& drives = fuzz::start_program();
+    testing::MemDrives& drives = fuzz::start_program();
     if (size == 0) return 0;
     drives.fs().clear_below("/mem/C/LIST");
     drives.fs().make_dirs("/mem/C/LIST");

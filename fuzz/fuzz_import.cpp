@@ -32,7 +32,7 @@
 
 namespace {
 
-nj::fuzz::MemDrives* g_drives = nullptr;
+nj::testing::MemDrives* g_drives = nullptr;
 
 void start() {
     g_drives = &nj::fuzz::start_program();

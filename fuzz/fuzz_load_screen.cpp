@@ -12,7 +12,6 @@
 #include <string>
 
 #include "formats/scnfile.h"
-#include "fuzz/fuzz_memdrives.h"
 #include "platform/arena.h"
 #include "platform/headless.h"
 #include "print/prtsetup.h"
@@ -27,10 +26,11 @@
 #include "shell/sysopt.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "testing/drives.h"
 
 namespace {
 
-nj::fuzz::MemDrives* g_drives = nullptr;
+nj::testing::MemDrives* g_drives = nullptr;
 
 // Eleven catalogue lines, so that init_forms reads the form-screen file under test.
 const char kCatalogue[] =
@@ -136,7 +136,7 @@ void type_into_windows() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_drives == nullptr) {
-        g_drives = &nj::fuzz::mem_drives();
+        g_drives = &nj::testing::mem_drives();
         nj::plat::console_start_headless();
         nj::monitor = 'C';
         nj::default_colours();

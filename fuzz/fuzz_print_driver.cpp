@@ -7,21 +7,21 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz/fuzz_memdrives.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "print/printer.h"
 #include "screen/loader.h"
 #include "shell/settings.h"
+#include "testing/drives.h"
 
 namespace {
 
 using namespace nj;
 
-nj::fuzz::MemDrives* g_drives = nullptr;
+nj::testing::MemDrives* g_drives = nullptr;
 
 void start() {
-    g_drives = &nj::fuzz::mem_drives();
+    g_drives = &nj::testing::mem_drives();
     plat::console_start_headless();
     reset_screens();
     if (plat::dos_chdir("C:\\NJ91") != 0) std::abort();

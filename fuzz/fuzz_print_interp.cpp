@@ -41,7 +41,7 @@ namespace {
 
 using namespace nj;
 
-nj::fuzz::MemDrives* g_drives = nullptr;
+nj::testing::MemDrives* g_drives = nullptr;
 
 void start() {
     g_drives = &nj::fuzz::start_program();

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz/fuzz_memdrives.h"
 #include "platform/printport.h"
+#include "testing/drives.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ bool same(const PortTable& a, const PortTable& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    nj::fuzz::MemDrives& drives = nj::fuzz::mem_drives();
+    nj::testing::MemDrives& drives = nj::testing::mem_drives();
     if (size == 0) return 0;
     const std::size_t split = data[0] % size;
     const char* text = reinterpret_cast<const char*>(data + 1);

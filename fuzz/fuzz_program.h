@@ -9,7 +9,6 @@
 #include "forms/model.h"
 #include "forms/support.h"
 #include "forms/tempstore.h"
-#include "fuzz/fuzz_memdrives.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
@@ -26,9 +25,13 @@
 #include "state/catalog.h"
 #include "state/globals.h"
 #include "state/settings.h"
+#include "testing/drives.h"
 #include "testing/startup.h"
 
 namespace nj::fuzz {
+
+using testing::mem_drives;
+using testing::MemDrives;
 
 inline MemDrives& start_program() {
     static MemDrives* drives = [] {
@@ -57,10 +60,8 @@ inline void new_resident_return(char kind) {
 // Adds a copy of `type` supporting field `line_field` of the main form, with empty values: the
 // type's copies chained in order, the line's status byte naming it, its values current.
 inline int attach_copy(int type, int line_field) {
-    const int index = append_copy(type, FT_1040, 1, 1, line_field, line_field, nullptr);
-    load_forms(static_cast<int16_t>(type));
-    if (load_data(type, index) != 1) std::abort();
-    init_input(static_cast<int16_t>(type));
+    const int index = testing::add_copy(type, 0, line_field, nullptr);
+    if (index == 0) std::abort();
     return index;
 }
 

@@ -28,7 +28,7 @@
 
 namespace {
 
-nj::fuzz::MemDrives* g_drives = nullptr;
+nj::testing::MemDrives* g_drives = nullptr;
 const std::string kReturn = std::string("\x29\x00H", 3) + "12/22/9110:30" + std::string(25, 'R');
 
 void start() {

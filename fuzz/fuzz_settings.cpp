@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz/fuzz_memdrives.h"
 #include "platform/dos.h"
 #include "screen/video.h"
 #include "shell/settings.h"
 #include "state/globals.h"
+#include "testing/drives.h"
 
 namespace {
 
@@ -19,13 +19,13 @@ std::string load_and_save() {
     if (!nj::parmfl.open("C:\\RO91.OPT", "r")) std::abort();
     nj::load_parms();
     if (!nj::save_parms()) std::abort();
-    return nj::fuzz::mem_drives().read("C/RO91.OPT");
+    return nj::testing::mem_drives().read("C/RO91.OPT");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    nj::fuzz::mem_drives().write("C/RO91.OPT", data, size);
+    nj::testing::mem_drives().write("C/RO91.OPT", data, size);
     nj::curdrive = 2;
     std::snprintf(nj::curpath, sizeof nj::curpath, "C:\\");
     nj::monitor = 'C';

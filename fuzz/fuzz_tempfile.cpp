@@ -40,8 +40,8 @@ void start() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static fuzz::MemDrives& drives = [&]() -> fuzz::MemDrives& {
-        fuzz::MemDrives& d = fuzz::start_program();
+    static testing::MemDrives& drives = [&]() -> testing::MemDrives& {
+        testing::MemDrives& d = fuzz::start_program();
         start();
         return d;
     }();

@@ -2,6 +2,9 @@
 #include "platform/datafiles.h"
 
 #include "platform/dos.h"
+#include "platform/dosname.h"
+#include "platform/fileio.h"
+#include "platform/namecache.h"
 
 namespace nj::plat {
 
@@ -80,6 +83,12 @@ InstallReport install_data_files(const char* dos_dir, std::span<const EmbeddedFi
         return rep;
     }
     if (dir.back() != '\\') dir += '\\';
+    // The directory is found once; each file is then looked up among its names (kept between
+    // lookups), and only a file that is there has its own status taken, as resolve_path would.
+    ResolvedPath where;
+    HostStat dir_stat;
+    const bool found = resolve_path(dir.c_str(), &where) == 0 &&
+                       fileops().stat(where.host, &dir_stat) >= 0 && dir_stat.is_dir;
     for (const EmbeddedFile& f : files) {
         if (f.name == nullptr || !valid_dos_name(f.name)) {
             ++rep.failed;
@@ -88,7 +97,20 @@ InstallReport install_data_files(const char* dos_dir, std::span<const EmbeddedFi
         }
         std::string target = dir + f.name;
         ResolvedPath r;
-        int e = resolve_path(target.c_str(), &r);
+        int e = -1;
+        std::string dos_name, host_name;
+        const int n = found && parse_component(f.name, false, false, &dos_name)
+                          ? dir_match(where.host, dos_name, &dir_stat, &host_name)
+                          : -1;
+        if (n == 0) {
+            e = 0;
+            r.exists = false;
+        } else if (n == 1) {
+            HostStat hs;
+            e = fileops().stat(where.host + "/" + host_name, &hs) < 0 ? -1 : 0;
+            r.exists = hs.exists;  // false for a dangling symbolic link
+        }
+        if (e != 0) e = resolve_path(target.c_str(), &r);  // the whole way, for its error
         if (e == 0 && r.exists) {
             ++rep.kept;
             continue;

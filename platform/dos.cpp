@@ -1,10 +1,6 @@
 // DOS drives, names, handles, directories, searches and disks over the host file services.
 #include "platform/dos.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -26,6 +22,7 @@ namespace {
 
 constexpr int kFirstHandle = 5;  // 0-4 are DOS's standard devices
 constexpr int kMaxHandles = 64;
+// Sizes capped as DOS gave them: docs/fidelity.md, "DOS drives and files".
 constexpr int64_t kDiskCap = 65535LL * 32768LL;  // 65535 clusters of 32 KB: below 2^31
 constexpr std::size_t kMaxRawPath = 260;         // longer input is refused before parsing
 
@@ -242,21 +239,26 @@ int resolve_dirs(const Parsed& p, bool write, std::string* host, HostStat* hs) {
     return 0;
 }
 
+// The canonical DOS path of a parsed path.
+std::string dos_text(const Parsed& p) {
+    std::string dos = dos_dir_text(p.drive, p.dirs);
+    if (p.last.empty()) return dos;
+    if (dos.size() > 3) dos += '\\';
+    return dos + p.last;
+}
+
 int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
     std::string dir;
     HostStat dir_stat;
     if (resolve_dirs(p, write, &dir, &dir_stat) < 0) return -1;
     out->drive = p.drive;
-    std::string dos = dos_dir_text(p.drive, p.dirs);
+    out->dos = dos_text(p);
     if (p.last.empty()) {
-        out->dos = dos;
         out->host = dir;
         out->exists = true;
         out->is_dir = true;
         return 0;
     }
-    if (dos.size() > 3) dos += '\\';
-    out->dos = dos + p.last;
     std::string name;
     int n = match_entry(dir, p.last, dir_stat, &name);
     if (n < 0) return host_fail(n, p.drive, write);
@@ -446,6 +448,13 @@ int resolve_path(const char* dos_path, ResolvedPath* out) {
     return 0;
 }
 
+int dos_canonical(const char* dos_path, std::string* out) {
+    Parsed p;
+    if (parse_path(dos_path, false, &p) < 0) return st().last_error;
+    *out = dos_text(p);
+    return 0;
+}
+
 // ---- Current drive and directory ----------------------------------------------------------------
 
 int dos_getdrive() {
@@ -599,6 +608,14 @@ int dos_commit(int handle) {
     OpenFile* f = get_file(handle);
     if (f == nullptr) return -1;
     int r = fileops().sync(f->fd);
+    return r < 0 ? host_fail(r, f->drive, true) : 0;
+}
+
+int dos_truncate(int handle, int32_t size) {
+    OpenFile* f = get_file(handle);
+    if (f == nullptr) return -1;
+    if (size < 0) return fail(kErrInvalidFunction);
+    int r = fileops().truncate(f->fd, size);
     return r < 0 ? host_fail(r, f->drive, true) : 0;
 }
 
@@ -919,34 +936,13 @@ int dos_exec(const char* path) {
         return 8;
     }
     const std::string arg0 = r.dos.substr(r.dos.rfind('\\') + 1);
-    // The new program starts as DOS would start it: in the current directory of the current
-    // drive, and with the signal dispositions of a fresh program (an ignored signal would
-    // otherwise stay ignored across the exec). Both are put back if the start fails.
-    const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The new program starts in the current directory of the current drive; when that cannot be
+    // found on the host, in the program's own directory.
     ResolvedPath cwd;
-    if (resolve(".", false, &cwd) == 0 && cwd.is_dir) {
-        if (::chdir(cwd.host.c_str()) != 0) { /* the program's own directory stays current */
-        }
-    }
-    constexpr int kReset[] = {SIGINT,  SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU,
-                              SIGPIPE, SIGHUP,  SIGTERM, SIGXFSZ};
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    struct sigaction old[sizeof kReset / sizeof kReset[0]];
-    for (std::size_t i = 0; i < sizeof kReset / sizeof kReset[0]; ++i) {
-        ::sigaction(kReset[i], &dfl, &old[i]);
-    }
-    const int started = process_ops().exec(r.host, {arg0});
+    const bool have_cwd = resolve(".", false, &cwd) == 0 && cwd.is_dir;
+    // No arguments besides its name: docs/fidelity.md, "Priming and the federal program".
+    const int started = process_ops().exec(r.host, {arg0}, have_cwd ? cwd.host : std::string());
     const int exec_errno = started < 0 ? -started : EIO;
-    for (std::size_t i = 0; i < sizeof kReset / sizeof kReset[0]; ++i) {
-        ::sigaction(kReset[i], &old[i], nullptr);
-    }
-    if (here >= 0) {
-        if (::fchdir(here) != 0) { /* nothing better to do */
-        }
-        ::close(here);
-    }
     errno = exec_errno;
     switch (errno) {
         case ENOENT:

@@ -25,6 +25,7 @@
 // given (callers put CR LF themselves) and reading gives bytes as they are.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -98,6 +99,10 @@ struct ResolvedPath {
 // DosError (and calls the critical handler for a drive that is not ready). Every directory
 // before the last component must exist.
 int resolve_path(const char* dos_path, ResolvedPath* out);
+// The canonical DOS path of `dos_path`, as resolve_path gives it, from the path's text and the
+// current drive and directories alone: no drive is looked at, nothing need exist. 0, or a
+// DosError for a text that is no path.
+int dos_canonical(const char* dos_path, std::string* out);
 
 // valid_dos_name, the rule of one 8.3 component, and the limits of a path are in
 // platform/dosname.h.
@@ -149,6 +154,9 @@ int32_t dos_lseek(int handle, int32_t offset, int whence);
 int dos_close(int handle);
 // Flushes the file to stable storage (DOS commit). 0 or -1.
 int dos_commit(int handle);
+// Cuts the file open as `handle` at `size` bytes, as a write of no bytes at that position does
+// in DOS; the position stays where it was. 0 or -1.
+int dos_truncate(int handle, int32_t size);
 // Makes reading, positioning and rewriting an open read-write file cost no system call where the
 // host allows it (FileOps::keep_in_memory), until the handle is closed; every call behaves as
 // before and the file stays current on the disk. For a file rewritten often that only this
@@ -334,7 +342,15 @@ class Stream {
         return get_byte();
     }
     // Bytes read into buf (fewer at end or on an error).
-    std::size_t read(void* buf, std::size_t n);
+    std::size_t read(void* buf, std::size_t n) {
+        // The common case in place: bytes the read-ahead buffer holds.
+        if (mode_ == Mode::Reading && n <= len_ - pos_) {
+            std::memcpy(buf, buf_ + pos_, n);
+            pos_ += n;
+            return n;
+        }
+        return read_more(buf, n);
+    }
     // Bytes written (fewer on an error or a full disk, which set error()).
     std::size_t write(const void* buf, std::size_t n);
     bool putc(int ch) {
@@ -366,6 +382,7 @@ class Stream {
     static constexpr std::size_t kWholeFileBuffer = 32768;
 
   private:
+    std::size_t read_more(void* buf, std::size_t n);
     int get_byte();
     bool put_byte(int ch);
     bool fill_buffer();

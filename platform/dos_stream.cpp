@@ -151,7 +151,7 @@ int Stream::get_byte() {
     return buf_[pos_++];
 }
 
-std::size_t Stream::read(void* buf, std::size_t n) {
+std::size_t Stream::read_more(void* buf, std::size_t n) {
     auto* out = static_cast<unsigned char*>(buf);
     std::size_t got = 0;
     while (got < n) {

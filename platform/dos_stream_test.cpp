@@ -5,10 +5,12 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/faultfs.h"
+#include "testing/drives.h"
 
 namespace nj::plat {
+
+using testing::TempDrives;
 namespace {
 
 std::string slurp(Stream& s) {

@@ -17,11 +17,13 @@
 #include <set>
 
 #include "platform/arena.h"
-#include "platform/dos_testing.h"
 #include "platform/faultfs.h"
 #include "platform/startup.h"
+#include "testing/drives.h"
 
 namespace nj::plat {
+
+using testing::TempDrives;
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,6 +105,31 @@ TEST_F(DosTest, ResolvesDosPathsToHostPaths) {
         EXPECT_EQ(r.dos, c.dos);
         EXPECT_EQ(r.host, td.host(c.host).string());
         EXPECT_EQ(r.exists, c.exists);
+        std::string canonical;
+        ASSERT_EQ(dos_canonical(c.path, &canonical), 0);
+        EXPECT_EQ(canonical, c.dos);
+    }
+    EXPECT_EQ(Critical::calls, 0);
+    // The canonical name comes from the text alone: missing, ambiguous or unmapped places have one.
+    const struct {
+        const char* path;
+        int rc;
+        const char* dos;
+    } texts[] = {
+        {"C:\\NOSUCH\\x.nj1", 0, "C:\\NOSUCH\\X.NJ1"},
+        {"C:\\AMB\\A.TXT", 0, "C:\\AMB\\A.TXT"},
+        {"Q:\\X", 0, "Q:\\X"},
+        {"..\\new", 0, "C:\\NEW"},
+        {"C:\\BAD|NAME", kErrPathNotFound, ""},
+        {"1:\\X", kErrInvalidDrive, ""},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.path);
+        std::string canonical;
+        ASSERT_EQ(dos_canonical(t.path, &canonical), t.rc);
+        if (t.rc == 0) {
+            EXPECT_EQ(canonical, t.dos);
+        }
     }
     EXPECT_EQ(Critical::calls, 0);
 }
@@ -431,7 +458,7 @@ TEST_F(DosTest, FullDiskGivesShortWrites) {
 // A file kept in memory answers every call as the same file on disk does, and the host file is
 // current after each one: the same steps on two files, one of them kept in memory, give the same
 // answers and the same bytes on disk. The steps cross the end of the file, rewrite in place, seek
-// from each origin, read past the end and grow the file beyond what was first mapped.
+// from each origin, read past the end, grow the file beyond what was first mapped and cut it.
 TEST_F(DosTest, AFileKeptInMemoryBehavesAsTheFileOnDisk) {
     td.write("C/PLAIN.BIN", "0123456789");
     td.write("C/KEPT.BIN", "0123456789");
@@ -464,7 +491,14 @@ TEST_F(DosTest, AFileKeptInMemoryBehavesAsTheFileOnDisk) {
                                             : static_cast<int32_t>(rng() % 4000) - 2000;
             ASSERT_EQ(dos_lseek(kept, offset, whence), dos_lseek(plain, offset, whence));
         }
-        if (op == 0 || step % 50 == 0) {
+        if (step % 37 == 36) {
+            // Now and then both files are cut, or made longer, at a size of their own.
+            const auto size = static_cast<int32_t>((step * 104729) % 1400000);
+            ASSERT_EQ(dos_truncate(kept, size), 0);
+            ASSERT_EQ(dos_truncate(plain, size), 0);
+            ASSERT_EQ(dos_lseek(kept, 0, 1), dos_lseek(plain, 0, 1));  // the position stays
+        }
+        if (op == 0 || step % 50 == 0 || step % 37 == 36) {
             ASSERT_EQ(td.read("C/KEPT.BIN"), td.read("C/PLAIN.BIN"));
         }
     }

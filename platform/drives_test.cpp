@@ -7,9 +7,11 @@
 #include <map>
 #include <string>
 
-#include "platform/dos_testing.h"
+#include "testing/drives.h"
 
 namespace nj::plat {
+
+using testing::TempDrives;
 namespace {
 
 namespace fs = std::filesystem;

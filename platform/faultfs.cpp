@@ -173,6 +173,11 @@ int FaultFs::link(const std::string& from, const std::string& to) {
     return inner_.link(from, to);
 }
 
+int FaultFs::truncate(int fd, int64_t size) {
+    if (Rule* r = enter(FsOp::Truncate)) return -r->err;
+    return inner_.truncate(fd, size);
+}
+
 int FaultFs::keep_in_memory(int fd) {
     return inner_.keep_in_memory(fd);
 }

@@ -80,6 +80,7 @@ class FaultFs : public FileOps {
     int link(const std::string& from, const std::string& to) override;
     // Passed on, neither counted nor failed: it changes what a call costs, not what it does.
     int keep_in_memory(int fd) override;
+    int truncate(int fd, int64_t size) override;
 
   private:
     struct Rule {
@@ -96,7 +97,7 @@ class FaultFs : public FileOps {
 
     FileOps& inner_;
     std::vector<Rule> rules_;
-    int64_t counts_[static_cast<int>(FsOp::Link) + 1] = {};
+    int64_t counts_[static_cast<int>(FsOp::Truncate) + 1] = {};
     std::vector<FsOp> log_;
     int fired_ = 0;
 };

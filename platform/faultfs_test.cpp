@@ -5,9 +5,11 @@
 
 #include <cerrno>
 
-#include "platform/dos_testing.h"
+#include "testing/drives.h"
 
 namespace nj::plat {
+
+using testing::TempDrives;
 namespace {
 
 TEST(FaultFsTest, FailsTheChosenCallsOnly) {

@@ -67,6 +67,7 @@ enum class FsOp {
     RealPath,
     SyncDir,
     Link,
+    Truncate,
 };
 
 class FileOps {
@@ -83,6 +84,9 @@ class FileOps {
     // whence: 0 from start, 1 from current, 2 from end. Returns the new position.
     virtual int64_t seek(int fd, int64_t offset, int whence) = 0;
     virtual int sync(int fd) = 0;  // flush to stable storage (fsync)
+    // Cuts an open, writable file to `size` bytes (or makes it longer with zero bytes); the
+    // position stays where it was. 0 or -errno.
+    virtual int truncate(int fd, int64_t size) = 0;
     virtual int fstat(int fd, HostStat* st) = 0;
     // Exclusive advisory lock without waiting; -EWOULDBLOCK when another process holds it.
     virtual int lock(int fd) = 0;

@@ -127,6 +127,26 @@ class PosixFileOps final : public FileOps {
         }
     }
 
+    int truncate(int fd, int64_t size) override {
+        if (size < 0) return -EINVAL;
+        Mapped* m = mapped(fd);
+        if (m != nullptr && static_cast<std::size_t>(size) >= m->capacity) {
+            // Longer than the mapping reaches: the file goes on as an ordinary one.
+            const int64_t pos = m->pos;
+            unmap(*m);
+            m = nullptr;
+            if (::lseek(fd, static_cast<off_t>(pos), SEEK_SET) < 0) return neg_errno();
+        }
+        for (;;) {
+            if (::ftruncate(fd, static_cast<off_t>(size)) == 0) break;
+            if (errno != EINTR) return neg_errno();
+        }
+        // Bytes beyond the new end are never copied into the mapping again: a write there goes
+        // to the host.
+        if (m != nullptr) m->size = size;
+        return 0;
+    }
+
     int fstat(int fd, HostStat* st) override {
         struct stat sb {};
         if (::fstat(fd, &sb) != 0) return neg_errno();

@@ -341,6 +341,15 @@ int MemFs::link(const std::string& from, const std::string& to) {
     return 0;
 }
 
+int MemFs::truncate(int fd, int64_t size) {
+    Open* f = file(fd);
+    if (!f) return -EBADF;
+    if (!(f->flags & kHostWrite) || size < 0) return -EINVAL;
+    f->node->data.resize(static_cast<std::size_t>(size), '\0');
+    touch(*f->node);
+    return 0;
+}
+
 int MemFs::keep_in_memory(int fd) {
     return file(fd) ? 0 : -EBADF;
 }

@@ -66,6 +66,7 @@ class MemFs : public FileOps {
     int link(const std::string& from, const std::string& to) override;
     // The file is in memory already.
     int keep_in_memory(int fd) override;
+    int truncate(int fd, int64_t size) override;
 
   private:
     struct Node {

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
+#include "testing/drives.h"
 
 namespace nj::plat {
+
+using testing::TempDrives;
 namespace {
 
 class NameCacheTest : public ::testing::Test {

@@ -2,10 +2,7 @@
 #include "platform/printport.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
+#include "platform/process.h"
 
 namespace nj::plat {
 
@@ -83,9 +81,7 @@ bool split_words(const std::string& line, std::vector<std::string>* words) {
 }
 
 bool executable(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
+    return is_program(path);
 }
 
 // Whether the program of a command can be started: a path, or a name found on PATH.
@@ -107,7 +103,8 @@ bool command_found(const std::string& name, const char* path_var) {
 
 bool command_ready(const std::string& line) {
     std::vector<std::string> words;
-    return split_words(line, &words) && !words.empty() && command_found(words[0], ::getenv("PATH"));
+    return split_words(line, &words) && !words.empty() &&
+           command_found(words[0], process_getenv("PATH"));
 }
 
 // The directory of a host path.
@@ -178,49 +175,7 @@ bool append_to_spool(int port, const std::string& data) {
 bool run_command(const std::string& line, const std::string& data) {
     std::vector<std::string> words;
     if (!split_words(line, &words) || words.empty()) return false;
-    int sv[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(sv[0]);
-        ::close(sv[1]);
-        return false;
-    }
-    if (pid == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        const int null_fd = ::open("/dev/null", O_WRONLY);
-        ::dup2(sv[1], 0);
-        if (null_fd >= 0) {
-            ::dup2(null_fd, 1);
-            ::dup2(null_fd, 2);
-        }
-        ::close_range(3, ~0U, 0);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(sv[1]);
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < data.size()) {
-        const ssize_t n = ::send(sv[0], data.data() + done, data.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(sv[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return process_ops().run_child(words, data, nullptr).ok();
 }
 
 // Whether a PDF can be made at a path template: a file that can be written, or made in its
@@ -367,8 +322,7 @@ PortTable& printer_ports() {
     static bool configured = false;
     if (!configured) {
         configured = true;
-        configure_printer_ports(
-            table, [](const char* n) -> const char* { return ::getenv(n); }, nullptr);
+        configure_printer_ports(table, process_getenv, nullptr);
     }
     return table;
 }

@@ -9,9 +9,11 @@
 #include <map>
 #include <string>
 
-#include "platform/dos_testing.h"
+#include "testing/drives.h"
 
 namespace nj::plat {
+
+using testing::TempDrives;
 namespace {
 
 using Kind = PrinterPort::Kind;

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "platform/arena.h"
-#include "platform/dos_testing.h"
 #include "platform/drives.h"
 #include "platform/startup.h"
+#include "testing/drives.h"
 
 namespace nj::plat {
+
+using testing::TempDrives;
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,14 +29,16 @@ class FakeProcess final : public ProcessOps {
     struct Started {
         std::string path;
         std::vector<std::string> args;
-        fs::path dir;  // the host working directory at the moment of the start
+        std::string dir;   // the directory it was to start in
+        fs::path current;  // this program's host working directory at the moment of the start
         bool sigint_default = false;
     };
 
-    int exec(const std::string& path, const std::vector<std::string>& args) override {
+    int exec(const std::string& path, const std::vector<std::string>& args,
+             const std::string& dir) override {
         struct sigaction sa {};
         ::sigaction(SIGINT, nullptr, &sa);
-        started.push_back({path, args, fs::current_path(), sa.sa_handler == SIG_DFL});
+        started.push_back({path, args, dir, fs::current_path(), sa.sa_handler == SIG_DFL});
         return exec_result;
     }
     int getcwd(std::string* out) override {
@@ -45,6 +49,11 @@ class FakeProcess final : public ProcessOps {
     const char* getenv(const char* name) override {
         auto it = env.find(name);
         return it == env.end() ? nullptr : it->second.c_str();
+    }
+    ChildRun run_child(const std::vector<std::string>& args, std::string_view,
+                       std::string*) override {
+        started.push_back({args.empty() ? "" : args[0], args, "", fs::current_path(), false});
+        return {};
     }
 
     int exec_result = -ENOEXEC;
@@ -71,7 +80,8 @@ TEST_F(ProcessTest, ExecHandsTheHostPathAndNameToTheHostAndReportsItsFailure) {
     fs::create_directories(td.host("C/RETURNS"));
     ASSERT_EQ(dos_chdir("C:\\RETURNS"), 0);
     const fs::path before = fs::current_path();
-    // An ignored signal is a default one for the program started, and ignored again after.
+    // The DOS layer leaves the signals to the host's start: an ignored one is still ignored when
+    // the host is asked, and after.
     struct sigaction ignore {
     }, old{};
     ignore.sa_handler = SIG_IGN;
@@ -96,9 +106,10 @@ TEST_F(ProcessTest, ExecHandsTheHostPathAndNameToTheHostAndReportsItsFailure) {
         ASSERT_EQ(host.started.size(), 1u);
         EXPECT_EQ(host.started[0].path, td.host("C/NJ91/ROR91.EXE").string());
         EXPECT_EQ(host.started[0].args, std::vector<std::string>{"ROR91.EXE"});
-        EXPECT_EQ(host.started[0].dir, fs::canonical(td.host("C/RETURNS")));
-        EXPECT_TRUE(host.started[0].sigint_default);
-        EXPECT_EQ(fs::current_path(), before);  // put back after the failed start
+        EXPECT_EQ(fs::canonical(host.started[0].dir), fs::canonical(td.host("C/RETURNS")));
+        EXPECT_EQ(host.started[0].current, before);  // the host changes directory, not DOS
+        EXPECT_FALSE(host.started[0].sigint_default);
+        EXPECT_EQ(fs::current_path(), before);
         struct sigaction now {};
         ::sigaction(SIGINT, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_IGN);
@@ -110,6 +121,41 @@ TEST_F(ProcessTest, ExecHandsTheHostPathAndNameToTheHostAndReportsItsFailure) {
     EXPECT_EQ(dos_exec("C:\\NJ91\\MISSING.EXE"), 2);
     EXPECT_EQ(dos_exec("C:\\NJ91"), 8);
     EXPECT_TRUE(host.started.empty());
+}
+
+// The program started runs in the current directory of the current drive, whichever drive that
+// is; when that directory has gone from the host, in this program's own.
+TEST_F(ProcessTest, ExecStartsInTheCurrentDirectoryOfTheCurrentDrive) {
+    TempDrives td;
+    td.write("C/NJ91/ROR91.EXE", "a program");
+    td.map('D');
+    fs::create_directories(td.host("C/RETURNS/1991"));
+    fs::create_directories(td.host("D/FED"));
+    ASSERT_EQ(dos_chdir("C:\\RETURNS\\1991"), 0);
+    ASSERT_EQ(dos_chdir("D:\\FED"), 0);
+    struct Case {
+        int drive;         // 2 C:, 3 D:
+        const char* dir;   // the host directory it starts in, under the drives; "" its own
+        const char* gone;  // removed from the host before the start, or nullptr
+    };
+    const Case cases[] = {
+        {2, "C/RETURNS/1991", nullptr},
+        {3, "D/FED", nullptr},
+        {2, "", "C/RETURNS/1991"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        if (c.gone != nullptr) fs::remove_all(td.host(c.gone));
+        dos_setdrive(c.drive);
+        host.started.clear();
+        dos_exec("C:\\NJ91\\ROR91.EXE");
+        ASSERT_EQ(host.started.size(), 1u);
+        if (*c.dir == 0) {
+            EXPECT_EQ(host.started[0].dir, "");
+        } else {
+            EXPECT_EQ(fs::canonical(host.started[0].dir), fs::canonical(td.host(c.dir)));
+        }
+    }
 }
 
 TEST_F(ProcessTest, DriveDirectoriesFromTheHostsWorkingDirectoryAndHome) {
@@ -164,6 +210,63 @@ TEST_F(ProcessTest, StartupTakesTheHostsEnvironmentAndWorkingDirectory) {
     host.env["NJ91_MEMORY"] = "0";
     EXPECT_FALSE(dos_startup({}, &msg));
     EXPECT_NE(msg.find("NJ91_MEMORY"), std::string::npos) << msg;
+}
+
+// Programs started with our bytes on their standard input, on the real host.
+TEST(RunChildTest, FeedsTheInputKeepsTheOutputAndReportsHowItEnded) {
+    ProcessOps& ops = posix_process_ops();
+    const std::string big(1 << 20, 'x');  // more than any pipe or socket buffer holds
+    std::string out;
+    ChildRun r = ops.run_child({"cat"}, big, &out);  // found on PATH
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(out, big);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        bool taken;
+        const char* output;
+    } cases[] = {
+        {{"/bin/sh", "-c", "echo out; echo err >&2; exit 3"}, "", 3, true, "out\n"},
+        {{"/bin/sh", "-c", "exec 0<&-; echo $# $0"}, big, 0, false, "0 /bin/sh\n"},
+        {{"/bin/sh", "-c", "kill -TERM $$"}, "", 128 + SIGTERM, true, ""},
+        {{"/no/such/program"}, big, 127, false, ""},
+        {{"no-such-program-of-nj91"}, "", 127, true, ""},
+    };
+    for (const Case& c : cases) {
+        out.clear();
+        r = ops.run_child(c.args, c.input, &out);
+        EXPECT_EQ(r.status, c.status) << c.args.back();
+        EXPECT_EQ(r.input_taken, c.taken) << c.args.back();
+        EXPECT_EQ(out, c.output) << c.args.back();
+    }
+    // Without a place for its output, the output goes nowhere.
+    EXPECT_TRUE(ops.run_child({"/bin/sh", "-c", "echo lost"}, "", nullptr).ok());
+    EXPECT_EQ(ops.run_child({}, "", nullptr).status, -EINVAL);
+}
+
+TEST(RunChildTest, TheChildStartsWithNoSignalBlockedAndNoDescriptorOfOurs) {
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &block, &old);
+    std::string out;
+    const ChildRun r = posix_process_ops().run_child(
+        {"/bin/sh", "-c", "grep SigBlk /proc/self/status; ls /proc/self/fd"}, "", &out);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    EXPECT_TRUE(r.ok());
+    EXPECT_NE(out.find("SigBlk:\t0000000000000000"), std::string::npos) << out;
+    // ls sees 0, 1, 2 and the descriptor of the directory it reads.
+    EXPECT_EQ(out.substr(out.find('\n') + 1), "0\n1\n2\n3\n") << out;
+}
+
+TEST(ProgramFileTest, NamesThisExecutable) {
+    const std::string self = program_file();
+    EXPECT_TRUE(is_program(self)) << self;
+    EXPECT_EQ(fs::path(self).filename(), "platform_tests");
+    EXPECT_FALSE(is_program(fs::path(self).parent_path().string()));  // a directory
+    EXPECT_FALSE(is_program("/no/such/file"));
 }
 
 }  // namespace

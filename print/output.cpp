@@ -170,6 +170,7 @@ void change_paper(int form_type, char page) {
     if (form_type >= 0 && form_type < form_types && form[form_type].longdesc) {
         scr_puts(11, 51, form[form_type].longdesc);
     }
+    // The words as the program always had them: docs/fidelity.md, "Printing".
     scr_puts(13, 26, "Strike any when when ready...");
     read_key();
     scr_attr = c_clear;

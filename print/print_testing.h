@@ -17,7 +17,6 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "platform/printport.h"
@@ -39,32 +38,20 @@
 #include "state/globals.h"
 #include "state/settings.h"
 #include "tax/njrecalc.h"
+#include "testing/drives.h"
+#include "testing/screens.h"
 #include "testing/startup.h"
 
 namespace nj::testing {
 
-class PrintTest : public ::testing::Test {
+class PrintTest : public ::testing::Test, public HeadlessScreen {
   protected:
     void SetUp() override {
         plat::console_start_headless();
         plat::headless_on_dry(nullptr);
         plat::arena_reset();
         reset_screens();
-        temp_reset();
-        for (int k = 0; k < form_types; ++k) std::memset(&form[k], 0, sizeof form[k]);
-        std::memset(actforms, 0, sizeof actforms);
-        std::memset(duser, 0, sizeof duser);
-        std::memset(dsupp, 0, sizeof dsupp);
-        std::memset(&f40, 0, sizeof f40);
-        std::memset(&u, 0, sizeof u);
-        ctr5 = 0;
-        frminmem = 0;
-        datainbuff = 0;
-        mem_start = 0;
-        mem_avail = 0;
-        tempfl = -1;
-        errflag = 0;
-        menufld = 0;
+        forget_return();
         monitor = 'C';
         default_colours();
         std::string error;
@@ -117,39 +104,16 @@ class PrintTest : public ::testing::Test {
     static void new_main(int type) {
         zap_values();
         std::memcpy(cfile, "SMITH   ", 9);
-        ctr5 = 0;
-        frminmem = 0;
-        datainbuff = 0;
-        form[type].inuse = 0;
-        ASSERT_EQ(load_forms(static_cast<int16_t>(type)), 1);
-        init_input(static_cast<int16_t>(type));
-        table5& e = actforms[0];
-        std::memset(&e, 0, sizeof e);
-        e.aform = static_cast<unsigned char>(type);
-        e.copy = 1;
-        std::memcpy(e.suplabel, "   ", 4);
-        std::memset(e.formid, ' ', 20);
-        e.diskadr = -1;
+        ASSERT_TRUE(begin_main_form(type));
     }
 
     // Makes copy `index` current (its screens and values).
-    static void open(int index) {
-        const int t = actforms[index].aform;
-        ASSERT_EQ(load_forms(static_cast<int16_t>(t)), 1);
-        ASSERT_EQ(load_data(t, index), 1);
-    }
+    static void open(int index) { ASSERT_TRUE(open_copy(index)); }
 
     // Adds a copy of `type` attached to field `line` of copy `parent`, current with empty values.
     static int add_copy(int type, int parent, int line_field, const char* label) {
-        open(parent);
-        const table5& p = actforms[parent];
-        const int index =
-            append_copy(type, p.aform, p.copy, p.lvl + 1, line_field, line_field, label);
-        table4& f = form[type];
-        EXPECT_EQ(load_forms(static_cast<int16_t>(type)), 1);
-        const bool first_use = f.copyinmem == 0;
-        EXPECT_EQ(load_data(type, index), 1);
-        if (first_use) init_input(static_cast<int16_t>(type));
+        const int index = nj::testing::add_copy(type, parent, line_field, label);
+        EXPECT_GT(index, 0);
         return index;
     }
 
@@ -181,17 +145,6 @@ class PrintTest : public ::testing::Test {
 
     // ---- Printing and reading back -----------------------------------------------------------
 
-    // Runs `body` until it waits for a key that is not queued; false when it ended by itself.
-    static bool runs_dry(const std::function<void()>& body) {
-        try {
-            body();
-        } catch (const plat::HeadlessDry&) {
-            return true;
-        }
-        return false;
-    }
-    static void keys(std::initializer_list<int> k) { plat::headless_push_keys(k); }
-
     // The bytes of the disk output file of return `name`.
     std::string ldt(const std::string& name = "SMITH") const {
         return td.read("C/NJ91/RETURNS/" + name + ".LDT");
@@ -210,16 +163,7 @@ class PrintTest : public ::testing::Test {
         return r;
     }
 
-    static std::string row(int r) { return plat::vscreen().row_text(r); }
-    static std::string status_text() {
-        std::string s = row(24).substr(0, 53);
-        const std::size_t a = s.find_first_not_of(' ');
-        if (a == std::string::npos) return "";
-        const std::size_t b = s.find_last_not_of(' ');
-        return s.substr(a, b - a + 1);
-    }
-
-    plat::TempDrives td;
+    testing::TempDrives td;
 };
 
 // A print file given as its bytes, read as print() reads an open file.

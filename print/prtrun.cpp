@@ -132,6 +132,7 @@ int print_loop() {
         pr_opt7 = 'N';
         copies = 1;
     } else {
+        // The character's code less '0', 0 or less printing nothing: docs/fidelity.md, "Printing".
         copies = pr_opt12 - '0';
     }
     const bool whole_sets = pr_opt13 == 'N';

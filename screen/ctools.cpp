@@ -101,6 +101,8 @@ void ftoa(int32_t value, char* buf, int width, int decimals) {
     justify(buf, text, len, width);
 }
 
+// The sign is the whole part's (-99 hundredths show as "0."), as it always was: docs/fidelity.md,
+// "Number utilities and the settings file".
 void xftoa(int32_t value, char* buf, int width) {
     if (value == 0) {
         fill(buf, ' ', width);
@@ -198,6 +200,7 @@ int32_t round(int32_t amount) {
     return static_cast<int32_t>(a < 0 ? -magnitude : magnitude);
 }
 
+// Step by step, as it always was: docs/fidelity.md, "Number utilities and the settings file".
 int32_t percent_of(int32_t amount, int32_t rate) {
     const int64_t product = int64_t{amount} * rate;  // exact: 32 bits would wrap
     float scaled;

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/headless.h"
 #include "screen/video.h"
 #include "state/settings.h"
+#include "testing/drives.h"
 
 namespace nj {
 namespace {
@@ -525,7 +525,7 @@ TEST(FixedWidth, LocCharAndNewStr) {
 // ---- read_rec -----------------------------------------------------------------------------------
 
 TEST(ReadRec, ReadsLinesWithinTheCallersBuffer) {
-    plat::TempDrives td;
+    testing::TempDrives td;
     td.write("C/NJ91/LINES.TXT", "first\r\nsecond\n\r\nab\rcdefghij\nx\n\nlast");
     plat::Stream s;
     ASSERT_TRUE(s.open("C:\\NJ91\\LINES.TXT", "r"));
@@ -550,7 +550,7 @@ TEST(ReadRec, ReadsLinesWithinTheCallersBuffer) {
 }
 
 TEST(ReadRec, TinyCapacities) {
-    plat::TempDrives td;
+    testing::TempDrives td;
     td.write("C/NJ91/T.TXT", "abc\ndef\n");
     plat::Stream s;
     ASSERT_TRUE(s.open("C:\\NJ91\\T.TXT", "r"));

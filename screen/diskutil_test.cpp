@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "screen/ctools.h"
+#include "testing/drives.h"
 
 namespace nj {
 namespace {
@@ -16,7 +16,7 @@ class DiskUtilTest : public ::testing::Test {
         plat::set_critical_handler(&errhdlr);
         err_code = 255;
     }
-    plat::TempDrives td;
+    testing::TempDrives td;
 };
 
 TEST_F(DiskUtilTest, SizesOfDrivesInEitherCase) {

@@ -340,6 +340,7 @@ void edit_str(char* buf, char letter) {
         fill(buf, '*', n);
         return;
     }
+    // "$" and "Z" fields only: docs/fidelity.md, "Screens, menus and the field editor".
     if (whole_dol != 'Y' || (letter != '$' && letter != 'Z')) return;
     // Whole dollars: 50 cents or more carry into the units, through the nines to the left. A
     // sign in the way moves one place left into a leading blank; with nowhere to go the amount

@@ -8,7 +8,7 @@
 
 #include "screen/paint.h"
 #include "screen/screens.h"
-#include "screen/screens_testing.h"
+#include "testing/screens.h"
 
 namespace nj {
 namespace {

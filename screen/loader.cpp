@@ -25,6 +25,7 @@ int16_t mem_avail = 0;
 
 char name_buff[name_buff_bytes];
 char desc_buff[desc_buff_bytes];
+// Once set, drive B is tried first for the rest of the run: docs/fidelity.md, "Screens, menus ...".
 char drive_b_flag = ' ';
 
 namespace {
@@ -69,6 +70,15 @@ void note_damage(const char* fname, const scn::ParseError& err) {
 std::size_t label_room[form_types];
 // Text storage bytes the loaded screens of each form use.
 std::size_t text_used[form_types];
+
+// The tax form whose parked screens the shared arrays hold unchanged (0 when none): parking
+// that form again has nothing to copy. Only the loaders write the arrays' descriptors and texts.
+int16_t arrays_parked = 0;
+// The values each parked form's fields were bound to, kept beside its parked screens so that
+// taking them back does not bind every field afresh; `values_parked` when they are that form's.
+void* parked_values[form_types][max_fields];
+bool values_parked[form_types];
+ParkingCounts parking;
 
 // The file name on drive B.
 void on_drive_b(char (&out)[plat::kMaxDosPath + 1], const char* name) {
@@ -228,7 +238,9 @@ void reset_screens() {
         std::memset(f.tpg, 0, sizeof f.tpg);
         label_room[k] = 0;
         text_used[k] = 0;
+        values_parked[k] = false;
     }
+    arrays_parked = 0;
     form[0].inuse = 0;
     lblptr = dlabel;
     drive_b_flag = ' ';
@@ -303,8 +315,8 @@ int16_t init_forms() {
             continue;
         }
         scn::ParseError err;
-        if (auto file = scn::parse_form_file(bytes, err)) {
-            index = file->index;
+        if (auto checked = scn::check_form_file(bytes, err)) {
+            index = checked;
         } else {
             note_damage(name, err);
         }
@@ -348,6 +360,7 @@ int16_t load_screen(int16_t k, const char* fname) {
     table1a* fields = slot_fields(k);
     textitem* texts = slot_texts(k);
     char* store = k == 0 ? buff_scr : buff_supp;
+    if (k != 0) arrays_parked = 0;
     char* labels = f.labeloff;
     int nf = 0;
     int nt = 0;
@@ -471,6 +484,7 @@ void swap_out(int16_t k) {
     const std::size_t descs = nf * parked_field_bytes;
     f.buffsize = static_cast<uint16_t>(texts);
     const std::size_t paras = (texts + items + descs + 15) / 16;
+    const bool was_parked = f.textseg != 0;
     if (f.textseg == 0 && paras > 0 && mem_avail >= static_cast<int32_t>(paras)) {
         f.textseg = f.tarrseg = f.dataseg = mem_start;
         f.textoff = 0;
@@ -480,6 +494,12 @@ void swap_out(int16_t k) {
         mem_start = static_cast<decltype(mem_start)>(mem_start + paras);
     }
     if (f.textseg == 0) return;
+    // The values go with the screens whenever they are this form's own.
+    values_parked[k] = bound_form == k;
+    if (values_parked[k]) {
+        for (std::size_t i = 0; i < nf; ++i) parked_values[k][i] = dsupp[i].uval;
+    }
+    if (was_parked && arrays_parked == k) return;  // parked as they are
     unsigned char* t = plat::arena_ptr(f.textseg, f.textoff, texts);
     unsigned char* a = plat::arena_ptr(f.tarrseg, f.tarroff, items);
     unsigned char* d = plat::arena_ptr(f.dataseg, f.dataoff, descs);
@@ -501,6 +521,12 @@ void swap_out(int16_t k) {
         p[4] = dsupp[i].supform;
         put16(p + 5, dsupp[i].label ? static_cast<unsigned>(dsupp[i].label - dlabel) + 1 : 0);
     }
+    ++parking.copied_out;
+    arrays_parked = k;
+}
+
+ParkingCounts parking_counts() {
+    return parking;
 }
 
 void swap_in(int16_t k) {
@@ -535,7 +561,15 @@ void swap_in(int16_t k) {
         const unsigned lab = get16(p + 5);
         dsupp[i].label = lab && lab <= label_pool_bytes ? dlabel + lab - 1 : nullptr;
     }
-    adr_form(k);
+    ++parking.taken_back;
+    if (values_parked[k]) {
+        for (std::size_t i = 0; i < nf; ++i) dsupp[i].uval = parked_values[k][i];
+        bound_form = k;
+    } else {
+        ++parking.bound_afresh;
+        adr_form(k);
+    }
+    arrays_parked = k;
 }
 
 void init_input(int16_t k) {

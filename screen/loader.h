@@ -56,6 +56,15 @@ int16_t load_screen(int16_t k, const char* fname);
 void swap_out(int16_t k);
 // Copies the parked screens of tax form `k` back into the shared arrays.
 void swap_in(int16_t k);
+// Since the program started: the parkings that copied a form's screens into the memory block
+// (parking screens that are parked unchanged copies nothing), the screens taken back, and the
+// times taking them back had to bind every field afresh.
+struct ParkingCounts {
+    uint64_t copied_out = 0;
+    uint64_t taken_back = 0;
+    uint64_t bound_afresh = 0;
+};
+ParkingCounts parking_counts();
 // Resets every field value and status byte of the loaded form `k` (and, for the main forms, the
 // main form's defaults).
 void init_input(int16_t k);

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "screen/screens_testing.h"
 #include "state/fieldmap.h"
+#include "testing/screens.h"
 
 namespace nj {
 namespace {
@@ -289,6 +289,44 @@ TEST_F(LoaderTest, ParkedScreensComeBackWithoutReading) {
     ASSERT_EQ(load_forms(FT_SCHA), 1);
     ASSERT_EQ(load_forms(FT_SCHB), 1);
     EXPECT_EQ(mem_avail, left);
+}
+
+// Screens parked as they are in the arrays are not copied again, and come back bound to their own
+// form's values even when the arrays were bound to another form's meanwhile.
+TEST_F(LoaderTest, ScreensParkedUnchangedAreCopiedOnceAndComeBackBound) {
+    start_forms({std::nullopt, std::nullopt, schedule_a(), schedule_b()});
+    give_memory(100);
+    const auto bound_to = [](int type) {
+        for (int i = 0; i < field_count(type); ++i) {
+            if (dsupp[i].uval != field_addr(type, i)) return false;
+        }
+        return true;
+    };
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    adr_form(FT_SCHB);  // the arrays bound to another form's record before A is first parked
+    const ParkingCounts start = parking_counts();
+    ASSERT_EQ(load_forms(FT_SCHB), 1);
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    EXPECT_TRUE(bound_to(FT_SCHA));
+    EXPECT_STREQ(dsupp[2].label, "2");
+    ParkingCounts now = parking_counts();
+    EXPECT_EQ(now.copied_out - start.copied_out, 2u);      // A, then B
+    EXPECT_EQ(now.bound_afresh - start.bound_afresh, 1u);  // A's values were not parked with it
+
+    adr_form(FT_SCHB);  // again: A is bound afresh once when it next comes back, then no more
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(load_forms(FT_SCHB), 1);
+        EXPECT_TRUE(bound_to(FT_SCHB));
+        EXPECT_STREQ(dsupp[0].label, "P1");
+        ASSERT_EQ(load_forms(FT_SCHA), 1);
+        EXPECT_TRUE(bound_to(FT_SCHA));
+        EXPECT_STREQ(tsupp[2].tptr, "more");
+        EXPECT_EQ(dsupp[5].dcode, 0x85);
+    }
+    const ParkingCounts end = parking_counts();
+    EXPECT_EQ(end.copied_out, now.copied_out);
+    EXPECT_EQ(end.taken_back - now.taken_back, 6u);
+    EXPECT_EQ(end.bound_afresh - now.bound_afresh, 1u);
 }
 
 TEST_F(LoaderTest, WithoutRoomScreensAreReadAgain) {

@@ -6,7 +6,7 @@
 
 #include "screen/editor.h"
 #include "screen/paint.h"
-#include "screen/screens_testing.h"
+#include "testing/screens.h"
 
 namespace nj {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "screen/screens_testing.h"
 #include "state/msgtext.h"
+#include "testing/screens.h"
 
 namespace nj {
 namespace {
@@ -64,7 +64,7 @@ TEST_F(MessagesTest, FunctionKeyBarFillsRow25) {
     ftbl[10] = 4;
     ftbl[9] = 99;  // not a label: shown as none
     fk_dsply();
-    EXPECT_EQ(row_text(25),
+    EXPECT_EQ(row(25),
               "F1 Help F2 Save F3      F4      F5      F6      F7      F8      F9      "
               "F0Return");
     for (int i = 1; i <= 10; ++i) {

@@ -97,12 +97,6 @@ bool screen_is(const char* name) {
     return true;
 }
 
-char decode_type(unsigned char code) {
-    static const char letters[] = "ABYIN$%Z@";
-    const int t = code & dc_type;
-    return t < 9 ? letters[t] : 'X';
-}
-
 void display_text(int16_t form_index, int16_t page) {
     if (!valid_page(page) || form_index < 0 || form_index >= form_types) return;
     const table4& f = form[form_index];

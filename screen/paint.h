@@ -17,7 +17,10 @@ void scr_dsply(int16_t form, int16_t page, int16_t text_flag);
 // Paints the text items of the page.
 void display_text(int16_t form, int16_t page);
 // The letter of a data code: A B Y I N $ % Z @, X for any other type.
-char decode_type(unsigned char code);
+inline char decode_type(unsigned char code) {
+    const int t = code & 0x0F;
+    return t < 9 ? "ABYIN$%Z@"[t] : 'X';
+}
 // The page (1 .. lpg) that holds field `fld`; lpg when no page does.
 int16_t setpage(int16_t form, int16_t fld);
 // Asks a yes/no question in the question window (page 6 of slot 0): 1 for yes, 0 for no.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "screen/menu.h"
-#include "screen/screens_testing.h"
+#include "testing/screens.h"
 
 namespace nj {
 namespace {

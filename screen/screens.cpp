@@ -16,6 +16,7 @@ char buff_supp[form_text_bytes];
 
 char dlabel[label_pool_bytes];
 char* lblptr = dlabel;
+int bound_form = 0;
 
 table1a* actd = duser;
 textitem* actt = tuser;
@@ -96,6 +97,7 @@ void adr_form(int type) {
         bind_value(dsupp[i], {at, map[i].size, holds_of(map[i].store)});
     }
     for (int i = static_cast<int>(mapped); i < n; ++i) dsupp[i].uval = nullptr;
+    bound_form = type;
 }
 
 std::size_t value_bytes(const table1a& d) {

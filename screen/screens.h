@@ -86,6 +86,9 @@ void set_addr(int type);
 // f40 or u, as the form's field map says; a descriptor beyond the map gets no value. Any other
 // type binds nothing.
 void adr_form(int type);
+// The form type whose record members the fields of dsupp were last bound to (by adr_form, or put
+// back with the parked screens of that form); 0 before any.
+extern int bound_form;
 
 // Number of fields and of texts of a loaded form. dsize and tsize hold the count - 1 in a byte,
 // so a screen without fields or texts shows 255 there; these give the true count (0-255).

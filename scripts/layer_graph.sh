@@ -10,7 +10,7 @@ cmake -S "$src" -B "$build" --graphviz="$out/libs.dot" >/dev/null
 # The legend is CMake's own; the diagram keeps the libraries and their edges.
 sed '/subgraph clusterLegend/,/^}/d' "$out/libs.dot" >"$src/docs/layers.dot"
 # tsort reports a loop on standard error.
-grep -o '// nj_[a-z]* -> nj_[a-z]*' "$src/docs/layers.dot" | sed 's#// ##; s# -> # #' \
+grep -o '// nj_[a-z_]* -> nj_[a-z_]*' "$src/docs/layers.dot" | sed 's#// ##; s# -> # #' \
   | tsort >/dev/null 2>"$out/tsort.err"
 if [ -s "$out/tsort.err" ]; then
   cat "$out/tsort.err" >&2

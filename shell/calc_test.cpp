@@ -83,7 +83,7 @@ class Calculator : public HandlerTest {
   protected:
     // The calculator with these keys typed; true when it is still open once they are used.
     bool runs(const std::string& typed, std::initializer_list<int> then = {}) {
-        type(typed);
+        type_text(typed);
         keys(then);
         return runs_dry([&] { transfer = calculator(&result); });
     }
@@ -199,7 +199,7 @@ TEST_F(Calculator, KeysOfTheWindow) {
         start_return(FT_1040);
         transfer = -1;
         result = -1;
-        type(c.typed);
+        type_text(c.typed);
         for (int k : c.then) plat::headless_push_key(k);
         const bool open = runs_dry([&] { transfer = calculator(&result); });
         ASSERT_EQ(open, c.open);

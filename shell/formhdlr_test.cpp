@@ -137,7 +137,7 @@ TEST_F(FormHandler, TypedValuesShowAsPaintingShowsThem) {
         SCOPED_TRACE(c.typed);
         start_return(FT_1040);
         push(keys_to(c.fld));
-        type(c.typed);
+        type_text(c.typed);
         keys({K_TAB});
         if (c.repaint) keys({K_F4});
         ASSERT_TRUE(handler_runs(0, {}));
@@ -170,7 +170,7 @@ TEST_F(FormHandler, RefusedEntryKeepsTheCursorUntilFixedButHelpPasses) {
         SCOPED_TRACE(c.what);
         start_return(FT_1040);
         push(keys_to(resfrom));
-        type("13-01-91");
+        type_text("13-01-91");
         keys({K_TAB});
         push(c.after);
         ASSERT_TRUE(handler_runs(0, {}));
@@ -236,7 +236,7 @@ TEST_F(FormHandler, OverrideSwitchFlipsOnlyComputedLines) {
 TEST_F(FormHandler, RecalcShowsTheNewTaxWhereATabDoesNot) {
     start_return(FT_1040);
     push(keys_to(line14));
-    type("60000");
+    type_text("60000");
     keys({K_TAB});
     ASSERT_TRUE(handler_runs(0, {}));
     EXPECT_EQ(int32_t{f40.line14}, 6000000);  // packed members are read by value
@@ -304,11 +304,11 @@ TEST_F(FormHandler, SavedReturnLeavesWithoutAskingAndShowsItsOwnForm) {
         plat::dos_unlink("C:\\NJ91\\TEST.NJ1");
         start_return(FT_1040);
         add_copy(FT_SCHA, 60);  // saving makes every copy current in turn
-        type("SMITH");
+        type_text("SMITH");
         keys({K_TAB});
         push(c.save);
         keys({K_TAB});
-        type("TEST");
+        type_text("TEST");
         keys({K_F2, K_F10});
         int answer = 0;
         ASSERT_FALSE(handler_runs(0, {}, &answer));  // left at once: nothing to ask
@@ -345,7 +345,7 @@ TEST_F(FormHandler, CalculatorResultGoesIntoTheField) {
         whole_dol = c.whole;
         push(keys_to(c.fld));
         keys({K_PLUS});
-        type(c.sums);
+        type_text(c.sums);
         keys({K_F9});
         ASSERT_TRUE(handler_runs(0, {}));
         EXPECT_EQ(fld_long(dsupp[c.fld]), c.value);
@@ -528,9 +528,9 @@ TEST_F(FormHandler, CopyWhoseValuesCannotBeFetchedIsNotOpened) {
     start_return(FT_1040);
     const int first = add_copy(FT_2450, 60);
     const int second = add_copy(FT_2450, 61);
-    type("1");
+    type_text("1");
     keys({K_TAB});
-    type("ACME");
+    type_text("ACME");
     keys({K_TAB, K_ESC});
     int answer = 0;
     ASSERT_FALSE(handler_runs(first, {}, &answer));

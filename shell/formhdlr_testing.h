@@ -17,11 +17,11 @@
 
 #include "formats/scnfile.h"
 #include "forms/model.h"
+#include "forms/support.h"
 #include "forms/tempstore.h"
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "platform/screenbuf.h"
@@ -43,6 +43,9 @@
 #include "state/globals.h"
 #include "state/msgtext.h"
 #include "tax/njrecalc.h"
+#include "testing/drives.h"
+#include "testing/screens.h"
+#include "testing/startup.h"
 
 namespace nj::testing {
 
@@ -174,7 +177,7 @@ inline std::array<std::optional<scn::Screen>, form_types> test_forms() {
     return forms;
 }
 
-class HandlerTest : public ::testing::Test {
+class HandlerTest : public ::testing::Test, public HeadlessScreen {
   protected:
     void SetUp() override {
         register_shell();
@@ -182,41 +185,16 @@ class HandlerTest : public ::testing::Test {
         plat::headless_on_dry(nullptr);
         plat::arena_reset();
         reset_screens();
-        for (int k = 0; k < form_types; ++k) std::memset(&form[k], 0, sizeof form[k]);
-        std::memset(actforms, 0, sizeof actforms);
-        std::memset(duser, 0, sizeof duser);
-        std::memset(dsupp, 0, sizeof dsupp);
-        std::memset(tuser, 0, sizeof tuser);
-        std::memset(tsupp, 0, sizeof tsupp);
-        std::memset(&f40, 0, sizeof f40);
-        std::memset(&u, 0, sizeof u);
-        for (unsigned char* p :
-             {puser, p1040, pSCHA, pSCHB, pSCHC, pLIST, pWS1, p40ES, p2450, pWS2}) {
-            std::memset(p, 0, status_bytes);
-        }
-        std::memset(fSAVE, 0, sizeof fSAVE);
-        ctr5 = 0;
-        frminmem = 0;
-        datainbuff = 0;
-        mem_start = 0;
-        mem_avail = 0;
-        tempfl = -1;
-        tempname[0] = '\0';
-        temp_reset();
-        errflag = 0;
-        menufld = 0;
+        forget_return();
         insert_mode = 0;
         monitor = 'C';
         default_colours();
-        const plat::InstallReport r = plat::install_data_files("C:\\NJ91", plat::embedded_files());
-        ASSERT_EQ(r.failed, 0) << r.error;
+        std::string why;
+        ASSERT_TRUE(install_program(&why)) << why;
         if (!shipped_forms_) {
             td.write(std::string("C/NJ91/") + formscr,
                      bytes_of(scn::write_form_file(test_forms())));
         }
-        ASSERT_EQ(plat::dos_chdir("C:\\NJ91"), 0);
-        plat::set_critical_handler(errhdlr);
-        plat::drives().set_size_override('C', 100000000, 50000000);
         curdrive = 2;
         std::strcpy(curpath, "C:\\NJ91");
         parm_defaults();
@@ -239,10 +217,6 @@ class HandlerTest : public ::testing::Test {
         temp_discard();
     }
 
-    static std::string bytes_of(const std::vector<unsigned char>& v) {
-        return {v.begin(), v.end()};
-    }
-
     // An empty return of main form `type` in entry 0, as a new return starts it.
     static void start_return(int type) {
         // A run that stopped for want of keys may have left other menu screens in slot 0.
@@ -254,59 +228,19 @@ class HandlerTest : public ::testing::Test {
         insert_mode = 0;
         zap_values();
         zap_table4();
-        ctr5 = 0;
-        frminmem = 0;
-        datainbuff = 0;
-        form[type].inuse = 0;
-        ASSERT_EQ(load_forms(static_cast<int16_t>(type)), 1);
-        set_addr(type);
-        init_input(static_cast<int16_t>(type));
-        table5& e = actforms[0];
-        e = table5{};
-        e.aform = static_cast<unsigned char>(type);
-        e.copy = 1;
-        std::memcpy(e.suplabel, "   ", 4);
-        fill(e.formid, ' ', 20);
-        e.formid[20] = '\0';
-        e.diskadr = -1;
+        ASSERT_TRUE(begin_main_form(type));
     }
 
-    // Adds copy `copy` of supporting form `type` at the end of the table, attached to line `line`
-    // of the main form; answers its index.
+    // Adds a copy of supporting form `type` at the end of the table, attached to line `line`
+    // of the main form, whichever form is current; answers its index.
     static int add_copy(int type, int line) {
-        const int i = ++ctr5;
-        table5& e = actforms[i];
-        e = table5{};
-        e.aform = static_cast<unsigned char>(type);
-        e.copy = static_cast<unsigned char>(++form[type].inuse);
-        e.supf = actforms[0].aform;
-        e.supc = 1;
-        e.supl = e.supl2 = static_cast<unsigned char>(line);
-        std::memcpy(e.suplabel, "   ", 4);
-        e.nextcpy = static_cast<unsigned char>(i);
-        e.lvl = 1;
-        fill(e.formid, ' ', 20);
-        e.formid[20] = '\0';
-        e.diskadr = -1;
-        if (form[type].firstcpy == 0) {
-            form[type].firstcpy = static_cast<unsigned char>(i);
-        } else {
-            actforms[form[type].lastcpy].nextcpy = static_cast<unsigned char>(i);
-        }
-        form[type].lastcpy = static_cast<unsigned char>(i);
-        p1040[line] = static_cast<unsigned char>(i);
+        unsigned char* const current = actp;
+        actp = p1040;
+        const int i = append_copy(type, actforms[0].aform, 1, 1, line, line, "   ");
+        actp = current;
         return i;
     }
 
-    // Runs `body` until it waits for a key that is not queued; false when it ended by itself.
-    static bool runs_dry(const std::function<void()>& body) {
-        try {
-            body();
-        } catch (const plat::HeadlessDry&) {
-            return true;
-        }
-        return false;
-    }
     // The form handler on entry `index` with these keys queued: true when it is still running
     // (waiting for the next key) once they are used; its answer in *answer when it ended.
     static bool handler_runs(int index, std::initializer_list<int> k, int* answer = nullptr) {
@@ -317,21 +251,6 @@ class HandlerTest : public ::testing::Test {
         return dry;
     }
 
-    static void keys(std::initializer_list<int> k) { plat::headless_push_keys(k); }
-    static void type(const std::string& text) {
-        for (char c : text) plat::headless_push_key(static_cast<unsigned char>(c));
-    }
-
-    static std::string row(int r) { return plat::vscreen().row_text(r); }
-    static std::string cells(int r, int col, int n) { return row(r).substr(col - 1, n); }
-    static unsigned char attr_at(int r, int col) { return plat::vscreen().attr(r, col); }
-    // The message area of the status line (columns 1-53) without the blanks around it.
-    static std::string status_text() {
-        std::string s = row(24).substr(0, 53);
-        const auto a = s.find_first_not_of(' ');
-        if (a == std::string::npos) return "";
-        return s.substr(a, s.find_last_not_of(' ') - a + 1);
-    }
     static std::string message_text(int n) { return std::string(msg_body(n)); }
 
     // The page number shown at the right of the status row.
@@ -351,7 +270,7 @@ class HandlerTest : public ::testing::Test {
         return cells(dsupp[fld].drow, dsupp[fld].dcol, dsupp[fld].len);
     }
 
-    plat::TempDrives td;
+    testing::TempDrives td;
     bool shipped_forms_ = false;  // true: the form screens as shipped instead of the test forms
 };
 

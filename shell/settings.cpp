@@ -348,6 +348,7 @@ void disk_defaults() {
     set_text(d_work, here);
     set_text(d_laser, here);
 
+    // A size that cannot be read counts as small: docs/fidelity.md, "Number utilities and ...".
     tempmethod = disksize(drive) >= kSmallDisk ? 2 : 1;
 }
 

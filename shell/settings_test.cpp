@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/faultfs.h"
 #include "screen/video.h"
 #include "state/globals.h"
+#include "testing/drives.h"
 
 namespace nj {
 namespace {
@@ -86,7 +86,7 @@ class Settings : public ::testing::Test {
         return td.read("C/NJ91/RO91.OPT");
     }
 
-    plat::TempDrives td;
+    testing::TempDrives td;
 };
 
 TEST_F(Settings, FileReadAndWrittenBackByteForByte) {

@@ -11,7 +11,6 @@
 #include "platform/arena.h"
 #include "platform/datafiles.h"
 #include "platform/dos.h"
-#include "platform/dos_testing.h"
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "platform/screenbuf.h"
@@ -24,6 +23,9 @@
 #include "shell/settings.h"
 #include "state/catalog.h"
 #include "state/globals.h"
+#include "testing/drives.h"
+#include "testing/screens.h"
+#include "testing/startup.h"
 
 namespace nj::testing {
 
@@ -38,30 +40,18 @@ inline std::string trimmed(const char* text) {
     return s;
 }
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public ::testing::Test, public HeadlessScreen {
   protected:
     void SetUp() override {
         plat::console_start_headless();
         plat::headless_on_dry(nullptr);
         plat::arena_reset();
         reset_screens();
-        for (int k = 0; k < form_types; ++k) std::memset(&form[k], 0, sizeof form[k]);
-        std::memset(actforms, 0, sizeof actforms);
-        std::memset(duser, 0, sizeof duser);
-        ctr5 = 0;
-        mem_start = 0;
-        mem_avail = 0;
-        tempfl = -1;
-        tempname[0] = '\0';
-        temp_reset();
-        errflag = 0;
-        menufld = 0;
+        forget_return();
         monitor = 'C';
         default_colours();
-        install("C:\\NJ91");
-        ASSERT_EQ(plat::dos_chdir("C:\\NJ91"), 0);
-        plat::set_critical_handler(errhdlr);
-        plat::drives().set_size_override('C', 100000000, 50000000);
+        std::string why;
+        ASSERT_TRUE(install_program(&why)) << why;
     }
     void TearDown() override {
         temp_discard();
@@ -74,30 +64,6 @@ class ShellTest : public ::testing::Test {
         ASSERT_EQ(r.failed, 0) << r.error;
     }
 
-    // Runs `body` until it waits for a key that is not queued; false when it ended by itself.
-    static bool runs_dry(const std::function<void()>& body) {
-        try {
-            body();
-        } catch (const plat::HeadlessDry&) {
-            return true;
-        }
-        return false;
-    }
-    static void keys(std::initializer_list<int> k) { plat::headless_push_keys(k); }
-    static void type(const std::string& text) {
-        for (char c : text) plat::headless_push_key(static_cast<unsigned char>(c));
-    }
-
-    static std::string row(int r) { return plat::vscreen().row_text(r); }
-    static std::string cells(int r, int col, int n) { return row(r).substr(col - 1, n); }
-    static unsigned char attr_at(int r, int col) { return plat::vscreen().attr(r, col); }
-    // The message area of the status line (columns 1-53), without the blanks around the text.
-    static std::string status_text() {
-        std::string s = trimmed(row(24).substr(0, 53).c_str());
-        return s.substr(s.find_first_not_of(' ') == std::string::npos ? s.size()
-                                                                      : s.find_first_not_of(' '));
-    }
-
     // The settings and the temporary work file in the program directory, as start-up leaves them
     // without a settings file.
     void default_settings() {
@@ -107,7 +73,7 @@ class ShellTest : public ::testing::Test {
         tempmethod = 2;
     }
 
-    plat::TempDrives td;
+    testing::TempDrives td;
 };
 
 }  // namespace nj::testing

@@ -173,7 +173,7 @@ TEST_F(Options, DirectoryCheckOfTheWorkDirectory) {
         set_work("C:\\NJ91");
         std::strcpy(tempname, "C:\\NJ91\\TEMP!.S91");
         keys({'1', K_TAB, K_TAB});
-        type(c.typed);
+        type_text(c.typed);
         keys({K_ESC, K_ESC, K_ESC});
         run();
         EXPECT_EQ(status_text(), c.status);
@@ -281,7 +281,7 @@ TEST_F(Options, AWindowWhoseFieldsDoNotFitItsSettingsIsNotOpened) {
     EXPECT_EQ(plat::headless_dump().find("Screen Colors"), std::string::npos);
     // Whatever is typed then never reaches past a colour number.
     keys({'2'});
-    type("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    type_text("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     keys({K_TAB, K_ESC, K_ESC});
     runs_dry([] { sys_options(); });
     const std::string after[] = {str_bkgd, str_normtext, str_hightext, str_data, str_message};
@@ -291,7 +291,7 @@ TEST_F(Options, AWindowWhoseFieldsDoNotFitItsSettingsIsNotOpened) {
 TEST_F(Options, PreparerParticularsTypedIntoTheirSettings) {
     auto_skip = 'Y';
     keys({'3', 'X'});  // a full field moves on by itself
-    type("JANE Q PREPARER");
+    type_text("JANE Q PREPARER");
     keys({K_ESC});
     run();
     EXPECT_EQ(self_empl, 'X');

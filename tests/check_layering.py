@@ -5,7 +5,9 @@ Each program folder is one layer of the build (docs/architecture.md). A source m
 headers of its own folder and of the folders that LAYERS allows it, and no other: an include of a
 higher layer, or of a sibling, fails the check, naming the file, the line and the edge. Unit tests
 and their fixtures (*_test.cpp, *_testing.h) are held to the same table, since each folder's test
-program links only its own library and those below it.
+program links only its own library and those below it. The test-support library testing/ has a
+layer per file (TESTING_LEVELS): each file includes only what the folder it sits on may, and only
+the tests of that folder and of the folders above it include it.
 
 Only platform/ may include system headers (unistd.h, termios.h, sys/*, ...); a source elsewhere
 that does fails the check too.
@@ -37,16 +39,31 @@ LAYERS = {
             "state", "platform"},
 }
 
-# The test-support library: it sits on the return model, and only the tests of the folders above
-# it include it (never a program source).
+# The test-support library, in layers of its own: each of its files sits on one program folder,
+# includes only what that folder may, and is included only by the tests of that folder and of the
+# folders above it (never by a program source).
 TESTING = "testing"
-TESTING_MAY_INCLUDE = {"forms", "tax", "screen", "formats", "state", "platform"}
-TESTING_USERS = {"files", "calculator", "print", "federal", "shell", "cli"}
+TESTING_LEVELS = {
+    "drives.h": "platform",
+    "screens.h": "screen",
+    "startup.h": "forms",
+    "startup.cpp": "forms",
+}
+
+
+def testing_level(header: str) -> str:
+    """The folder a file of testing/ sits on ("" for a file the table does not name)."""
+    return TESTING_LEVELS.get(header, "")
+
+
+def may_use_level(folder: str, level: str) -> bool:
+    return level != "" and (level == folder or level in LAYERS.get(folder, set()))
+
 
 SYSTEM = re.compile(
     r'#\s*include\s*<(unistd\.h|termios\.h|fcntl\.h|poll\.h|signal\.h|dirent\.h|term\.h|'
     r'curses\.h|ncurses\.h|pwd\.h|sys/[^>]+|linux/[^>]+|csignal)>')
-LOCAL = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]+"')
+LOCAL = re.compile(r'^\s*#\s*include\s*"([^"/]+)/([^"]+)"')
 
 
 def is_test(path: pathlib.Path) -> bool:
@@ -99,21 +116,29 @@ def main() -> int:
     bad = []
     counts = {}
     folders = dict(LAYERS)
-    folders[TESTING] = TESTING_MAY_INCLUDE
-    for folder, allowed in folders.items():
+    folders[TESTING] = set()
+    for folder in folders:
         for path in sources(root, folder):
             name = path.relative_to(root)
+            level = testing_level(path.name) if folder == TESTING else folder
+            if folder == TESTING and level == "":
+                bad.append(f"{name}: a file of {TESTING}/ that its table of layers does not name")
+                continue
+            allowed = LAYERS[level] | ({level} if folder == TESTING else set())
             for n, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
-                if folder != "platform" and SYSTEM.search(line):
+                if level != "platform" and SYSTEM.search(line):
                     bad.append(f"{name}:{n}: a system header outside platform/: {line.strip()}")
                 m = LOCAL.match(line)
-                if not m or m.group(1) not in folders or m.group(1) == folder:
+                if not m or m.group(1) not in folders:
+                    continue
+                if m.group(1) == folder and folder != TESTING:
                     continue
                 target = m.group(1)
                 if target == TESTING:
-                    if not is_test(path) or folder not in TESTING_USERS:
-                        bad.append(f"{name}:{n}: only the tests of {', '.join(sorted(TESTING_USERS))}"
-                                   f" may include {TESTING}/: {line.strip()}")
+                    target_level = testing_level(m.group(2))
+                    if not (is_test(path) or folder == TESTING) or not may_use_level(level, target_level):
+                        bad.append(f"{name}:{n}: only the tests of {target_level or '?'}/ and the folders"
+                                   f" above it may include this header of {TESTING}/: {line.strip()}")
                     continue
                 if target not in allowed:
                     bad.append(f"{name}:{n}: {folder}/ may not include {target}/: {line.strip()}")

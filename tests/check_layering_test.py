@@ -66,22 +66,34 @@ class LayeringCheck(unittest.TestCase):
                 self.assertEqual(code, 1, out)
                 self.assertIn(f"{rel}:1: {says}", out)
 
-    def test_only_the_tests_above_the_return_model_include_the_test_support(self):
+    def test_the_test_support_is_used_only_by_tests_at_or_above_its_layer(self):
         cases = [
-            ("files/save.cpp", "only the tests of"),        # a program source
-            ("forms/model_test.cpp", "only the tests of"),  # a test below the support library
+            ("files/save.cpp", "testing/drives.h", "only the tests of platform/"),  # a program source
+            ("screen/editor_test.cpp", "testing/startup.h", "only the tests of forms/"),
+            ("platform/dos_test.cpp", "testing/screens.h", "only the tests of screen/"),
+            ("testing/drives.h", "testing/screens.h", "only the tests of screen/"),
         ]
-        for rel, says in cases:
+        for rel, header, says in cases:
             with self.subTest(rel=rel):
                 self.fresh_copy()
-                self.plant(rel, '#include "testing/startup.h"')
+                self.plant(rel, f'#include "{header}"')
                 code, out = run(self.root)
                 self.assertEqual(code, 1, out)
                 self.assertIn(f"{rel}:1: {says}", out)
+        for rel, header in [("files/save_test.cpp", "testing/startup.h"),
+                            ("forms/model_test.cpp", "testing/startup.h"),
+                            ("platform/dos_test.cpp", "testing/drives.h")]:
+            with self.subTest(rel=rel):
+                self.fresh_copy()
+                self.plant(rel, f'#include "{header}"')
+                code, out = run(self.root)
+                self.assertEqual(code, 0, out)
+        # A file of the support library must have its place in the table.
         self.fresh_copy()
-        self.plant("files/save_test.cpp", '#include "testing/startup.h"')
+        (self.root / "testing" / "unplaced.h").write_text("#pragma once\n")
         code, out = run(self.root)
-        self.assertEqual(code, 0, out)
+        self.assertEqual(code, 1, out)
+        self.assertIn("testing/unplaced.h: a file of testing/ that its table of layers does not name", out)
 
     def test_a_loop_of_includes_is_reported(self):
         self.plant("screen/video.cpp", '#include "forms/model.h"')

@@ -10,27 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "tools/toolio.h"
+#include "tools/tooldriver.h"
 
 int main(int argc, char** argv) {
     using namespace nj;
-    if (argc < 2) {
-        std::fputs("usage: nj_embed OUTPUT.cpp FILE...\n", stderr);
-        return 2;
-    }
+    tools::Tool tool("nj_embed", "usage: nj_embed OUTPUT.cpp FILE...");
+    if (argc < 2) return tool.usage();
     const std::string output = argv[1];
+    tool.output(output);
     std::string src =
         "// Generated at build time by tools/embed.cpp from the compiled data files. Do not edit.\n"
         "#include \"platform/embedded.h\"\n\nnamespace nj::plat {\n\nnamespace {\n\n";
     std::string table;
     for (int i = 2; i < argc; ++i) {
         const std::string path = argv[i];
-        auto bytes = scntool::read_file(path);
-        if (!bytes) {
-            std::fprintf(stderr, "nj_embed: cannot read %s\n", path.c_str());
-            scntool::remove_file(output);
-            return 1;
-        }
+        auto bytes = tool.read(path);
+        if (!bytes) return tool.failed();
         std::string name = path.substr(
             path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -52,10 +47,5 @@ int main(int argc, char** argv) {
     src += "};\n\n}  // namespace\n\nstd::span<const EmbeddedFile> embedded_files() {\n";
     src += table.empty() ? "    return {};\n" : "    return files;\n";
     src += "}\n\n}  // namespace nj::plat\n";
-    std::string why;
-    if (!scntool::write_file(output, std::vector<unsigned char>(src.begin(), src.end()), why)) {
-        std::fprintf(stderr, "nj_embed: %s\n", why.c_str());
-        return 1;
-    }
-    return 0;
+    return tool.write(output, src) ? 0 : tool.failed();
 }

@@ -8,70 +8,44 @@
 // (data/lines.txt), whose line numbers and captions the form screens must show. On any error
 // nothing is written (a stale output is removed) and the exit status is 1.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "formats/scnfile.h"
 #include "tools/mapcheck.h"
 #include "tools/scnsrc.h"
+#include "tools/tooldriver.h"
 #include "tools/toolio.h"
-
-namespace {
-
-int usage() {
-    std::fputs(
-        "usage: scnc SOURCE -o OUTPUT [--slot0 NJSCRN1.S91] [--catalogue NJFORMS.S91] "
-        "[--lines LINES] [-v]\n",
-        stderr);
-    return 2;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace nj;
+    tools::Tool tool("scnc",
+                     "usage: scnc SOURCE -o OUTPUT [--slot0 NJSCRN1.S91] [--catalogue NJFORMS.S91] "
+                     "[--lines LINES] [-v]");
     std::string source, output, slot0, catalogue, lines;
     bool verbose = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "-o" && i + 1 < argc) {
-            output = argv[++i];
-        } else if (a == "--slot0" && i + 1 < argc) {
-            slot0 = argv[++i];
-        } else if (a == "--catalogue" && i + 1 < argc) {
-            catalogue = argv[++i];
-        } else if (a == "--lines" && i + 1 < argc) {
-            lines = argv[++i];
-        } else if (a == "-v") {
-            verbose = true;
-        } else if (!a.empty() && a[0] != '-' && source.empty()) {
-            source = a;
-        } else {
-            return usage();
-        }
+    if (!tool.parse(argc, argv,
+                    {{"-o", &output},
+                     {"--slot0", &slot0},
+                     {"--catalogue", &catalogue},
+                     {"--lines", &lines},
+                     {"-v", nullptr, &verbose}},
+                    source) ||
+        source.empty() || output.empty()) {
+        return tool.usage();
     }
-    if (source.empty() || output.empty()) return usage();
+    tool.output(output);
     scntool::CompileInput input;
     input.name = source;
-    auto text = scntool::read_file(source);
-    if (!text) {
-        std::fprintf(stderr, "scnc: cannot read %s\n", source.c_str());
-        scntool::remove_file(output);
-        return 1;
-    }
-    input.text.assign(text->begin(), text->end());
+    auto text = tool.read_text(source);
+    if (!text) return tool.failed();
+    input.text = std::move(*text);
     if (!slot0.empty()) {
         auto bytes = scntool::read_file(slot0);
         scn::ParseError err;
         std::optional<scn::Screen> s;
         if (bytes)
             s = scn::parse_screen(std::span<const unsigned char>(*bytes), scn::menu_limits, err);
-        if (!s) {
-            std::fprintf(stderr, "scnc: %s: %s\n", slot0.c_str(),
-                         bytes ? err.message.c_str() : "cannot read");
-            scntool::remove_file(output);
-            return 1;
-        }
+        if (!s) return tool.fail(slot0 + ": " + (bytes ? err.message : "cannot read"));
         input.slot0_labels = s->label_bytes();
     }
     if (!catalogue.empty()) {
@@ -79,20 +53,11 @@ int main(int argc, char** argv) {
         scn::ParseError err;
         std::optional<scn::Catalogue> c;
         if (bytes) c = scn::parse_catalogue(std::span<const unsigned char>(*bytes), err);
-        if (!c) {
-            std::fprintf(stderr, "scnc: %s: %s\n", catalogue.c_str(),
-                         bytes ? err.message.c_str() : "cannot read");
-            scntool::remove_file(output);
-            return 1;
-        }
+        if (!c) return tool.fail(catalogue + ": " + (bytes ? err.message : "cannot read"));
         input.catalogue = std::move(*c);
     }
     const scntool::CompileResult res = scntool::compile(input);
-    if (!res.ok()) {
-        for (const auto& d : res.errors) std::fprintf(stderr, "%s\n", d.str().c_str());
-        scntool::remove_file(output);
-        return 1;
-    }
+    if (!res.ok()) return tool.fail(res.errors);
     if (res.kind == scntool::SourceKind::form_screens) {
         auto problems = scntool::check_form_screens(res.bytes);
         if (!lines.empty()) {
@@ -112,17 +77,12 @@ int main(int argc, char** argv) {
             }
             problems.insert(problems.end(), errors.begin(), errors.end());
         }
-        for (const auto& p : problems) std::fprintf(stderr, "%s: %s\n", source.c_str(), p.c_str());
         if (!problems.empty()) {
-            scntool::remove_file(output);
-            return 1;
+            for (auto& p : problems) p = source + ": " + p;
+            return tool.fail_lines(problems);
         }
     }
-    std::string why;
-    if (!scntool::write_file(output, res.bytes, why)) {
-        std::fprintf(stderr, "scnc: %s\n", why.c_str());
-        return 1;
-    }
+    if (!tool.write(output, res.bytes)) return tool.failed();
     if (verbose) std::printf("%s: %s\n", output.c_str(), res.summary.c_str());
     return 0;
 }

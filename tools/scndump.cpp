@@ -9,27 +9,14 @@
 #include <string>
 
 #include "tools/scnsrc.h"
-#include "tools/toolio.h"
+#include "tools/tooldriver.h"
 
 int main(int argc, char** argv) {
     using namespace nj;
+    tools::Tool tool("scndump", "usage: scndump FILE [--kind catalogue|menu|forms] [-o OUTPUT]");
     std::string file, output, kind;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "-o" && i + 1 < argc) {
-            output = argv[++i];
-        } else if (a == "--kind" && i + 1 < argc) {
-            kind = argv[++i];
-        } else if (!a.empty() && a[0] != '-' && file.empty()) {
-            file = a;
-        } else {
-            std::fputs("usage: scndump FILE [--kind catalogue|menu|forms] [-o OUTPUT]\n", stderr);
-            return 2;
-        }
-    }
-    if (file.empty()) {
-        std::fputs("usage: scndump FILE [--kind catalogue|menu|forms] [-o OUTPUT]\n", stderr);
-        return 2;
+    if (!tool.parse(argc, argv, {{"-o", &output}, {"--kind", &kind}}, file) || file.empty()) {
+        return tool.usage();
     }
     scntool::SourceKind k = scntool::kind_for_file_name(file);
     if (kind == "catalogue")
@@ -39,28 +26,16 @@ int main(int argc, char** argv) {
     else if (kind == "forms")
         k = scntool::SourceKind::form_screens;
     else if (!kind.empty()) {
-        std::fprintf(stderr, "scndump: unknown kind %s\n", kind.c_str());
+        tool.fail("unknown kind " + kind);
         return 2;
     }
-    auto bytes = scntool::read_file(file);
-    if (!bytes) {
-        std::fprintf(stderr, "scndump: cannot read %s\n", file.c_str());
-        return 1;
-    }
+    auto bytes = tool.read(file);
+    if (!bytes) return tool.failed();
     const scntool::DumpResult res = scntool::dump(std::span<const unsigned char>(*bytes), k, file);
-    if (!res.ok()) {
-        std::fprintf(stderr, "scndump: %s: %s\n", file.c_str(), res.error.c_str());
-        return 1;
-    }
+    if (!res.ok()) return tool.fail(file + ": " + res.error);
     if (output.empty()) {
         std::fwrite(res.text.data(), 1, res.text.size(), stdout);
         return 0;
     }
-    std::string why;
-    if (!scntool::write_file(output, std::vector<unsigned char>(res.text.begin(), res.text.end()),
-                             why)) {
-        std::fprintf(stderr, "scndump: %s\n", why.c_str());
-        return 1;
-    }
-    return 0;
+    return tool.write(output, res.text) ? 0 : tool.failed();
 }

@@ -64,7 +64,7 @@ class Installed(unittest.TestCase):
         r = subprocess.run(["cmake", "--install", BUILD, "--prefix", "/usr"],
                            env={**os.environ, "DESTDIR": dest}, capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, r.stderr)
-        for rel in ("usr/bin/nj91", "usr/share/man/man1/nj91.1",
+        for rel in ("usr/bin/nj91", "usr/libexec/nj91/nj91-render", "usr/share/man/man1/nj91.1",
                     "usr/share/doc/nj91/README.md", "usr/share/doc/nj91/return.schema.json"):
             self.assertTrue(os.path.isfile(os.path.join(dest, rel)), rel)
         installed = os.path.join(dest, "usr/bin/nj91")
@@ -76,6 +76,12 @@ class Installed(unittest.TestCase):
         self.assertEqual((r.returncode, r.stdout),
                          (0, "ret/SMITH.NJ1: JOHN SMITH, NJ-1040, Joint return: tax 679.25, "
                              "overpaid 320.75\n"))
+        # The installed program finds its installed renderer (and no other).
+        r = subprocess.run([installed, "print", "ret/SMITH.NJ1", "-o", "ret/SMITH.pdf"],
+                           cwd=self.prog.root, env=self.prog.env, capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(self.prog.root, "ret/SMITH.pdf"), "rb") as f:
+            self.assertEqual(f.read(5), b"%PDF-")
 
     @unittest.skipUnless(shutil.which("cpack") and shutil.which("dpkg-deb"), "needs cpack")
     def test_debian_package(self):

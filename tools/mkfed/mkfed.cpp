@@ -3,55 +3,22 @@
 //
 //   mkfed smith.txt SMITH.R91     the description in smith.txt
 //   mkfed - SMITH.R91             the description on standard input
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "tools/mkfed/fedwriter.h"
+#include "tools/tooldriver.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: mkfed <description file, or - for standard input> <output .R91>\n";
-        return 2;
-    }
-    std::string text;
-    if (std::string(argv[1]) == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream in(argv[1], std::ios::binary);
-        if (!in) {
-            std::cerr << "mkfed: cannot read " << argv[1] << "\n";
-            return 1;
-        }
-        std::ostringstream s;
-        s << in.rdbuf();
-        text = s.str();
-    }
-    std::string bytes, error;
-    if (!nj::fed::build_from_description(text, &bytes, &error)) {
-        std::cerr << "mkfed: " << argv[1] << ": " << error << "\n";
-        return 1;
-    }
-    // Written beside the output first, then put in its place, so a failure leaves no half file.
+    nj::tools::Tool tool("mkfed",
+                         "usage: mkfed <description file, or - for standard input> <output .R91>");
+    if (argc != 3) return tool.usage();
+    const std::string in = argv[1];
     const std::string out = argv[2];
-    const std::string work = out + ".tmp";
-    {
-        std::ofstream f(work, std::ios::binary | std::ios::trunc);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.close();
-        if (!f) {
-            std::remove(work.c_str());
-            std::cerr << "mkfed: cannot write " << out << "\n";
-            return 1;
-        }
+    const auto text = tool.read_text(in, true);
+    if (!text) return tool.failed();
+    std::string bytes, error;
+    if (!nj::fed::build_from_description(*text, &bytes, &error)) {
+        return tool.fail(in + ": " + error);
     }
-    if (std::rename(work.c_str(), out.c_str()) != 0) {
-        std::remove(work.c_str());
-        std::cerr << "mkfed: cannot write " << out << "\n";
-        return 1;
-    }
-    return 0;
+    return tool.write(out, bytes) ? 0 : tool.failed();
 }

@@ -16,67 +16,39 @@
 
 #include "formats/scnfile.h"
 #include "tools/printc/printsrc.h"
+#include "tools/tooldriver.h"
 #include "tools/toolio.h"
-
-namespace {
-
-int usage() {
-    std::fputs(
-        "usage: printc SOURCE -o DIR --outputs NAME... [--catalogue NJFORMS.S91] [--lines LINES] "
-        "[-v]\n",
-        stderr);
-    return 2;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace nj;
+    tools::Tool tool("printc",
+                     "usage: printc SOURCE -o DIR --outputs NAME... [--catalogue NJFORMS.S91] "
+                     "[--lines LINES] [-v]");
     std::string source, dir, catalogue, lines;
     std::vector<std::string> outputs;
     bool verbose = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "-o" && i + 1 < argc) {
-            dir = argv[++i];
-        } else if (a == "--catalogue" && i + 1 < argc) {
-            catalogue = argv[++i];
-        } else if (a == "--lines" && i + 1 < argc) {
-            lines = argv[++i];
-        } else if (a == "--outputs") {
-            while (i + 1 < argc && argv[i + 1][0] != '-') outputs.emplace_back(argv[++i]);
-        } else if (a == "-v") {
-            verbose = true;
-        } else if (!a.empty() && a[0] != '-' && source.empty()) {
-            source = a;
-        } else {
-            return usage();
-        }
+    if (!tool.parse(argc, argv,
+                    {{"-o", &dir},
+                     {"--catalogue", &catalogue},
+                     {"--lines", &lines},
+                     {"--outputs", nullptr, nullptr, &outputs},
+                     {"-v", nullptr, &verbose}},
+                    source) ||
+        source.empty() || dir.empty() || outputs.empty()) {
+        return tool.usage();
     }
-    if (source.empty() || dir.empty() || outputs.empty()) return usage();
-    auto remove_outputs = [&] {
-        for (const auto& o : outputs) scntool::remove_file(dir + "/" + o);
-    };
+    for (const auto& o : outputs) tool.output(dir + "/" + o);
     printtool::CompileInput input;
     input.name = source;
-    auto text = scntool::read_file(source);
-    if (!text) {
-        std::fprintf(stderr, "printc: cannot read %s\n", source.c_str());
-        remove_outputs();
-        return 1;
-    }
-    input.text.assign(text->begin(), text->end());
+    auto text = tool.read_text(source);
+    if (!text) return tool.failed();
+    input.text = std::move(*text);
     if (!catalogue.empty()) {
         auto bytes = scntool::read_file(catalogue);
         scn::ParseError err;
         std::optional<scn::Catalogue> c;
         if (bytes) c = scn::parse_catalogue(std::span<const unsigned char>(*bytes), err);
-        if (!c) {
-            std::fprintf(stderr, "printc: %s: %s\n", catalogue.c_str(),
-                         bytes ? err.message.c_str() : "cannot read");
-            remove_outputs();
-            return 1;
-        }
+        if (!c) return tool.fail(catalogue + ": " + (bytes ? err.message : "cannot read"));
         std::vector<std::string> names;
         for (const auto& l : c->lines) names.push_back(l.name);
         input.catalogue_names = names;
@@ -91,17 +63,11 @@ int main(int argc, char** argv) {
         }
         if (!input.lines) {
             if (!bytes) errors.push_back("printc: cannot read " + lines);
-            for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-            remove_outputs();
-            return 1;
+            return tool.fail_lines(errors);
         }
     }
     const auto res = printtool::compile(input);
-    if (!res.ok()) {
-        for (const auto& d : res.errors) std::fprintf(stderr, "%s\n", d.str().c_str());
-        remove_outputs();
-        return 1;
-    }
+    if (!res.ok()) return tool.fail(res.errors);
     std::vector<std::string> made;
     for (const auto& f : res.files) made.push_back(f.name);
     std::vector<std::string> want = outputs;
@@ -110,18 +76,11 @@ int main(int argc, char** argv) {
     if (made != want) {
         std::string m;
         for (const auto& n : made) m += " " + n;
-        std::fprintf(stderr, "%s: the source makes%s, the build expects something else\n",
-                     source.c_str(), m.c_str());
-        remove_outputs();
-        return 1;
+        return tool.fail_lines(
+            {source + ": the source makes" + m + ", the build expects something else"});
     }
     for (const auto& f : res.files) {
-        std::string why;
-        if (!scntool::write_file(dir + "/" + f.name, f.bytes, why)) {
-            std::fprintf(stderr, "printc: %s\n", why.c_str());
-            remove_outputs();
-            return 1;
-        }
+        if (!tool.write(dir + "/" + f.name, f.bytes)) return tool.failed();
     }
     if (verbose) std::printf("%s\n", res.summary.c_str());
     return 0;

@@ -7,39 +7,25 @@
 // --preview D shows section D ('1' draft or '2' data only) as it prints, with sample values,
 // and lists every place where two things would print over each other.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tools/printc/drvsrc.h"
 #include "tools/printc/printsrc.h"
-#include "tools/toolio.h"
+#include "tools/tooldriver.h"
 
 int main(int argc, char** argv) {
     using namespace nj;
-    std::string path;
-    int form = 0;
-    char section = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--form" && i + 1 < argc) {
-            form = std::atoi(argv[++i]);
-        } else if (a == "--preview" && i + 1 < argc) {
-            section = argv[++i][0];
-        } else if (path.empty() && !a.empty() && a[0] != '-') {
-            path = a;
-        } else {
-            std::fputs("usage: printdump FILE [--form N]\n", stderr);
-            return 2;
-        }
+    tools::Tool tool("printdump", "usage: printdump FILE [--form N]");
+    std::string path, form_arg, section_arg;
+    if (!tool.parse(argc, argv, {{"--form", &form_arg}, {"--preview", &section_arg}}, path)) {
+        return tool.usage();
     }
-    if (path.empty() || form < 0 || form > 10) {
-        std::fputs("usage: printdump FILE [--form N]\n", stderr);
-        return 2;
-    }
-    auto bytes = scntool::read_file(path);
-    if (!bytes) {
-        std::fprintf(stderr, "printdump: cannot read %s\n", path.c_str());
-        return 1;
-    }
+    const int form = form_arg.empty() ? 0 : std::atoi(form_arg.c_str());
+    const char section = section_arg.empty() ? 0 : section_arg[0];
+    if (path.empty() || form < 0 || form > 10) return tool.usage();
+    auto bytes = tool.read(path);
+    if (!bytes) return tool.failed();
     std::string name = path.substr(path.find_last_of('/') + 1);
     std::string upper;
     for (char c : name) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
@@ -50,10 +36,7 @@ int main(int argc, char** argv) {
     if (section != 0) {
         std::string err;
         const auto pv = printtool::preview(*bytes, static_cast<unsigned char>(section), form, err);
-        if (!pv) {
-            std::fprintf(stderr, "printdump: %s: %s\n", path.c_str(), err.c_str());
-            return 1;
-        }
+        if (!pv) return tool.fail(path + ": " + err);
         int n = 0;
         for (const auto& page : pv->pages) {
             std::printf("---- page %d, %zu lines %s\n", ++n, page.size(),
@@ -64,10 +47,7 @@ int main(int argc, char** argv) {
         return pv->clashes.empty() ? 0 : 1;
     }
     const auto res = printtool::dump(*bytes, printtool::DumpOptions{upper, form});
-    if (!res.ok()) {
-        std::fprintf(stderr, "printdump: %s: %s\n", path.c_str(), res.error.c_str());
-        return 1;
-    }
+    if (!res.ok()) return tool.fail(path + ": " + res.error);
     std::fputs(res.text.c_str(), stdout);
     return 0;
 }

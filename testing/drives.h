@@ -1,8 +1,10 @@
 #pragma once
-// Temporary drives for tests: a fresh host directory per fixture, drive C: mapped to a folder in
-// it (never the user's real drive), the DOS state reset, everything removed afterwards.
+// Temporary drives for the tests, the benchmarks and the fuzz targets, never the user's: drive C:
+// mapped to a folder of its own with C:\NJ91 made and the DOS state reset, either on disk (a
+// fresh host directory per fixture, removed afterwards) or held in memory (platform/memfs.h) for
+// the life of a fuzzing process.
 //
-//   nj::plat::TempDrives td;                 // C: -> <tmp>/C, program directory C:\NJ91 made
+//   nj::testing::TempDrives td;              // C: -> <tmp>/C, program directory C:\NJ91 made
 //   td.write("C/NJ91/SMITH.NJ1", "H...");    // host files, relative to the fixture's root
 //   char d = td.map('B');                    // B: -> <tmp>/B (created)
 #include <filesystem>
@@ -10,10 +12,13 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "platform/dos.h"
+#include "platform/drives.h"
+#include "platform/memfs.h"
 
-namespace nj::plat {
+namespace nj::testing {
 
 class TempDrives {
   public:
@@ -27,15 +32,15 @@ class TempDrives {
             std::error_code ec;
             if (std::filesystem::create_directory(root_, ec)) break;
         }
-        drives().clear();
+        plat::drives().clear();
         map('C');
         std::filesystem::create_directories(root_ / "C" / "NJ91");
-        dos_reset();
+        plat::dos_reset();
     }
     ~TempDrives() {
-        set_fileops(nullptr);
-        dos_reset();
-        drives().clear();
+        plat::set_fileops(nullptr);
+        plat::dos_reset();
+        plat::drives().clear();
         std::error_code ec;
         std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
@@ -48,7 +53,7 @@ class TempDrives {
     char map(char letter, bool create = true) {
         std::filesystem::path p = root_ / std::string(1, letter);
         if (create) std::filesystem::create_directories(p);
-        drives().map(letter, p.string());
+        plat::drives().map(letter, p.string());
         return letter;
     }
 
@@ -77,4 +82,43 @@ class TempDrives {
     std::filesystem::path root_;
 };
 
-}  // namespace nj::plat
+// Drive C: held in memory: the program's files cost no system call, so an input runs at the speed
+// of the code it feeds. The names are those of the drives on disk ("C/NJ91/X" is C:\NJ91\X).
+class MemDrives {
+  public:
+    MemDrives() {
+        plat::set_fileops(&fs_);
+        fs_.make_dirs(root + "C/NJ91");
+        plat::drives().clear();
+        plat::drives().map('C', root + "C");
+        plat::dos_reset();
+    }
+    MemDrives(const MemDrives&) = delete;
+    MemDrives& operator=(const MemDrives&) = delete;
+
+    void write(const std::string& rel, std::string_view bytes) {
+        fs_.put(root + rel, std::string(bytes));
+    }
+    void write(const std::string& rel, const void* data, std::size_t size) {
+        write(rel, std::string_view(static_cast<const char*>(data), size));
+    }
+    std::string read(const std::string& rel) const {
+        std::string bytes;
+        fs_.get(root + rel, &bytes);
+        return bytes;
+    }
+    plat::MemFs& fs() { return fs_; }
+
+    static inline const std::string root = "/mem/";
+
+  private:
+    plat::MemFs fs_;
+};
+
+// The drives of this process, made on first use and kept to its end.
+inline MemDrives& mem_drives() {
+    static MemDrives* d = new MemDrives();
+    return *d;
+}
+
+}  // namespace nj::testing

@@ -1,10 +1,13 @@
 #pragma once
-// Fixtures for the tests of the screen loaders, painting, menus, the field editor and messages:
-// temporary drives, the headless console, fresh screen state, and small screen streams built
-// with the screen-file writer so that each test shows its own case.
+// What the tests of every folder from screen/ up share about the screen: small screen streams
+// built with the screen-file writer (so that each test shows its own case), reading the headless
+// screen and feeding its keyboard, the supporting types' data slots, and the fixture of the
+// screen toolkit's own tests (temporary drives, the headless console, fresh screen state).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -12,7 +15,6 @@
 
 #include "formats/scnfile.h"
 #include "platform/arena.h"
-#include "platform/dos_testing.h"
 #include "platform/headless.h"
 #include "platform/screenbuf.h"
 #include "screen/ctools.h"
@@ -23,6 +25,7 @@
 #include "state/catalog.h"
 #include "state/globals.h"
 #include "state/settings.h"
+#include "testing/drives.h"
 
 namespace nj::testing {
 
@@ -66,9 +69,65 @@ inline std::string catalogue_text() {
     return bytes_of(scn::write_catalogue(cat));
 }
 
+// A packed record member as a plain value, for comparisons.
+inline constexpr int32_t val(int32_t v) {
+    return v;
+}
+// The bytes of a record.
+inline unsigned char* bytes(void* p) {
+    return static_cast<unsigned char*>(p);
+}
+
+// The screen as the user sees it and the keys the user types, for any fixture.
+struct HeadlessScreen {
+    static std::string row(int r) { return plat::vscreen().row_text(r); }
+    // `n` characters of a row from a column.
+    static std::string cells(int r, int col, int n) { return row(r).substr(col - 1, n); }
+    static unsigned char attr_at(int r, int col) { return plat::vscreen().attr(r, col); }
+    // The message area of the status line (columns 1-53) without the blanks around its text.
+    static std::string status_text() {
+        const std::string s = row(24).substr(0, 53);
+        const std::size_t a = s.find_first_not_of(' ');
+        if (a == std::string::npos) return "";
+        return s.substr(a, s.find_last_not_of(' ') - a + 1);
+    }
+
+    static void keys(std::initializer_list<int> k) { plat::headless_push_keys(k); }
+    static void type_text(const std::string& text) {
+        for (char c : text) plat::headless_push_key(static_cast<unsigned char>(c));
+    }
+    // Runs `body` until it waits for a key that is not queued; false when it ended by itself.
+    static bool runs_dry(const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const plat::HeadlessDry&) {
+            return true;
+        }
+        return false;
+    }
+};
+
+// The data slots of the supporting types, one after another in one block of the arena as
+// start-up places them (form[k].fldseg and fldoff set, the sizes those of form[k].fldsize).
+// Answers the block, or nullptr when the arena has no room.
+inline unsigned char* place_data_slots(std::size_t* size = nullptr) {
+    uint32_t sum = 0;
+    for (int k = FT_SCHA; k < form_types; ++k) sum += form[k].fldsize;
+    const uint16_t seg = plat::dos_alloc(static_cast<uint16_t>(sum / 16 + 1), nullptr);
+    if (seg == 0) return nullptr;
+    uint16_t off = 0;
+    for (int k = FT_SCHA; k < form_types; ++k) {
+        form[k].fldseg = seg;
+        form[k].fldoff = off;
+        off = static_cast<uint16_t>(off + form[k].fldsize);
+    }
+    if (size) *size = sum;
+    return plat::arena_ptr(seg, 0, sum);
+}
+
 // Temporary drives (C: current, at its root), the headless console, colour defaults and every
 // screen table forgotten.
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public ::testing::Test, public HeadlessScreen {
   protected:
     void SetUp() override {
         plat::console_start_headless();
@@ -124,12 +183,30 @@ class ScreenTest : public ::testing::Test {
         ASSERT_EQ(load_forms(0), 1);
     }
 
-    static std::string row_text(int row) { return plat::vscreen().row_text(row); }
-    // `n` characters of a row from a column.
-    static std::string cells(int row, int col, int n) { return row_text(row).substr(col - 1, n); }
-    static unsigned char attr_at(int row, int col) { return plat::vscreen().attr(row, col); }
+    testing::TempDrives td;
+};
 
-    plat::TempDrives td;
+// The screen toolkit's fixture with the form sizes of the records and the supporting types' data
+// slots placed and empty, u, f40 and the active-form table cleared.
+class SlotsTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        set_fldsize();
+        block = place_data_slots(&block_size);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 0, block_size);
+        datainbuff = 0;
+        std::memset(&u, 0, sizeof u);
+        std::memset(&f40, 0, sizeof f40);
+        std::memset(actforms, 0, sizeof actforms);
+    }
+
+    // The data slot of a supporting type.
+    unsigned char* slot(int type) const { return block + form[type].fldoff; }
+
+    unsigned char* block = nullptr;
+    std::size_t block_size = 0;
 };
 
 }  // namespace nj::testing

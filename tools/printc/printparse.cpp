@@ -1,0 +1,910 @@
+// The reader of the print sources. See data/print/README.md for the language.
+#include "tools/printc/printparse.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace nj::printtool::parse {
+
+namespace {
+
+constexpr int max_rows = 60;               // rows of a printed page (6 lines an inch, 10 inches)
+constexpr std::size_t max_laser_name = 8;  // a DOS base name; ".HP" is appended
+// The columns an amount prints in: the interpreter prints an amount one column wider than its
+// field on the screen (the thousands separator), and the widest amount fields are 11 positions, so
+// every amount slot holds 12 (Schedule C's amounts, 10 positions, print in its first 11). A
+// million dollars and more take one column more again, the blank a slot leaves before the next.
+constexpr int amount_columns = 12;
+
+const char* form_title(int form) {
+    static constexpr const char* titles[] = {
+        "no form",    "NJ-1040",     "Schedule A",  "Schedule B",
+        "Schedule C", "detail list", "Worksheet 1", "estimated-tax worksheet",
+        "NJ-1040NR",  "NJ-2450",     "Worksheet 2"};
+    return form >= 0 && form <= 10 ? titles[form] : "unknown form";
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// "xNN" -> the byte.
+std::optional<unsigned char> parse_hex_byte(std::string_view s) {
+    if (s.size() != 3 || (s[0] != 'x' && s[0] != 'X')) return std::nullopt;
+    const int hi = hex_digit(s[1]), lo = hex_digit(s[2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    return static_cast<unsigned char>(hi * 16 + lo);
+}
+
+std::optional<int> parse_number(std::string_view s) {
+    if (s.empty() || s.size() > 6) return std::nullopt;
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// A single character written plainly (printable, not blank) or as xNN.
+std::optional<unsigned char> parse_char(std::string_view s) {
+    if (s.size() == 1 && s[0] > ' ' && s[0] < 0x7F) return static_cast<unsigned char>(s[0]);
+    return parse_hex_byte(s);
+}
+
+std::optional<std::string> parse_name(std::string_view s) {
+    if (s.substr(0, 4) == "hex:") {
+        std::string out;
+        s.remove_prefix(4);
+        if (s.size() % 2 != 0) return std::nullopt;
+        for (std::size_t i = 0; i < s.size(); i += 2) {
+            const int hi = hex_digit(s[i]), lo = hex_digit(s[i + 1]);
+            if (hi < 0 || lo < 0) return std::nullopt;
+            out.push_back(static_cast<char>(hi * 16 + lo));
+        }
+        return out;
+    }
+    if (!plain_name(s)) return std::nullopt;
+    return std::string(s);
+}
+
+std::vector<std::string_view> split_blanks(std::string_view s) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+        if (i > start) out.push_back(s.substr(start, i - start));
+    }
+    return out;
+}
+
+// Resolves a field written as a member name (name or name.k) or as #n.
+std::optional<int> resolve_field(std::string_view tok, const MapState& map, const Context& cx,
+                                 int line, int col, const FieldSpec** member_out = nullptr) {
+    if (member_out) *member_out = nullptr;
+    if (map.unknown) {
+        cx.error(line, col,
+                 "the field map is not known here: an earlier page switched it; name the "
+                 "schedule again with a map line");
+        return std::nullopt;
+    }
+    const auto fmap = field_map(map.form);
+    if (!tok.empty() && tok[0] == '#') {
+        const auto n = parse_number(tok.substr(1));
+        if (!n || *n > 255) {
+            cx.error(line, col, "bad field number \"" + std::string(tok) + "\"");
+            return std::nullopt;
+        }
+        if (map.form != 0 && static_cast<std::size_t>(*n) >= fmap.size()) {
+            cx.error(line, col,
+                     "field " + std::to_string(*n) + " is not on the " + form_title(map.form) +
+                         " (its fields are 0-" + std::to_string(fmap.size() - 1) + ")");
+            return std::nullopt;
+        }
+        if (member_out && map.form != 0) *member_out = &fmap[static_cast<std::size_t>(*n)];
+        return *n;
+    }
+    if (map.form == 0) {
+        cx.error(line, col, "field names need a form; write field numbers as #n");
+        return std::nullopt;
+    }
+    std::string_view name = tok;
+    int element = -1;
+    const std::size_t dot = tok.find('.');
+    if (dot != std::string_view::npos) {
+        name = tok.substr(0, dot);
+        const auto k = parse_number(tok.substr(dot + 1));
+        if (!k) {
+            cx.error(line, col, "bad element in \"" + std::string(tok) + "\"");
+            return std::nullopt;
+        }
+        element = *k;
+    }
+    const int idx = field_index(map.form, name, element);
+    if (idx < 0) {
+        cx.error(line, col,
+                 std::string("the ") + form_title(map.form) + " has no field \"" +
+                     std::string(tok) + "\"");
+        return std::nullopt;
+    }
+    if (member_out) *member_out = &fmap[static_cast<std::size_t>(idx)];
+    return idx;
+}
+
+bool check_special(const std::string& name, const MapState& map, const Context& cx, int line,
+                   int col) {
+    if (map.form == 0) return true;  // raw files name what they like
+    if (prt::find_special_value(name) < 0) {
+        cx.error(line, col, "unknown special value \"" + name + "\"");
+        return false;
+    }
+    return true;
+}
+
+// The printer codes a {code X} item may send.
+std::optional<unsigned char> code_command(std::string_view letter) {
+    if (letter.size() != 1) return std::nullopt;
+    const int code = letter[0] - 'A';
+    if (code < 0 || code > 14) return std::nullopt;
+    const unsigned char cmd = prt::command_of_code(code);
+    if (cmd == 0) return std::nullopt;
+    return cmd;
+}
+
+// Value items: the things a slot of a page row (or a stream line) places.
+std::optional<Item> parse_value_item(std::string_view tok, MapState& map, const Context& cx,
+                                     int line, int col, const FieldSpec** member_out = nullptr) {
+    Item it;
+    if (member_out) *member_out = nullptr;
+    if (tok.empty()) {
+        cx.error(line, col, "empty item");
+        return std::nullopt;
+    }
+    if (tok[0] == '!') {
+        it.kind = Item::special;
+        auto name = parse_name(tok.substr(1));
+        if (!name) {
+            cx.error(line, col, "bad special value name \"" + std::string(tok) + "\"");
+            return std::nullopt;
+        }
+        if (name->size() > prt::max_name) {
+            cx.error(line, col, "special value name longer than 89 characters");
+            return std::nullopt;
+        }
+        if (!check_special(*name, map, cx, line, col)) return std::nullopt;
+        it.text = *name;
+        return it;
+    }
+    if (tok[0] == '?') {
+        // ?FIELD=C or ?FIELD=C:SS (SS the spare byte in hex)
+        it.kind = Item::check;
+        std::string_view body = tok.substr(1);
+        const std::size_t eq = body.find('=');
+        if (eq == std::string_view::npos) {
+            cx.error(line, col, "a check box is written ?field=c");
+            return std::nullopt;
+        }
+        std::string_view c = body.substr(eq + 1);
+        const std::size_t colon = c.find(':');
+        if (colon != std::string_view::npos) {
+            auto spare = parse_hex_byte("x" + std::string(c.substr(colon + 1)));
+            if (!spare) {
+                cx.error(line, col, "bad spare byte in \"" + std::string(tok) + "\"");
+                return std::nullopt;
+            }
+            it.spare = *spare;
+            c = c.substr(0, colon);
+        }
+        auto ch = parse_char(c);
+        if (!ch) {
+            cx.error(line, col, "bad check box character in \"" + std::string(tok) + "\"");
+            return std::nullopt;
+        }
+        it.ch = *ch;
+        const FieldSpec* member_spec = nullptr;
+        auto f = resolve_field(body.substr(0, eq), map, cx, line, col, &member_spec);
+        if (!f) return std::nullopt;
+        if (member_spec && member_spec->store != Store::text && member_spec->store != Store::box) {
+            cx.error(line, col,
+                     "a check box tests a character: " + std::string(member_spec->member) +
+                         " is a number");
+            return std::nullopt;
+        }
+        it.number = *f;
+        return it;
+    }
+    it.kind = Item::field;
+    if (tok[0] == '&') {
+        it.alt = true;
+        tok.remove_prefix(1);
+    }
+    auto f = resolve_field(tok, map, cx, line, col, member_out);
+    if (!f) return std::nullopt;
+    it.number = *f;
+    return it;
+}
+
+// The arguments of a keyword item, {keyword arg...}: its tokens (the keyword first) and where it
+// stands.
+struct KeywordItem {
+    const std::vector<std::string_view>& toks;
+    const MapState& map;
+    const Context& cx;
+    int line, col;
+    std::optional<Item> fail(std::string msg) const {
+        cx.error(line, col, std::move(msg));
+        return std::nullopt;
+    }
+};
+
+std::optional<Item> item_of_kind(Item::Kind kind, unsigned char ch = 0) {
+    Item it;
+    it.kind = kind;
+    it.ch = ch;
+    return it;
+}
+
+std::optional<Item> column_item(const KeywordItem& a) {
+    auto n = parse_number(a.toks[1]);
+    if (!n || *n < (a.map.form == 0 ? 0 : 1) || *n > 255) return a.fail("a column is 1-255");
+    Item it;
+    it.kind = Item::column;
+    it.number = *n;
+    return it;
+}
+
+std::optional<Item> repeat_item(const KeywordItem& a) {
+    auto c = parse_char(a.toks[1]);
+    auto n = parse_number(a.toks[2]);
+    if (!c) return a.fail("bad repeat character");
+    if (!n || *n < 1 || *n > max_repeat) return a.fail("a repeat emits 1-256 characters");
+    Item it;
+    it.kind = Item::repeat;
+    it.ch = *c;
+    it.number = *n;
+    return it;
+}
+
+std::optional<Item> code_item(const KeywordItem& a) {
+    auto c = code_command(a.toks[1]);
+    if (!c) {
+        return a.fail("no command sends code \"" + std::string(a.toks[1]) +
+                      "\" (A, B, E, F, G, I, J, L and M can be sent)");
+    }
+    return item_of_kind(Item::code, *c);
+}
+
+std::optional<Item> page_item(const KeywordItem& a) {
+    const std::string_view arg = a.toks[1];
+    auto c = arg.size() == 1 ? std::optional<unsigned char>(static_cast<unsigned char>(arg[0]))
+                             : parse_hex_byte(arg);
+    if (!c) return a.fail("bad page character");
+    Item it;
+    it.kind = Item::page;
+    it.number = *c;
+    return it;
+}
+
+std::optional<Item> formname_item(const KeywordItem& a) {
+    auto name = parse_name(a.toks[1]);
+    if (!name || name->size() > prt::max_name) {
+        return a.fail("bad form name (at most 89 characters, no '*')");
+    }
+    Item it;
+    it.kind = Item::formname;
+    it.text = *name;
+    return it;
+}
+
+std::optional<Item> pass_item(const KeywordItem& a) {
+    auto b = parse_hex_byte("x" + std::string(a.toks[1]));
+    if (!b || !prt::is_pass_through(*b)) return a.fail("only DE, E0 and F5-FE pass to the printer");
+    return item_of_kind(Item::pass, *b);
+}
+
+// The keywords of a stream line's items. An entry either parses its arguments or, with none,
+// stands for a command of its own kind (and command byte, for the printer codes).
+struct Keyword {
+    std::string_view name;
+    std::size_t args;
+    std::optional<Item> (*parse)(const KeywordItem&);
+    Item::Kind kind;
+    unsigned char ch;
+};
+
+constexpr Keyword keywords[] = {
+    {"col", 1, column_item, Item::column, 0},
+    {"rep", 2, repeat_item, Item::repeat, 0},
+    {"ul", 0, nullptr, Item::code, prt::cmd_underline_on},
+    {"/ul", 0, nullptr, Item::code, prt::cmd_underline_off},
+    {"bold", 0, nullptr, Item::code, prt::cmd_code_E},
+    {"/bold", 0, nullptr, Item::code, prt::cmd_code_F},
+    {"code", 1, code_item, Item::code, 0},
+    {"setup", 0, nullptr, Item::setup, 0},
+    {"endpage", 0, nullptr, Item::endpage, 0},
+    {"sol", 0, nullptr, Item::sol, 0},
+    {"eol", 0, nullptr, Item::eol, 0},
+    {"nop", 0, nullptr, Item::nop, 0},
+    {"page", 1, page_item, Item::page, 0},
+    {"formname", 1, formname_item, Item::formname, 0},
+    {"pass", 1, pass_item, Item::pass, 0},
+};
+
+// Every item of a stream line: {keyword args}, a dictionary word, ordinary bytes or a value item.
+std::optional<Item> parse_stream_item(std::string_view body, MapState& map, const Context& cx,
+                                      int line, int col) {
+    const auto toks = split_blanks(body);
+    if (toks.empty()) {
+        cx.error(line, col, "empty braces");
+        return std::nullopt;
+    }
+    const std::string_view k = toks[0];
+    Item it;
+    auto want = [&](std::size_t n) {
+        if (toks.size() != n) {
+            cx.error(line, col,
+                     "\"" + std::string(k) + "\" takes " + std::to_string(n - 1) +
+                         (n == 2 ? " argument" : " arguments"));
+            return false;
+        }
+        return true;
+    };
+    for (const Keyword& kw : keywords) {
+        if (k != kw.name) continue;
+        if (!want(kw.args + 1)) return std::nullopt;
+        if (kw.parse) return kw.parse(KeywordItem{toks, map, cx, line, col});
+        return item_of_kind(kw.kind, kw.ch);
+    }
+    if (k[0] == '~') {
+        if (!want(1)) return std::nullopt;
+        it.kind = Item::word;
+        const std::string w(k.substr(1));
+        int code = words().code_of(w);
+        if (code < 0) {
+            auto b = parse_hex_byte(w);
+            if (b && prt::classify(*b) == prt::ByteClass::word && words().of(*b).empty()) code = *b;
+        }
+        if (code < 0) {
+            cx.error(line, col, "\"" + w + "\" is not a word of the dictionary");
+            return std::nullopt;
+        }
+        it.ch = static_cast<unsigned char>(code);
+        return it;
+    }
+    if (parse_hex_byte(k)) {
+        it.kind = Item::bytes;
+        for (auto t : toks) {
+            auto b = parse_hex_byte(t);
+            if (!b || prt::classify(*b) != prt::ByteClass::ordinary) {
+                cx.error(line, col,
+                         "\"" + std::string(t) + "\" is not an ordinary byte (00-7E, B0-DB)");
+                return std::nullopt;
+            }
+            it.text.push_back(static_cast<char>(*b));
+        }
+        return it;
+    }
+    if (toks.size() != 1) {
+        cx.error(line, col, "unknown item \"" + std::string(body) + "\"");
+        return std::nullopt;
+    }
+    if (k[0] == '!' || k[0] == '?' || k[0] == '&' || k[0] == '#' || (k[0] >= 'a' && k[0] <= 'z')) {
+        auto v = parse_value_item(k, map, cx, line, col);
+        if (v && v->kind == Item::special) {
+            const int f = prt::special_value_form(v->text);
+            if (f != 0 && map.form != 0) map = MapState{f, false};
+        }
+        return v;
+    }
+    cx.error(line, col, "unknown item \"" + std::string(body) + "\"");
+    return std::nullopt;
+}
+
+// Splits a page row into text, slots ('~' runs) and code items ({bold}, {/bold}, {ul}, {/ul},
+// {code X}, which stand in the blank columns they are written in) and raw bytes ({xNN ...}).
+Row parse_row(std::string_view src, int line, const Context& cx) {
+    Row row;
+    row.line = line;
+    int col = 1;
+    std::size_t i = 0;
+    auto text_seg = [&]() -> Seg& {
+        if (row.segs.empty() || row.segs.back().kind != Seg::text ||
+            row.segs.back().col + row.segs.back().width != col) {
+            Seg s;
+            s.kind = Seg::text;
+            s.col = col;
+            s.src_col = static_cast<int>(i) + 2;
+            row.segs.push_back(std::move(s));
+        }
+        return row.segs.back();
+    };
+    while (i < src.size()) {
+        const char c = src[i];
+        const int src_col = static_cast<int>(i) + 2;  // after the '|'
+        if (c == '{' && i + 1 < src.size() && src[i + 1] == '{') {
+            Seg& s = text_seg();
+            s.chars.push_back('{');
+            ++s.width;
+            row.grid.push_back('{');
+            ++col;
+            i += 2;
+            continue;
+        }
+        if (c == '{') {
+            const std::size_t close = src.find('}', i);
+            if (close == std::string_view::npos) {
+                cx.error(line, src_col, "'{' without '}'");
+                return row;
+            }
+            const std::string_view body = src.substr(i + 1, close - i - 1);
+            const int span = static_cast<int>(close - i + 1);
+            const auto toks = split_blanks(body);
+            if (!toks.empty() && parse_hex_byte(toks[0])) {
+                Seg& s = text_seg();
+                for (auto t : toks) {
+                    auto b = parse_hex_byte(t);
+                    if (!b || prt::classify(*b) != prt::ByteClass::ordinary) {
+                        cx.error(
+                            line, src_col,
+                            "\"" + std::string(t) + "\" is not an ordinary byte (00-7E, B0-DB)");
+                        continue;
+                    }
+                    s.chars.push_back(static_cast<char>(*b));
+                    ++s.width;
+                    row.grid.push_back('.');
+                    ++col;
+                }
+            } else {
+                const bool code_item =
+                    toks.size() == 1 && (toks[0] == "bold" || toks[0] == "/bold" ||
+                                         toks[0] == "ul" || toks[0] == "/ul");
+                MapState none{};
+                auto it =
+                    code_item ? parse_stream_item(body, none, cx, line, src_col) : std::nullopt;
+                if (!code_item) {
+                    cx.error(line, src_col,
+                             "a page row places values in '~' slots; only {bold}, {/bold}, {ul}, "
+                             "{/ul} and {xNN} are written in it");
+                } else if (it) {
+                    Seg s;
+                    s.kind = Seg::code;
+                    s.col = col;
+                    s.item = *it;
+                    s.src_col = src_col;
+                    row.segs.push_back(std::move(s));
+                }
+                row.grid.append(static_cast<std::size_t>(span), ' ');
+                col += span;
+            }
+            i = close + 1;
+            continue;
+        }
+        if (c == '~') {
+            std::size_t j = i;
+            while (j < src.size() && src[j] == '~') ++j;
+            Seg s;
+            s.kind = Seg::slot;
+            s.col = col;
+            s.width = static_cast<int>(j - i);
+            s.src_col = src_col;
+            row.segs.push_back(std::move(s));
+            row.grid.append(j - i, ' ');
+            col += static_cast<int>(j - i);
+            ++row.slots;
+            i = j;
+            continue;
+        }
+        if (c < ' ' || c > '~') {
+            cx.error(line, src_col, "only plain characters in a row; write other bytes as {xNN}");
+            ++i;
+            continue;
+        }
+        Seg& s = text_seg();
+        s.chars.push_back(c);
+        ++s.width;
+        row.grid.push_back(c);
+        ++col;
+        ++i;
+    }
+    // Trailing blanks print nothing.
+    while (!row.grid.empty() && row.grid.back() == ' ') row.grid.pop_back();
+    for (auto& s : row.segs) {
+        if (s.kind != Seg::text) continue;
+        while (!s.chars.empty() && s.chars.back() == ' ') {
+            s.chars.pop_back();
+            --s.width;
+        }
+    }
+    // Every code a row switches on, it switches off again: a page leaves the printer as it
+    // found it.
+    {
+        bool bold = false, under = false;
+        for (const auto& sg : row.segs) {
+            if (sg.kind != Seg::code) continue;
+            if (sg.item.ch == prt::cmd_code_E) bold = true;
+            if (sg.item.ch == prt::cmd_code_F) bold = false;
+            if (sg.item.ch == prt::cmd_underline_on) under = true;
+            if (sg.item.ch == prt::cmd_underline_off) under = false;
+        }
+        if (bold) cx.error(line, 0, "the row leaves bold on");
+        if (under) cx.error(line, 0, "the row leaves underline on");
+    }
+    const int width = col - 1;
+    int last = 0;
+    for (const auto& s : row.segs) {
+        if (s.kind == Seg::code) continue;
+        if (s.width > 0) last = std::max(last, s.col + s.width - 1);
+    }
+    if (last > prt::print_columns) {
+        cx.error(line, 0,
+                 "the row is " + std::to_string(last) + " columns wide; a printed line holds " +
+                     std::to_string(prt::print_columns));
+    }
+    (void)width;
+    return row;
+}
+
+bool valid_laser_name(const std::string& n) {
+    if (n.empty() || n.size() > max_laser_name) return false;
+    for (char c : n) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Compiles the content of a stream line (after its '|' or ':').
+void stream_content(std::string_view src, int line, MapState& map, const Context& cx,
+                    std::vector<Op>& ops) {
+    std::string text;
+    auto flush = [&] {
+        if (!text.empty()) ops.push_back(Op::make_text(text));
+        text.clear();
+    };
+    std::size_t i = 0;
+    while (i < src.size()) {
+        const char c = src[i];
+        const int col = static_cast<int>(i) + 2;
+        if (c == '{' && i + 1 < src.size() && src[i + 1] == '{') {
+            text.push_back('{');
+            i += 2;
+            continue;
+        }
+        if (c == '{') {
+            const std::size_t close = src.find('}', i);
+            if (close == std::string_view::npos) {
+                cx.error(line, col, "'{' without '}'");
+                return;
+            }
+            auto it = parse_stream_item(src.substr(i + 1, close - i - 1), map, cx, line, col);
+            if (it) {
+                flush();
+                emit_item(ops, *it);
+            }
+            i = close + 1;
+            continue;
+        }
+        if (c < ' ' || c > '~') {
+            cx.error(line, col,
+                     "only plain characters in a stream line; write other bytes as {xNN}");
+            ++i;
+            continue;
+        }
+        text.push_back(c);
+        ++i;
+    }
+    flush();
+}
+
+}  // namespace
+
+void emit_item(std::vector<Op>& ops, const Item& it) {
+    switch (it.kind) {
+        case Item::field:
+            ops.push_back(Op::make_command(it.alt ? prt::cmd_field_alt : prt::cmd_field,
+                                           {static_cast<unsigned char>(it.number)}));
+            break;
+        case Item::check:
+            ops.push_back(Op::make_command(
+                prt::cmd_check, {static_cast<unsigned char>(it.number), it.spare, it.ch}));
+            break;
+        case Item::special:
+            ops.push_back(Op::make_named(prt::cmd_special, it.text));
+            break;
+        case Item::column:
+            ops.push_back(
+                Op::make_command(prt::cmd_column, {static_cast<unsigned char>(it.number)}));
+            break;
+        case Item::repeat:
+            ops.push_back(Op::make_command(prt::cmd_repeat,
+                                           {it.ch, static_cast<unsigned char>(it.number - 1)}));
+            break;
+        case Item::code:
+        case Item::pass:
+            ops.push_back(Op::make_command(it.ch));
+            break;
+        case Item::setup:
+            ops.push_back(Op::make_command(prt::cmd_setup));
+            break;
+        case Item::page:
+            ops.push_back(Op::make_command(prt::cmd_page, {static_cast<unsigned char>(it.number)}));
+            break;
+        case Item::endpage:
+            ops.push_back(Op::make_command(prt::cmd_page_end));
+            break;
+        case Item::formname:
+            ops.push_back(Op::make_named(prt::cmd_form_name, it.text));
+            break;
+        case Item::sol:
+            ops.push_back(Op::make_command(prt::cmd_line_start));
+            break;
+        case Item::eol:
+            ops.push_back(Op::make_command(prt::cmd_line_end));
+            break;
+        case Item::nop:
+            ops.push_back(Op::make_command(prt::cmd_nop));
+            break;
+        case Item::bytes:
+            ops.push_back(Op::make_text(it.text));
+            break;
+        case Item::word:
+            ops.push_back(Op::make_text(std::string(1, static_cast<char>(it.ch))));
+            break;
+    }
+}
+
+void parse_source(const CompileInput& in, Source& src, const Context& cx) {
+    std::vector<std::string_view> lines;
+    {
+        std::string_view all(in.text);
+        std::size_t start = 0;
+        while (start <= all.size()) {
+            std::size_t nl = all.find('\n', start);
+            if (nl == std::string_view::npos) nl = all.size();
+            lines.push_back(all.substr(start, nl - start));
+            start = nl + 1;
+        }
+    }
+    enum class Block { none, page, section } block = Block::none;
+    Page* page = nullptr;
+    Section* section = nullptr;
+    MapState stream_map{};
+    // The field map of the page rows: the form's own; a map line switches it for the rest of the
+    // page. After a page that switched it, the next page does not know which map is current (a
+    // draft page keeps the switched map, a data-only page goes back to the form's own) until a
+    // map line names one.
+    MapState page_map{};
+    bool switched = false;
+    std::vector<Item> pending_before;
+    auto close_page = [&](int line) {
+        if (!page) return;
+        for (const auto& r : page->rows) {
+            if (r.bound < r.slots) {
+                cx.error(r.line, 0,
+                         "the row has " + std::to_string(r.slots) + " '~' slots and " +
+                             std::to_string(r.bound) + " items bound to them");
+            }
+            for (const auto& b : r.before) {
+                if (prt::special_value_form(b.text) != 0) switched = true;
+            }
+        }
+        if (!pending_before.empty()) {
+            cx.error(line, 0, "a map line must be followed by a row");
+            pending_before.clear();
+        }
+    };
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const int line = static_cast<int>(li) + 1;
+        std::string_view raw = lines[li];
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        const std::string_view t = tools::trim_line(raw);
+        if (t.empty() || t[0] == '#') continue;
+        if (block == Block::page && raw[0] == '|') {
+            Row row = parse_row(raw.substr(1), line, cx);
+            row.before = std::move(pending_before);
+            pending_before.clear();
+            for (const auto& b : row.before)
+                page_map = MapState{prt::special_value_form(b.text), false};
+            row.map = page_map;
+            page->rows.push_back(std::move(row));
+            if (static_cast<int>(page->rows.size()) == max_rows + 1) {
+                cx.error(line, 0,
+                         "page " + std::string(1, static_cast<char>(page->number)) +
+                             " has more than " + std::to_string(max_rows) +
+                             " rows; a printed page holds " + std::to_string(max_rows));
+            }
+            continue;
+        }
+        if (block == Block::page && t[0] == '>') {
+            if (page->rows.empty()) {
+                cx.error(line, 1, "a '>' line binds the slots of the row above it");
+                continue;
+            }
+            Row& row = page->rows.back();
+            MapState map = row.map;
+            const std::string_view body = t.substr(1);
+            std::size_t pos = 0;
+            for (auto tok : split_blanks(body)) {
+                pos = static_cast<std::size_t>(tok.data() - raw.data());
+                const int col = static_cast<int>(pos) + 1;
+                Seg* slot = nullptr;
+                int seen = 0;
+                for (auto& s : row.segs) {
+                    if (s.kind != Seg::slot) continue;
+                    if (seen++ == row.bound) {
+                        slot = &s;
+                        break;
+                    }
+                }
+                if (!slot) {
+                    cx.error(line, col, "more items than the row has '~' slots");
+                    break;
+                }
+                const FieldSpec* member_spec = nullptr;
+                auto it = parse_value_item(tok, map, cx, line, col, &member_spec);
+                ++row.bound;
+                if (!it) continue;
+                if (it->kind == Item::special && prt::special_value_form(it->text) != 0) {
+                    cx.error(line, col,
+                             "a schedule's map is switched by a map line, not in a slot");
+                    continue;
+                }
+                if (member_spec && member_spec->store == Store::text &&
+                    slot->width < static_cast<int>(member_spec->size) - 1) {
+                    cx.error(line, col,
+                             std::string(member_spec->member) + " prints up to " +
+                                 std::to_string(member_spec->size - 1) +
+                                 " characters; its slot holds " + std::to_string(slot->width));
+                }
+                if (member_spec && member_spec->store == Store::i32 &&
+                    slot->width < amount_columns) {
+                    cx.error(line, col,
+                             std::string(member_spec->member) + " prints an amount in " +
+                                 std::to_string(amount_columns) + " columns; its slot holds " +
+                                 std::to_string(slot->width));
+                }
+                slot->item = *it;
+                slot->member_spec = member_spec;
+            }
+            continue;
+        }
+        if (block == Block::section && (raw[0] == '|' || raw[0] == ':')) {
+            stream_content(raw.substr(1), line, stream_map, cx, section->ops);
+            if (raw[0] == '|') section->ops.push_back(Op::make_command(prt::cmd_line_end));
+            continue;
+        }
+        const auto toks = split_blanks(t);
+        const std::string_view kw = toks[0];
+        if (kw == "end") {
+            if (block == Block::none) {
+                cx.error(line, 1, "\"end\" without a page or section");
+            }
+            if (block == Block::page) close_page(line);
+            block = Block::none;
+            page = nullptr;
+            section = nullptr;
+            continue;
+        }
+        if (block == Block::page && kw == "map") {
+            if (toks.size() != 2 || prt::special_value_form(toks[1]) == 0) {
+                cx.error(line, 1, "a map line names SCHA, SCHB or SCHC");
+                continue;
+            }
+            Item it;
+            it.kind = Item::special;
+            it.text = std::string(toks[1]);
+            pending_before.push_back(it);
+            continue;
+        }
+        if (block != Block::none) {
+            cx.error(line, 1,
+                     block == Block::page ? "a page holds rows ('|'), bindings ('>') and map lines"
+                                          : "a section holds stream lines ('|' or ':')");
+            continue;
+        }
+        if (kw == "file") {
+            if (toks.size() != 2 || !valid_dos_name(std::string(toks[1]), 8)) {
+                cx.error(line, 1, "\"file\" names the output as a DOS name, e.g. NJ-1040.P91");
+                continue;
+            }
+            src.file = std::string(toks[1]);
+            src.file_line = line;
+        } else if (kw == "form") {
+            auto n = toks.size() == 2 ? parse_number(toks[1]) : std::nullopt;
+            if (!n || *n > 10) {
+                cx.error(line, 1, "\"form\" takes a form type 0-10");
+                continue;
+            }
+            src.form = *n;
+            src.form_line = line;
+        } else if (kw == "sections") {
+            src.layout_sections.clear();
+            for (std::size_t k = 1; k < toks.size(); ++k) {
+                if (toks[k] == "1" || toks[k] == "2") {
+                    const auto d = static_cast<unsigned char>(toks[k][0]);
+                    if (std::find(src.layout_sections.begin(), src.layout_sections.end(), d) !=
+                        src.layout_sections.end()) {
+                        cx.error(line, 1, "section " + std::string(toks[k]) + " named twice");
+                    }
+                    src.layout_sections.push_back(d);
+                } else {
+                    cx.error(line, 1, "pages make section 1 (draft) and 2 (data only)");
+                }
+            }
+            std::sort(src.layout_sections.begin(), src.layout_sections.end());
+        } else if (kw == "graphic") {
+            if (toks.size() != 2 || !valid_dos_name(std::string(toks[1]), 8)) {
+                cx.error(line, 1, "\"graphic\" names the graphic file as a DOS name");
+                continue;
+            }
+            src.graphic = std::string(toks[1]);
+            src.graphic_line = line;
+        } else if (kw == "page") {
+            if (src.form < 0) {
+                cx.error(line, 1, "\"form\" must come before the first page");
+                src.form = 0;
+            }
+            Page p;
+            p.line = line;
+            if (toks.size() < 2 || toks[1].size() != 1 || toks[1][0] < '1' || toks[1][0] > '9') {
+                cx.error(line, 1, "a page is numbered 1-9");
+            } else {
+                p.number = static_cast<unsigned char>(toks[1][0]);
+            }
+            if (toks.size() == 4 && toks[2] == "laser") {
+                p.laser = std::string(toks[3]);
+                if (!valid_laser_name(p.laser)) {
+                    cx.error(line, 1, "a laser form name is a DOS base name of 1-8 characters");
+                }
+            } else if (toks.size() != 2) {
+                cx.error(line, 1, "a page line is: page N [laser NAME]");
+            }
+            src.pages.push_back(std::move(p));
+            page = &src.pages.back();
+            page_map = MapState{src.form, switched};
+            block = Block::page;
+        } else if (kw == "section") {
+            if (src.form < 0) {
+                cx.error(line, 1, "\"form\" must come before the first section");
+                src.form = 0;
+            }
+            if (toks.size() != 2 || toks[1].empty()) {
+                cx.error(line, 1, "a section line is: section D");
+                continue;
+            }
+            std::optional<unsigned char> d;
+            if (toks[1] == "lead") {
+                d = std::nullopt;
+            } else if (toks[1].size() == 1) {
+                d = static_cast<unsigned char>(toks[1][0]);
+            } else if (auto b = parse_hex_byte(toks[1])) {
+                d = *b;
+            } else {
+                cx.error(line, 1, "a section is named by one character, xNN or lead");
+                continue;
+            }
+            if (!d && !src.streams.empty()) {
+                cx.error(line, 1, "the lead section must come first");
+            }
+            Section s;
+            s.digit = d;
+            src.streams.push_back(std::move(s));
+            section = &src.streams.back();
+            stream_map = MapState{src.form, false};
+            block = Block::section;
+        } else {
+            cx.error(line, 1, "unknown line \"" + std::string(kw) + "\"");
+        }
+    }
+    if (block == Block::page) close_page(static_cast<int>(lines.size()));
+    if (block != Block::none) cx.error(static_cast<int>(lines.size()), 0, "missing \"end\"");
+}
+
+}  // namespace nj::printtool::parse
