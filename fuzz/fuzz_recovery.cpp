@@ -38,13 +38,11 @@ void start() {
     g_drives->write("C/NJ91/KEEP.NJ1", kReturn);
 }
 
-// Removes what an input left: the recovery files, kept or not, and the restored return's work.
+// Removes what an input left: the restored return's work file, and everything in the work
+// directory (the recovery file, kept or not).
 void clean_up() {
-    for (const char* name :
-         {"C:\\WORK\\TEMP!1.RCV", "C:\\WORK\\TEMP!.RCV", "C:\\WORK\\KEPT1.RCV"}) {
-        nj::plat::dos_unlink(name);
-    }
     nj::temp_discard();
+    g_drives->fs().clear_below(nj::testing::MemDrives::root + "C/WORK");
     int key = 0;
     while (nj::plat::headless_pop(&key)) {
     }  // answers the offer did not ask for

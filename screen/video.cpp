@@ -119,14 +119,20 @@ void savescreen(int top, int left, int bottom, int right, unsigned char* buf) {
     for (int r = top; r <= bottom; ++r, buf += width) {
         int first = 0, last = 0;
         page_span(r, left, right, &first, &last);
-        for (size_t k = 0; k < width; k += 2) {  // off the page a cell reads as a blank
+        // Off the page a cell reads as a blank.
+        const size_t on_from = first > last ? width : 2 * static_cast<size_t>(first - left);
+        const size_t on_to = first > last ? width : 2 * static_cast<size_t>(last - left + 1);
+        for (size_t k = 0; k < on_from; k += 2) {
+            buf[k] = ' ';
+            buf[k + 1] = 0x07;
+        }
+        for (size_t k = on_to; k < width; k += 2) {
             buf[k] = ' ';
             buf[k + 1] = 0x07;
         }
         if (first > last) continue;
-        std::memcpy(buf + 2 * static_cast<size_t>(first - left),
-                    &s.mem[2 * plat::ScreenBuf::cell_index(r, first)],
-                    2 * static_cast<size_t>(last - first + 1));
+        std::memcpy(buf + on_from, &s.mem[2 * plat::ScreenBuf::cell_index(r, first)],
+                    on_to - on_from);
     }
 }
 
