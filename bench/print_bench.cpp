@@ -21,6 +21,7 @@
 #include "platform/datafiles.h"
 #include "platform/dos.h"
 #include "platform/embedded.h"
+#include "platform/faultfs.h"
 #include "platform/headless.h"
 #include "print/interp.h"
 #include "print/output.h"
@@ -157,7 +158,11 @@ void print_copies(benchmark::State& state, char mode) {
     set_up_runs(mode, copies / runs);
     int pages = 0;
     std::uintmax_t bytes = 0;
+    plat::FaultFs counting;
+    plat::set_fileops(&counting);
+    int64_t iterations = 0;
     for (auto _ : state) {
+        ++iterations;
         pages = 0;
         bytes = 0;
         for (int run = 0; run < runs; ++run) {
@@ -173,6 +178,15 @@ void print_copies(benchmark::State& state, char mode) {
             state.ResumeTiming();
         }
     }
+    plat::set_fileops(nullptr);
+    // The print files opened for the copies and the calls that read them and write the output.
+    const auto per = [&](plat::FsOp op) {
+        return benchmark::Counter(static_cast<double>(counting.calls(op)) /
+                                  static_cast<double>(iterations));
+    };
+    state.counters["opens"] = per(plat::FsOp::Open);
+    state.counters["reads"] = per(plat::FsOp::Read);
+    state.counters["writes"] = per(plat::FsOp::Write);
     state.counters["pages"] = pages;
     state.counters["bytes"] = static_cast<double>(bytes);
     state.counters["time_per_page"] = benchmark::Counter(

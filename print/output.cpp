@@ -52,10 +52,7 @@ void ready_prt() {
     if (pr_opt10 == 'Y') {
         printer = PrintOutput::none;
         if (!build_fname(print_file, d_returns, cfile, ".LDT")) return;
-        // The pages go to the disk in large blocks: a long run is many megabytes.
-        if (printer_disk.open(print_file, "wb", plat::Stream::kWholeFileBuffer)) {
-            printer = PrintOutput::disk;
-        }
+        if (printer_disk.open(print_file, "wb")) printer = PrintOutput::disk;
         return;
     }
     std::strcpy(print_file, "PRN");
@@ -111,6 +108,8 @@ void newline() {
 void writeout(const char* s) {
     if (printer == PrintOutput::disk) {
         printer_disk.write(s, std::strlen(s));  // the bytes write_out would give one by one
+    } else if (printer == PrintOutput::port) {
+        plat::printer_write(port(), reinterpret_cast<const uint8_t*>(s), std::strlen(s));
     } else {
         for (; *s; ++s) write_out(static_cast<unsigned char>(*s));
     }
