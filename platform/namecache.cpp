@@ -86,15 +86,18 @@ int fill(Slot& s, const std::string& dir, const HostStat* dir_stat) {
     // and so later than the status of a settled directory.
     const int64_t started = now_ns();
     std::vector<std::string> names;
-    int r = fileops().list_dir(dir, &names);
+    std::vector<EntryKind> kinds;
+    int r = fileops().list_dir_kinds(dir, &names, &kinds);
     if (r < 0) return r;
     ++c.reads;
     s.entries.reserve(names.size());
-    for (const std::string& n : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& n = names[i];
         DosEntry e{};
         if (!host_dos_name(n.data(), n.size(), e.dos)) continue;
         std::memcpy(e.host, n.data(), n.size());
         e.count = 1;
+        e.kind = i < kinds.size() ? kinds[i] : EntryKind::Unknown;
         s.entries.push_back(e);
     }
     std::sort(s.entries.begin(), s.entries.end(), [](const DosEntry& a, const DosEntry& b) {
@@ -192,7 +195,7 @@ int dir_entries(const std::string& dir, const HostStat* dir_stat, std::span<cons
 }
 
 int dir_match(const std::string& dir, const std::string& dos_name, const HostStat* dir_stat,
-              std::string* host_name) {
+              std::string* host_name, EntryKind* kind) {
     Slot* s = nullptr;
     int r = lookup(dir, dir_stat, &s);
     if (r < 0) return r;
@@ -201,6 +204,7 @@ int dir_match(const std::string& dir, const std::string& dos_name, const HostSta
         [](const DosEntry& e, const std::string& n) { return std::strcmp(e.dos, n.c_str()) < 0; });
     if (it == s->entries.end() || dos_name != it->dos) return 0;
     *host_name = it->host;
+    if (kind != nullptr) *kind = it->kind;
     return it->count;
 }
 

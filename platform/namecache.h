@@ -21,9 +21,10 @@
 namespace nj::plat {
 
 struct DosEntry {
-    char dos[13];   // the DOS name, upper case: "SMITH.NJ1"
-    char host[13];  // its host spelling (the first in byte order when several differ in case)
-    uint8_t count;  // host names seen under this DOS name: 1, or 2 for several
+    char dos[13];    // the DOS name, upper case: "SMITH.NJ1"
+    char host[13];   // its host spelling (the first in byte order when several differ in case)
+    uint8_t count;   // host names seen under this DOS name: 1, or 2 for several
+    EntryKind kind;  // what the listing said the entry is (Unknown when it did not say)
 };
 
 // The entries of host directory `dir`, sorted by DOS name, or -errno (-ENOENT when it is missing,
@@ -32,9 +33,11 @@ struct DosEntry {
 int dir_entries(const std::string& dir, const HostStat* dir_stat, std::span<const DosEntry>* out);
 
 // Looks up an upper-case 8.3 name in host directory `dir`: the number of host names seen under it
-// (0, 1, or 2 for several), with the host spelling of a match in `host_name`, or -errno.
+// (0, 1, or 2 for several), with the host spelling of a match in `host_name` and, when `kind` is
+// given, what the listing said it is, or -errno. The kind is as current as the names: the entry
+// cannot become something else without a change of the directory's status.
 int dir_match(const std::string& dir, const std::string& dos_name, const HostStat* dir_stat,
-              std::string* host_name);
+              std::string* host_name, EntryKind* kind = nullptr);
 
 // This program changed the names in `dir` (created, renamed or deleted an entry): the directory
 // is read again at its next lookup.

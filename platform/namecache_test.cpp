@@ -185,6 +185,35 @@ TEST_F(NameCacheTest, AChangedDirectorySettlesAfterTheStepOfItsTimeStamps) {
     EXPECT_EQ(dos_exists("C:\\RETURNS\\NEW.NJ1"), 0);
 }
 
+// The listing's word on what an entry is spares a status call of a plain file or a directory;
+// a symbolic link is never taken for what it points to (a dangling one does not exist).
+TEST_F(NameCacheTest, KnowsPlainFilesAndDirectoriesFromTheListing) {
+    other_process("mkdir Sub && ln -s smith.nj1 link.nj1 && ln -s gone.nj1 dangle.nj1");
+    struct Case {
+        const char* dos;
+        EntryKind kind;
+        int exists;
+    };
+    const Case cases[] = {
+        {"SMITH.NJ1", EntryKind::File, 1},
+        {"SUB", EntryKind::Dir, 1},
+        {"LINK.NJ1", EntryKind::Unknown, 1},
+        {"DANGLE.NJ1", EntryKind::Unknown, 0},
+    };
+    const std::string dir = td.host("C/Returns").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dos);
+        std::string host;
+        EntryKind kind = EntryKind::Unknown;
+        ASSERT_EQ(dir_match(dir, c.dos, nullptr, &host, &kind), 1);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(dos_exists((std::string("C:\\RETURNS\\") + c.dos).c_str()), c.exists);
+    }
+    DosFileInfo info;
+    ASSERT_EQ(dos_stat("C:\\RETURNS\\SUB", &info), 0);
+    EXPECT_NE(info.attrib & kAttrDirectory, 0);
+}
+
 // Our own creations, renames and deletions are seen at once, in a directory that has settled.
 TEST_F(NameCacheTest, OwnChangesAreSeenAtOnce) {
     ASSERT_EQ(listed(), (std::vector<std::string>{"JONES.NJ1", "SMITH.NJ1"}));
