@@ -10,7 +10,7 @@ CMAKE_GEN  := -G Ninja
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all deps build run test test-asan bench fuzz fuzz-long format format-check clean install package
+.PHONY: all deps build run test test-asan bench fuzz fuzz-long fuzz-figures format format-check clean install package
 
 all: build
 
@@ -55,6 +55,16 @@ fuzz-long: deps
 	  -DNJ91_FUZZ=ON -DNJ91_TESTS=OFF -DNJ91_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# Every target alone on one core for FUZZ_SECONDS from a fresh copy of its seeds, FUZZ_PARALLEL
+# targets at once (6 unless told): a Markdown table of each target's executions a second and in
+# all, coverage and crashes (docs/fuzzing.md); runs and logs in $(FUZZ_BUILD)/fuzz/figures.
+FUZZ_PARALLEL ?= 6
+fuzz-figures: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DNJ91_FUZZ=ON -DNJ91_TESTS=OFF -DNJ91_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	scripts/fuzz_figures.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 
 # Installs into $(DESTDIR)$(PREFIX): bin/nj91, share/man/man1/nj91.1, share/doc/nj91/.
 install: build

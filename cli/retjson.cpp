@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "cli/session.h"
@@ -356,9 +357,23 @@ std::string field_name(int t, int f) {
 }
 
 int find_field(int t, const std::string& name) {
-    const int n = static_cast<int>(field_map(t).size());
-    for (int f = 0; f < n; ++f) {
-        if (field_name(t, f) == name) return f;
+    // A name begins with its member, which holds neither '[' nor '@': only the fields of that
+    // member, and of that element when the name gives one, can bear it, so the names of no
+    // others are made.
+    const std::size_t member_end = std::min(name.find_first_of("[@"), name.size());
+    const std::string_view member(name.data(), member_end);
+    int element = -1;
+    if (member_end < name.size() && name[member_end] == '[') {
+        element = 0;
+        for (std::size_t k = member_end + 1; k < name.size() && name[k] != ']'; ++k) {
+            if (name[k] < '0' || name[k] > '9' || element > 1000) return -1;
+            element = element * 10 + (name[k] - '0');
+        }
+    }
+    const auto map = field_map(t);
+    for (std::size_t f = 0; f < map.size(); ++f) {
+        if (map[f].element != element || member != map[f].member) continue;
+        if (field_name(t, static_cast<int>(f)) == name) return static_cast<int>(f);
     }
     return -1;
 }

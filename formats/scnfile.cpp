@@ -256,76 +256,99 @@ PageTables page_tables(const Screen& screen) {
     return pt;
 }
 
-std::optional<Screen> parse_screen(std::span<const unsigned char> data, const Limits& limits,
-                                   ParseError& err, std::size_t* used) {
-    Screen screen;
-    screen.end_marker = false;
+namespace {
+
+bool failed(ParseError& err, std::size_t offset, std::string message) {
+    fail(err, offset, std::move(message));
+    return false;
+}
+
+// Reads one screen stream under every rule of parse_screen. Its pages and items go to *keep when
+// it is given; without it the stream is only checked (one text and one label at a time, nothing
+// built). `labels` receives the bytes its labels take (each with its NUL).
+bool scan_screen(std::span<const unsigned char> data, const Limits& limits, ParseError& err,
+                 std::size_t* used, Screen* keep, std::size_t* labels) {
+    if (keep) keep->end_marker = false;
     Reader in(data);
     int fields = 0, texts = 0;
     std::size_t text_bytes = 0, label_bytes = 0;
     bool first_text_of_page = true;
+    bool any_page = false;
+    Text t;
+    std::string label;
     while (!in.at_end()) {
         const std::size_t start = in.pos();
         const unsigned char lead = in.peek();
         if (lead == end_marker) {
             unsigned char skip = 0;
             in.get(skip);
-            screen.end_marker = true;
+            if (keep) keep->end_marker = true;
             break;
         }
         if (lead == page_marker) {
             unsigned char marker = 0, number = 0;
             in.get(marker);
-            if (!in.get(number)) return fail(err, start, "page marker without its page number");
+            if (!in.get(number)) return failed(err, start, "page marker without its page number");
             if (number > max_page)
-                return fail(err, start, "page number " + std::to_string(number) + " is not 0-25");
-            screen.pages.push_back(Page{number, {}});
-            screen.pages.back().items.reserve(32);  // a page of a form holds a few dozen items
+                return failed(err, start, "page number " + std::to_string(number) + " is not 0-25");
+            if (keep) keep->pages.push_back(Page{number, {}});
+            any_page = true;
             first_text_of_page = true;
             continue;
         }
-        if (screen.pages.empty())
-            return fail(err, start, "the screen does not begin with a page marker");
+        if (!any_page) return failed(err, start, "the screen does not begin with a page marker");
         unsigned char row = 0, col = 0, type = 0;
         if (!in.get(row) || !in.get(col) || !in.get(type))
-            return fail(err, start, "the data ends inside an item");
+            return failed(err, start, "the data ends inside an item");
         const int kind = type & 0x0F;
-        Page& page = screen.pages.back();
         if (kind == kind_text || kind == kind_choice) {
-            Text t{row, col, type, {}};
-            if (!in.get_until_end(t.bytes)) return fail(err, start, "text without its 0xFF end");
+            t.row = row;
+            t.col = col;
+            t.type = type;
+            t.bytes.clear();
+            if (!in.get_until_end(t.bytes)) return failed(err, start, "text without its 0xFF end");
             if (std::string why = text_problem(t, first_text_of_page); !why.empty())
-                return fail(err, start, why);
+                return failed(err, start, why);
             first_text_of_page = false;
             ++texts;
             text_bytes += t.bytes.size() + 1;
-            page.items.emplace_back(std::move(t));
+            if (keep) keep->pages.back().items.emplace_back(std::move(t));
         } else {
             Field f{row, col, type, 0, std::nullopt, std::nullopt};
             unsigned char b = 0;
             if (!in.get(f.length) || !in.get(b))
-                return fail(err, start, "the data ends inside a field");
+                return failed(err, start, "the data ends inside a field");
             if (b != item_end) {
                 f.supform = b;
-                if (!in.get(b)) return fail(err, start, "the data ends inside a field");
+                if (!in.get(b)) return failed(err, start, "the data ends inside a field");
                 if (b != item_end) {
-                    std::string label(1, static_cast<char>(b));
+                    label.assign(1, static_cast<char>(b));
                     if (!in.get_until_end(label))
-                        return fail(err, start, "field label without its 0xFF end");
+                        return failed(err, start, "field label without its 0xFF end");
                     f.label = std::move(label);
                 }
             }
-            if (std::string why = field_problem(f); !why.empty()) return fail(err, start, why);
+            if (std::string why = field_problem(f); !why.empty()) return failed(err, start, why);
             ++fields;
             if (f.label) label_bytes += f.label->size() + 1;
-            page.items.emplace_back(std::move(f));
+            if (keep) keep->pages.back().items.emplace_back(std::move(f));
         }
         if (std::string why = totals_problem(fields, texts, text_bytes, label_bytes, limits);
             !why.empty())
-            return fail(err, start, why);
+            return failed(err, start, why);
     }
-    if (screen.pages.empty()) return fail(err, in.pos(), "the screen holds no page");
+    if (!any_page) return failed(err, in.pos(), "the screen holds no page");
     if (used) *used = in.pos();
+    if (labels) *labels = label_bytes;
+    return true;
+}
+
+}  // namespace
+
+std::optional<Screen> parse_screen(std::span<const unsigned char> data, const Limits& limits,
+                                   ParseError& err, std::size_t* used) {
+    Screen screen;
+    if (!scan_screen(data, limits, err, used, &screen, nullptr)) return std::nullopt;
     return screen;
 }
 
@@ -531,11 +554,10 @@ std::optional<FormIndex> parse_index(std::span<const unsigned char> data, ParseE
 
 namespace {
 
-// Reads the index and every stream it names, handing each screen to `take(k, screen)` as soon as
-// it is read; the index, or nothing when a stream is damaged.
-template <class Take>
+// Reads the index and every stream it names, each screen into file->screens when `file` is given
+// (else each is only checked); the index, or nothing when a stream is damaged.
 std::optional<FormIndex> read_form_streams(std::span<const unsigned char> data, ParseError& err,
-                                           std::size_t claimed_labels, Take take) {
+                                           std::size_t claimed_labels, FormFile* file) {
     auto idx = parse_index(data, err);
     if (!idx) return std::nullopt;
     std::size_t labels = claimed_labels;
@@ -552,13 +574,15 @@ std::optional<FormIndex> read_form_streams(std::span<const unsigned char> data, 
         const auto at = static_cast<std::size_t>(off);
         Limits limits{form_text_room, labels > label_pool ? 0 : label_pool - labels};
         ParseError inner;
-        auto screen = parse_screen(data.subspan(at), limits, inner);
-        if (!screen) {
+        Screen screen;
+        std::size_t screen_labels = 0;
+        if (!scan_screen(data.subspan(at), limits, inner, nullptr, file ? &screen : nullptr,
+                         &screen_labels)) {
             err = {at + inner.offset, "form " + std::to_string(k) + ": " + inner.message};
             return std::nullopt;
         }
-        labels += screen->label_bytes();
-        take(k, std::move(*screen));
+        labels += screen_labels;
+        if (file) file->screens[static_cast<std::size_t>(k)] = std::move(screen);
     }
     return idx;
 }
@@ -568,9 +592,7 @@ std::optional<FormIndex> read_form_streams(std::span<const unsigned char> data, 
 std::optional<FormFile> parse_form_file(std::span<const unsigned char> data, ParseError& err,
                                         std::size_t claimed_labels) {
     FormFile file;
-    const auto idx = read_form_streams(data, err, claimed_labels, [&file](int k, Screen&& s) {
-        file.screens[static_cast<std::size_t>(k)] = std::move(s);
-    });
+    const auto idx = read_form_streams(data, err, claimed_labels, &file);
     if (!idx) return std::nullopt;
     file.index = *idx;
     return file;
@@ -578,7 +600,7 @@ std::optional<FormFile> parse_form_file(std::span<const unsigned char> data, Par
 
 std::optional<FormIndex> check_form_file(std::span<const unsigned char> data, ParseError& err,
                                          std::size_t claimed_labels) {
-    return read_form_streams(data, err, claimed_labels, [](int, Screen&&) {});
+    return read_form_streams(data, err, claimed_labels, nullptr);
 }
 
 std::vector<unsigned char> write_form_file(

@@ -57,5 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         time_str(dirlist::dir[e].utime, dirlist::taxdir[row] + 35);
     }
     check_rows();
+    // The files go with the input, so that each input frees what it took and the fuzzer's leak
+    // check does not run it twice.
+    drives.fs().clear_below("/mem/C/LIST");
     return 0;
 }

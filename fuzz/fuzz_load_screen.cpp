@@ -95,12 +95,16 @@ void queue_typing(int fields) {
     }
 }
 
-// Runs `command` until the typed keys run out.
+// Runs `command` until the typed keys run out. Keys it left (a window that did not open reads
+// none) are dropped, so that neither the next command nor the next input meets them.
 template <typename F>
 void until_dry(F command) {
     try {
         command();
     } catch (const nj::plat::HeadlessDry&) {
+    }
+    int key = 0;
+    while (nj::plat::headless_pop(&key)) {
     }
 }
 

@@ -92,10 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clearline();
     printer = PrintOutput::port;
 
+    // The input as the file: asked once for every byte, and not the code under test, so it
+    // counts for no coverage of its own.
     class Reader : public PrintReader {
       public:
         Reader(const uint8_t* d, size_t n) : d_(d), n_(n) {}
-        int next() override {
+        __attribute__((no_sanitize("coverage"))) int next() override {
             if (held_ >= 0) {
                 const int b = held_;
                 held_ = -1;
@@ -103,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             return i_ < n_ ? d_[i_++] : -1;
         }
-        void unread(int b) override { held_ = b; }
+        __attribute__((no_sanitize("coverage"))) void unread(int b) override { held_ = b; }
 
       private:
         const uint8_t* d_;

@@ -42,6 +42,15 @@ inline MemDrives& start_program() {
     return *drives;
 }
 
+// The work directory C:\WORK, apart from the program's files: the temporary work file and the
+// recovery files come and go there each input, and each such change makes the file services read
+// the directory's names again, which in C:\NJ91 are all the program's data files.
+inline void work_apart(MemDrives& drives) {
+    drives.fs().make_dirs(MemDrives::root + "C/WORK");
+    set_text(d_work, 25, "C:\\WORK");
+    if (!build_fname(tempname, d_work, "TEMP!", formext)) std::abort();
+}
+
 // A new return in memory: the temporary work file made afresh (kind as opentempfl takes it), an
 // NJ-1040 with no values in entry 0, its screens current, the return named FUZZ.
 inline void new_resident_return(char kind) {

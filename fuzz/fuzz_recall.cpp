@@ -33,6 +33,7 @@ nj::testing::MemDrives* g_drives = nullptr;
 
 void start() {
     g_drives = &nj::fuzz::start_program();
+    nj::fuzz::work_apart(*g_drives);
 }
 
 // The active-form table of a loaded return: each type's copies chained in order to a last copy

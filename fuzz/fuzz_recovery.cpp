@@ -33,18 +33,26 @@ const std::string kReturn = std::string("\x29\x00H", 3) + "12/22/9110:30" + std:
 
 void start() {
     g_drives = &nj::fuzz::start_program();
+    nj::fuzz::work_apart(*g_drives);
     nj::plat::headless_on_dry(nullptr);  // keys that run out end the offer by an exception
     g_drives->write("C/NJ91/KEEP.NJ1", kReturn);
+}
+
+// Removes what an input left: the restored return's work file, and everything in the work
+// directory (the recovery file, kept or not).
+void clean_up() {
+    nj::temp_discard();
+    g_drives->fs().clear_below(nj::testing::MemDrives::root + "C/WORK");
+    int key = 0;
+    while (nj::plat::headless_pop(&key)) {
+    }  // answers the offer did not ask for
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_drives == nullptr) start();
-    for (const char* name : {"C:\\NJ91\\TEMP!.RCV", "C:\\NJ91\\KEPT1.RCV"}) {
-        nj::plat::dos_unlink(name);  // what an earlier input left
-    }
-    g_drives->write("C/NJ91/TEMP!1.RCV", std::string(reinterpret_cast<const char*>(data), size));
+    g_drives->write("C/WORK/TEMP!1.RCV", std::string(reinterpret_cast<const char*>(data), size));
     nj::temp_discard();
     nj::actforms[0].aform = 0;
     nj::ctr5 = 0;
@@ -60,5 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (restored && (!nj::return_in_memory() || nj::saved != 0)) std::abort();
     if (!restored && nj::return_in_memory()) std::abort();
     if (g_drives->read("C/NJ91/KEEP.NJ1") != kReturn) std::abort();
+    // Each input frees what it took, so that the fuzzer's leak check does not run it twice.
+    clean_up();
     return 0;
 }

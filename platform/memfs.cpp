@@ -8,11 +8,14 @@ namespace nj::plat {
 
 namespace {
 
-// "/a/b/" and "/a/b" are one path; "/" stays "/".
+// "/a/b/" and "/a/b" are one path; "/" stays "/". A view of `path`, which must outlive it.
+std::string_view normal_view(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    return path;
+}
+
 std::string normal(const std::string& path) {
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    return p;
+    return std::string(normal_view(path));
 }
 
 }  // namespace
@@ -22,7 +25,7 @@ MemFs::MemFs() {
     root->dir = true;
     root->mode = 0755;
     root->ino = next_ino_++;
-    nodes_["/"] = root;
+    put_node("/", root);
 }
 
 MemFs::~MemFs() = default;
@@ -34,8 +37,23 @@ std::string MemFs::parent_of(const std::string& path) {
 }
 
 std::shared_ptr<MemFs::Node> MemFs::find(const std::string& path) const {
-    const auto it = nodes_.find(normal(path));
-    return it == nodes_.end() ? nullptr : it->second;
+    const auto it = index_.find(normal_view(path));
+    return it == index_.end() ? nullptr : it->second;
+}
+
+const MemFs::Node* MemFs::peek(std::string_view path) const {
+    const auto it = index_.find(normal_view(path));
+    return it == index_.end() ? nullptr : it->second.get();
+}
+
+void MemFs::put_node(const std::string& path, std::shared_ptr<Node> n) {
+    index_[path] = n;
+    nodes_[path] = std::move(n);
+}
+
+MemFs::Nodes::iterator MemFs::drop_node(Nodes::iterator it) {
+    index_.erase(it->first);
+    return nodes_.erase(it);
 }
 
 void MemFs::touch(Node& n) {
@@ -43,7 +61,8 @@ void MemFs::touch(Node& n) {
 }
 
 void MemFs::touch_parent(const std::string& path) {
-    if (auto p = find(parent_of(path))) touch(*p);
+    const auto it = index_.find(parent_of(path));
+    if (it != index_.end()) touch(*it->second);
 }
 
 void MemFs::fill(const Node& n, HostStat* st) const {
@@ -85,7 +104,7 @@ void MemFs::put(const std::string& path, const std::string& bytes) {
 }
 
 bool MemFs::get(const std::string& path, std::string* bytes) const {
-    const auto n = find(path);
+    const Node* n = peek(path);
     if (!n || n->dir) return false;
     *bytes = n->data;
     return true;
@@ -95,7 +114,7 @@ void MemFs::clear_below(const std::string& path) {
     const std::string prefix = normal(path) == "/" ? "/" : normal(path) + "/";
     for (auto it = nodes_.lower_bound(prefix);
          it != nodes_.end() && it->first.rfind(prefix, 0) == 0;)
-        it = nodes_.erase(it);
+        it = drop_node(it);
     if (auto d = find(path)) touch(*d);
 }
 
@@ -112,7 +131,7 @@ int MemFs::open(const std::string& path, unsigned flags, unsigned mode) {
         n->mode = mode & 07777;
         n->ino = next_ino_++;
         touch(*n);
-        nodes_[p] = n;
+        put_node(p, n);
         touch(*parent);
     } else if (n->dir && (flags & kHostWrite)) {
         return -EISDIR;
@@ -203,7 +222,7 @@ int MemFs::chmod(const std::string& path, unsigned mode) {
 }
 
 int MemFs::stat(const std::string& path, HostStat* st) {
-    const auto n = find(path);
+    const Node* n = peek(path);
     if (!n) {
         *st = HostStat{};
         return 0;
@@ -221,7 +240,7 @@ int MemFs::unlink(const std::string& path) {
     const auto n = find(p);
     if (!n) return -ENOENT;
     if (n->dir) return -EISDIR;
-    nodes_.erase(p);
+    drop_node(nodes_.find(p));
     touch_parent(p);
     return 0;
 }
@@ -247,12 +266,12 @@ int MemFs::rename(const std::string& from, const std::string& to) {
         for (auto it = nodes_.lower_bound(prefix);
              it != nodes_.end() && it->first.rfind(prefix, 0) == 0;) {
             moved.emplace_back(b + "/" + it->first.substr(prefix.size()), it->second);
-            it = nodes_.erase(it);
+            it = drop_node(it);
         }
     }
-    nodes_.erase(a);
-    nodes_[b] = n;
-    for (auto& m : moved) nodes_[m.first] = m.second;
+    drop_node(nodes_.find(a));
+    put_node(b, n);
+    for (auto& m : moved) put_node(m.first, m.second);
     n->ctime_ns = ++clock_;
     touch_parent(a);
     touch_parent(b);
@@ -270,7 +289,7 @@ int MemFs::mkdir(const std::string& path, unsigned mode) {
     n->mode = mode & 07777;
     n->ino = next_ino_++;
     touch(*n);
-    nodes_[p] = n;
+    put_node(p, n);
     touch(*parent);
     return 0;
 }
@@ -283,28 +302,28 @@ int MemFs::list_dir(const std::string& path, std::vector<std::string>* names) {
     names->clear();
     const std::string prefix = p == "/" ? "/" : p + "/";
     for (auto it = nodes_.lower_bound(prefix);
-         it != nodes_.end() && it->first.rfind(prefix, 0) == 0; ++it) {
-        const std::string rest = it->first.substr(prefix.size());
-        if (!rest.empty() && rest.find('/') == std::string::npos) names->push_back(rest);
+         it != nodes_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+        const std::string_view rest = std::string_view(it->first).substr(prefix.size());
+        if (!rest.empty() && rest.find('/') == std::string_view::npos) names->emplace_back(rest);
     }
     return 0;
 }
 
 int MemFs::statfs(const std::string& path, HostSpace* space) {
-    if (!find(path)) return -ENOENT;
+    if (!peek(path)) return -ENOENT;
     space->total_bytes = uint64_t{1} << 34;
     space->free_bytes = uint64_t{1} << 33;
     return 0;
 }
 
 int MemFs::realpath(const std::string& path, std::string* out) {
-    if (!find(path)) return -ENOENT;
+    if (!peek(path)) return -ENOENT;
     *out = normal(path);
     return 0;
 }
 
 int MemFs::sync_dir(const std::string& path) {
-    const auto n = find(path);
+    const Node* n = peek(path);
     if (!n) return -ENOENT;
     return n->dir ? 0 : -ENOTDIR;
 }
@@ -316,7 +335,7 @@ int MemFs::link(const std::string& from, const std::string& to) {
     if (find(to)) return -EEXIST;
     const auto parent = find(parent_of(normal(to)));
     if (!parent || !parent->dir) return -ENOENT;
-    nodes_[normal(to)] = n;
+    put_node(normal(to), n);
     n->ctime_ns = ++clock_;
     touch(*parent);
     return 0;

@@ -20,6 +20,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/fileio.h"
@@ -82,12 +84,28 @@ class MemFs : public FileOps {
     };
     static std::string parent_of(const std::string& path);
     std::shared_ptr<Node> find(const std::string& path) const;
+    // The node at `path` without taking a share of it, or nullptr.
+    const Node* peek(std::string_view path) const;
     void touch(Node& n);
     void touch_parent(const std::string& path);
     void fill(const Node& n, HostStat* st) const;
     Open* file(int fd);
 
-    std::map<std::string, std::shared_ptr<Node>> nodes_;  // by path; "/" is always there
+    using Nodes = std::map<std::string, std::shared_ptr<Node>, std::less<>>;
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view p) const {
+            return std::hash<std::string_view>{}(p);
+        }
+    };
+    // Adds or replaces the node at a normal path; removes one, answering the next.
+    void put_node(const std::string& path, std::shared_ptr<Node> n);
+    Nodes::iterator drop_node(Nodes::iterator it);
+
+    // By path, in order for the listings and removals of a folder; "/" is always there. The
+    // index finds a path at once, by a view of it too; it holds the same nodes.
+    Nodes nodes_;
+    std::unordered_map<std::string, std::shared_ptr<Node>, PathHash, std::equal_to<>> index_;
     std::map<int, Open> open_;
     int next_fd_ = 3;
     uint64_t next_ino_ = 1;

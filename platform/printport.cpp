@@ -373,17 +373,22 @@ void printer_write(int port, uint8_t byte) {
     if (valid_port(port)) g_jobs[port].push_back(byte);
 }
 
+void printer_write(int port, const uint8_t* bytes, std::size_t n) {
+    if (valid_port(port)) g_jobs[port].insert(g_jobs[port].end(), bytes, bytes + n);
+}
+
 std::size_t printer_pending(int port) {
     return valid_port(port) ? g_jobs[port].size() : 0;
 }
 
 bool printer_end(int port) {
     if (!valid_port(port)) return false;
-    const std::string data(g_jobs[port].begin(), g_jobs[port].end());
-    g_jobs[port].clear();
-    g_jobs[port].shrink_to_fit();
-    if (data.empty()) return true;
+    std::vector<uint8_t> job;
+    job.swap(g_jobs[port]);  // the run is forgotten whatever becomes of it
+    if (job.empty()) return true;
     const PrinterPort& p = printer_ports().get(port);
+    if (p.kind == PrinterPort::Kind::none) return false;
+    const std::string data(job.begin(), job.end());
     switch (p.kind) {
         case PrinterPort::Kind::none:
             return false;

@@ -99,6 +99,8 @@ std::string printer_take(int port);
 void printer_set_spool_dir(const char* dos_dir);
 // Adds one byte to the port's run (the first byte begins it).
 void printer_write(int port, uint8_t byte);
+// Adds `n` bytes to the port's run, as n calls of the one above would.
+void printer_write(int port, const uint8_t* bytes, std::size_t n);
 // Hands the run to the destination as one job and forgets it. True when there was nothing to send
 // or the destination took it (a command that ended with status 0, every byte written).
 bool printer_end(int port);

@@ -117,6 +117,8 @@ void newline() {
 void writeout(const char* s) {
     if (printer == PrintOutput::disk) {
         printer_disk.write(s, std::strlen(s));  // the bytes write_out would give one by one
+    } else if (printer == PrintOutput::port) {
+        plat::printer_write(port(), reinterpret_cast<const uint8_t*>(s), std::strlen(s));
     } else {
         for (; *s; ++s) write_out(static_cast<unsigned char>(*s));
     }

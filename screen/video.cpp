@@ -94,27 +94,59 @@ void settext80() {
     _nonibm = 1;
 }
 
+namespace {
+
+// The columns from `left` to `right` of row `r` that lie on the page, as a first and a last (the
+// last before the first when none does). A row's cells are contiguous in the page, and a column
+// beyond 80 runs on into the rows below it.
+void page_span(int r, int left, int right, int* first, int* last) {
+    *first = left < 1 ? 1 : left;
+    *last = right;
+    if (r < 1 || r > plat::kScreenRows) {
+        *last = *first - 1;
+        return;
+    }
+    const int on_page = plat::kScreenCells - (r - 1) * plat::kScreenCols;
+    if (*last > on_page) *last = on_page;
+}
+
+}  // namespace
+
 void savescreen(int top, int left, int bottom, int right, unsigned char* buf) {
     const plat::ScreenBuf& s = scr();
-    size_t k = 0;
-    for (int r = top; r <= bottom; ++r) {
-        for (int c = left; c <= right; ++c, k += 2) {
-            const int i = plat::ScreenBuf::cell_index(r, c);
-            buf[k] = i < 0 ? ' ' : s.mem[2 * i];
-            buf[k + 1] = i < 0 ? 0x07 : s.mem[2 * i + 1];
+    if (left > right) return;
+    const size_t width = static_cast<size_t>(right - left + 1) * 2;
+    for (int r = top; r <= bottom; ++r, buf += width) {
+        int first = 0, last = 0;
+        page_span(r, left, right, &first, &last);
+        // Off the page a cell reads as a blank.
+        const size_t on_from = first > last ? width : 2 * static_cast<size_t>(first - left);
+        const size_t on_to = first > last ? width : 2 * static_cast<size_t>(last - left + 1);
+        for (size_t k = 0; k < on_from; k += 2) {
+            buf[k] = ' ';
+            buf[k + 1] = 0x07;
         }
+        for (size_t k = on_to; k < width; k += 2) {
+            buf[k] = ' ';
+            buf[k + 1] = 0x07;
+        }
+        if (first > last) continue;
+        std::memcpy(buf + on_from, &s.mem[2 * plat::ScreenBuf::cell_index(r, first)],
+                    on_to - on_from);
     }
 }
 
 void restorescreen(int top, int left, int bottom, int right, const unsigned char* buf) {
     plat::ScreenBuf& s = scr();
-    size_t k = 0;
-    for (int r = top; r <= bottom; ++r) {
-        for (int c = left; c <= right; ++c, k += 2) {
-            const int i = plat::ScreenBuf::cell_index(r, c);
-            if (i < 0) continue;
-            s.mem[2 * i] = buf[k];
-            s.mem[2 * i + 1] = buf[k + 1];
+    if (left <= right) {
+        const size_t width = static_cast<size_t>(right - left + 1) * 2;
+        for (int r = top; r <= bottom; ++r, buf += width) {
+            int first = 0, last = 0;
+            page_span(r, left, right, &first, &last);
+            if (first > last) continue;
+            std::memcpy(&s.mem[2 * plat::ScreenBuf::cell_index(r, first)],
+                        buf + 2 * static_cast<size_t>(first - left),
+                        2 * static_cast<size_t>(last - first + 1));
         }
     }
     plat::console_wrote();
@@ -156,8 +188,14 @@ void scr_scrup(int lines, int top, int left, int bottom, int right) {
         const unsigned char* src = &s.mem[2 * plat::ScreenBuf::cell_index(r + n, left)];
         std::memmove(dst, src, width_bytes);
     }
-    for (int r = bottom - n + 1; r <= bottom; ++r)
-        for (int c = left; c <= right; ++c) s.put(r, c, ' ', scr_attr);
+    // The rows left behind are blanked a row span at a time: the rectangle lies within the page.
+    for (int r = bottom - n + 1; r <= bottom; ++r) {
+        unsigned char* cell = &s.mem[2 * plat::ScreenBuf::cell_index(r, left)];
+        for (int c = left; c <= right; ++c, cell += 2) {
+            cell[0] = ' ';
+            cell[1] = scr_attr;
+        }
+    }
     plat::console_wrote();
 }
 

@@ -90,6 +90,43 @@ TEST_F(Video, SaveAndRestoreRoundTrip) {
     EXPECT_EQ(std::memcmp(before.mem, vs().mem, plat::kScreenBytes), 0);
 }
 
+// Rectangles partly or wholly off the page: each saved cell is the page's cell at that row and
+// column (a column beyond 80 runs on into the next row, off the page a blank), and restoring
+// writes back exactly the cells on the page.
+TEST_F(Video, SaveAndRestoreOffThePage) {
+    struct Rect {
+        int top, left, bottom, right;
+    };
+    for (const Rect& r : {Rect{23, 75, 27, 90}, Rect{0, -2, 2, 4}, Rect{24, 1, 26, 80},
+                          Rect{26, 1, 28, 5}, Rect{10, 78, 11, 170}, Rect{3, 9, 3, 9}}) {
+        pattern();
+        const int w = r.right - r.left + 1;
+        std::vector<unsigned char> buf(2 * static_cast<size_t>(w * (r.bottom - r.top + 1)), 0xEE);
+        savescreen(r.top, r.left, r.bottom, r.right, buf.data());
+        for (int row = r.top; row <= r.bottom; ++row) {
+            for (int col = r.left; col <= r.right; ++col) {
+                const size_t k = 2 * static_cast<size_t>((row - r.top) * w + (col - r.left));
+                EXPECT_EQ(buf[k], vs().ch(row, col)) << row << "," << col;
+                EXPECT_EQ(buf[k + 1], vs().attr(row, col)) << row << "," << col;
+            }
+        }
+        plat::ScreenBuf expected = vs();
+        for (size_t k = 0; k < buf.size(); k += 2) {
+            buf[k] = static_cast<unsigned char>('0' + k % 10);
+            buf[k + 1] = 0x5A;
+        }
+        for (int row = r.top; row <= r.bottom; ++row) {
+            for (int col = r.left; col <= r.right; ++col) {
+                const size_t k = 2 * static_cast<size_t>((row - r.top) * w + (col - r.left));
+                expected.put(row, col, buf[k], buf[k + 1]);
+            }
+        }
+        restorescreen(r.top, r.left, r.bottom, r.right, buf.data());
+        EXPECT_EQ(std::memcmp(expected.mem, vs().mem, plat::kScreenBytes), 0)
+            << r.top << "," << r.left << "," << r.bottom << "," << r.right;
+    }
+}
+
 TEST_F(Video, WindowFrame) {
     scr_attr = 0x07;
     orvan_draw_window(2, 3, 5, 9);
