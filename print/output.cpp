@@ -198,6 +198,7 @@ void write_laserform(const char* formname) {
     build_fname(path, d_laser, formname, "");
     build_fname(on_b, "B:", formname, "");
     plat::Stream in;
+    // A missing background is told, and the page's data still print: docs/fidelity.md, "Printing".
     if ((path[0] == '\0' || !in.open(path, "rb")) && (on_b[0] == '\0' || !in.open(on_b, "rb"))) {
         message(msg_no_laser_software);
         return;
