@@ -162,6 +162,7 @@ void save_bench(benchmark::State& state, bool flush) {
     settle();
     Counting counting(flush);
     plat::set_fileops(&counting);
+    const uint64_t reads_before = plat::dir_cache_reads();
     int64_t saves = 0;
     for (auto _ : state) {
         plat::headless_push_key('2');  // the file exists: save over it
@@ -178,6 +179,9 @@ void save_bench(benchmark::State& state, bool flush) {
     state.counters["reads"] = per(plat::FsOp::Read);
     state.counters["flushes"] =
         benchmark::Counter(static_cast<double>(counting.flushes()) / static_cast<double>(saves));
+    // Directories read to resolve names: the returns directory changes with every save.
+    state.counters["dir_reads"] = benchmark::Counter(
+        static_cast<double>(plat::dir_cache_reads() - reads_before) / static_cast<double>(saves));
     plat::DosFileInfo info;
     plat::dos_stat("C:\\NJ91\\RETURNS\\BIG.NJ1", &info);
     state.counters["file_bytes"] = info.size;

@@ -65,6 +65,7 @@ const primetbl primer[] = {
     {1, 94, '$', FT_1040, 38},  // line19a
     {1, 96, '$', FT_1040, 38},  //   added
     {1, 97, '$', FT_1040, 42},  // line21
+    // Item 98 to line 24 here, to line 41 on the nonresident return: docs/fidelity.md, "Priming ...".
     {1, 98, '$', FT_1040, 45},  // line24
     {1, 107, '$', FT_1040, 43},  // line22
     {1, 123, '$', FT_1040, 56},  // line29
@@ -472,6 +473,7 @@ int prime_NJ() {
     if (nonresident) {
         f40.nr33b = prime::njwages;
     } else {
+        // Every W-2's wages, whatever its state: docs/fidelity.md, "Priming and the federal ...".
         f40.line14 = prime::grosswages;
     }
     calc_all();

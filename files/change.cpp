@@ -397,6 +397,8 @@ int get_dir(const char* path, const char* ext) {
         e.udate = fd.date;
         e.utime = fd.time;
     }
+    // Only sorting clears sort_dir, so "as found" reads the directory afresh for every list:
+    // docs/fidelity.md, "Return files: saving, the return directory, ...".
     if (sort_yn != '1') {
         flash_msg("Sorting directory...");
         sort_dir = 0;

@@ -59,6 +59,8 @@ int value_needs(char letter) {
     }
 }
 
+// The kinds that could overrun their field; an amount into a text goes in unchecked, as it always
+// did: docs/fidelity.md, "Return files: saving, the return directory, loading, file maintenance".
 bool checked_type(char letter) {
     return letter == 'A' || letter == 'I' || letter == 'B' || letter == 'Y';
 }

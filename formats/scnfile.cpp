@@ -352,6 +352,13 @@ std::optional<Screen> parse_screen(std::span<const unsigned char> data, const Li
     return screen;
 }
 
+std::optional<std::size_t> screen_label_bytes(std::span<const unsigned char> data,
+                                              const Limits& limits, ParseError& err) {
+    std::size_t labels = 0;
+    if (!scan_screen(data, limits, err, nullptr, nullptr, &labels)) return std::nullopt;
+    return labels;
+}
+
 std::string check_screen(const Screen& screen, const Limits& limits) {
     if (screen.pages.empty()) return "the screen holds no page";
     for (const Page& p : screen.pages) {

@@ -170,6 +170,11 @@ struct ParseError {
 std::optional<Screen> parse_screen(std::span<const unsigned char> data, const Limits& limits,
                                    ParseError& err, std::size_t* used = nullptr);
 
+// The bytes the labels of a stream take (each with its NUL), read under every rule of
+// parse_screen without building the screen; nothing, with the error parse_screen gives, when the
+// stream breaks one.
+std::optional<std::size_t> screen_label_bytes(std::span<const unsigned char> data,
+                                              const Limits& limits, ParseError& err);
 // Every rule parse_screen enforces, checked on a screen built in memory: the empty string when the
 // screen can be written and loaded, else the first problem found, naming the page and item.
 std::string check_screen(const Screen& screen, const Limits& limits);

@@ -62,6 +62,8 @@ TEST(ScreenStream, DescriptorBytesBecomeTheLoadedDescriptor) {
     EXPECT_EQ(s->text_bytes(), 7u + 6u);
     EXPECT_EQ(s->label_bytes(), 4u);
     EXPECT_EQ(write_screen(*s), data);
+    // The labels alone, without the screen built: the same count.
+    EXPECT_EQ(screen_label_bytes(std::span<const unsigned char>(data), menu_limits, err), 4u);
 }
 
 TEST(ScreenStream, DataCodeLettersAndStyles) {
@@ -164,6 +166,13 @@ TEST(ScreenStream, RefusesMalformedOrUnloadableStreams) {
         EXPECT_FALSE(parse(c.data, menu_limits, err)) << c.name;
         EXPECT_NE(err.message.find(c.message), std::string::npos) << c.name << ": " << err.message;
         EXPECT_LE(err.offset, c.data.size()) << c.name;
+        // Counting the labels alone refuses the stream with the same error.
+        ParseError labels_err;
+        EXPECT_FALSE(
+            screen_label_bytes(std::span<const unsigned char>(c.data), menu_limits, labels_err))
+            << c.name;
+        EXPECT_EQ(labels_err.message, err.message) << c.name;
+        EXPECT_EQ(labels_err.offset, err.offset) << c.name;
     }
 }
 

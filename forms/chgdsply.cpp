@@ -156,6 +156,8 @@ int continue_select_copy(int s, int i, int f, int last_row) {
                     }
                 }
                 break;
+            // Off the top the page turns to the cursor row, as Down does: docs/fidelity.md,
+            // "Supporting forms, copy lists and deleting forms".
             case K_SHIFT_TAB:
             case K_UP:
                 if (cur > 0) {

@@ -247,6 +247,7 @@ int add_form(int f) {
     set_addr(p);
     const int parent_copy = form[p].copyinmem;
 
+    // The label of its first table line: docs/fidelity.md, "Supporting forms, copy lists ...".
     const int n =
         append_copy(f, p, 1, actforms[parent_copy].lvl + 1, line1, line2, actd[line1].label);
 
@@ -310,6 +311,8 @@ int list_forms(int16_t heading) {
             case K_DOWN:
                 down = true;
                 break;
+            // Off the top the page turns to the cursor row, as Down does: docs/fidelity.md,
+            // "Supporting forms, copy lists and deleting forms".
             case K_SHIFT_TAB:
             case K_UP:
                 if (cur > 0) {

@@ -401,6 +401,7 @@ int16_t opentempfl(char kind) {
         tempfl = static_cast<int16_t>(handle);
     }
     const int32_t need = kind == '1' ? new_return_space : load_return_space;
+    // The file stays open after the message: docs/fidelity.md, "Start-up, the menus ...".
     if (diskspc(d_work[0]) >= need) return 1;
     message(msg_no_temp_space);
     return 0;

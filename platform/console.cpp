@@ -313,7 +313,23 @@ int console_stop_signal() {
     return signals_pending_ending();
 }
 
+namespace {
+ConsoleEndHook end_hook = nullptr;
+}  // namespace
+
+void console_set_end_hook(ConsoleEndHook hook) {
+    end_hook = hook;
+}
+
+ConsoleEndHook console_end_hook() {
+    return end_hook;
+}
+
 void console_end_by_signal(int sig) {
+    if (ConsoleEndHook hook = end_hook) {
+        end_hook = nullptr;  // once, whatever it does
+        hook();
+    }
     console_restore();
     signals_end_by(sig);
 }

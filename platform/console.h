@@ -63,8 +63,13 @@ int64_t console_clock_ms();
 void console_hold_stop_signals(bool hold);
 // The stopping signal held, 0 when none arrived.
 int console_stop_signal();
-// Restores the terminal and ends the program by signal `sig`.
+// Restores the terminal and ends the program by signal `sig`, after the end hook, when one is set.
 [[noreturn]] void console_end_by_signal(int sig);
+// The end hook: run as the program ends by a signal it held, for output that still waits in
+// memory (the pages of a print run). One at a time; nullptr removes it.
+using ConsoleEndHook = void (*)();
+void console_set_end_hook(ConsoleEndHook hook);
+ConsoleEndHook console_end_hook();
 // Sounds the bell: a BEL goes out with the next flush.
 void console_bell();
 

@@ -88,7 +88,8 @@ InstallReport install_data_files(const char* dos_dir, std::span<const EmbeddedFi
     }
     if (dir.back() != '\\') dir += '\\';
     // The directory is found and read once; each file is looked up among the names it had then,
-    // and only a file that is there has its own status taken, as resolve_path would.
+    // and only a file that is there, and that the listing did not say is a plain file or a
+    // directory, has its own status taken, as resolve_path would.
     ResolvedPath where;
     HostStat dir_stat;
     std::span<const DosEntry> names;
@@ -97,6 +98,7 @@ InstallReport install_data_files(const char* dos_dir, std::span<const EmbeddedFi
                        dir_entries(where.host, &dir_stat, &names) >= 0;
     std::vector<int> matches(files.size(), -1);  // host names seen, -1 not known
     std::vector<std::string> host_names(files.size());
+    std::vector<EntryKind> kinds(files.size(), EntryKind::Unknown);
     for (std::size_t k = 0; found && k < files.size(); ++k) {
         std::string dos_name;
         if (files[k].name == nullptr || !parse_component(files[k].name, false, false, &dos_name)) {
@@ -108,7 +110,10 @@ InstallReport install_data_files(const char* dos_dir, std::span<const EmbeddedFi
                                          });
         const bool hit = at != names.end() && dos_name == at->dos;
         matches[k] = hit ? at->count : 0;
-        if (hit) host_names[k] = at->host;
+        if (hit) {
+            host_names[k] = at->host;
+            kinds[k] = at->kind;
+        }
     }
     for (std::size_t k = 0; k < files.size(); ++k) {
         const EmbeddedFile& f = files[k];
@@ -124,6 +129,9 @@ InstallReport install_data_files(const char* dos_dir, std::span<const EmbeddedFi
         if (n == 0) {
             e = 0;
             r.exists = false;
+        } else if (n == 1 && kinds[k] != EntryKind::Unknown) {
+            e = 0;  // the listing said what it is
+            r.exists = true;
         } else if (n == 1) {
             HostStat hs;
             e = fileops().stat(where.host + "/" + host_names[k], &hs) < 0 ? -1 : 0;

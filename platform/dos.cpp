@@ -198,8 +198,8 @@ int parse_path(const char* path, bool wild, Parsed* p) {
 // "several"), the host spelling of the match, or -errno. `dir_stat` is the directory's status
 // when the caller has just taken it (exists false: not known).
 int match_entry(const std::string& dir_host, const std::string& dos_name, const HostStat& dir_stat,
-                std::string* host_name) {
-    return dir_match(dir_host, dos_name, dir_stat.exists ? &dir_stat : nullptr, host_name);
+                std::string* host_name, EntryKind* kind = nullptr) {
+    return dir_match(dir_host, dos_name, dir_stat.exists ? &dir_stat : nullptr, host_name, kind);
 }
 
 std::string join_host(const std::string& dir, const std::string& name) {
@@ -260,7 +260,8 @@ int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
         return 0;
     }
     std::string name;
-    int n = match_entry(dir, p.last, dir_stat, &name);
+    EntryKind kind = EntryKind::Unknown;
+    int n = match_entry(dir, p.last, dir_stat, &name, &kind);
     if (n < 0) return host_fail(n, p.drive, write);
     if (n > 1) return fail(kErrAmbiguous);
     out->exists = false;
@@ -270,6 +271,11 @@ int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
         return 0;
     }
     out->host = join_host(dir, name);
+    if (kind != EntryKind::Unknown) {  // the listing said what it is: no status call
+        out->exists = true;
+        out->is_dir = kind == EntryKind::Dir;
+        return 0;
+    }
     HostStat hs;
     int r = fileops().stat(out->host, &hs);
     if (r < 0) return host_fail(r, p.drive, write);

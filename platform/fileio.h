@@ -31,6 +31,9 @@ struct HostStat {
     uint64_t ino = 0;
 };
 
+// What a directory listing says an entry is, when it says so without a status call of its own.
+enum class EntryKind : uint8_t { Unknown, File, Dir };
+
 struct HostSpace {
     uint64_t total_bytes = 0;
     uint64_t free_bytes = 0;  // available to an unprivileged user
@@ -103,6 +106,15 @@ class FileOps {
     virtual int mkdir(const std::string& path, unsigned mode) = 0;
     // The names in a directory, without "." and "..", in the order the host gives them.
     virtual int list_dir(const std::string& path, std::vector<std::string>* names) = 0;
+    // The same, with the kind of each name (kinds[i] for names[i]) where the host's listing
+    // gives it: a regular file or a directory; Unknown for anything else (a symbolic link is
+    // Unknown, whatever it points to). File services that do not know answer Unknown for all.
+    virtual int list_dir_kinds(const std::string& path, std::vector<std::string>* names,
+                               std::vector<EntryKind>* kinds) {
+        const int r = list_dir(path, names);
+        kinds->assign(names->size(), EntryKind::Unknown);
+        return r;
+    }
     virtual int statfs(const std::string& path, HostSpace* space) = 0;
     // Canonical absolute path with every symbolic link resolved (the path must exist).
     virtual int realpath(const std::string& path, std::string* out) = 0;

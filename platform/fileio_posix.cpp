@@ -185,7 +185,14 @@ class PosixFileOps final : public FileOps {
     }
 
     int list_dir(const std::string& path, std::vector<std::string>* names) override {
+        std::vector<EntryKind> kinds;
+        return list_dir_kinds(path, names, &kinds);
+    }
+
+    int list_dir_kinds(const std::string& path, std::vector<std::string>* names,
+                       std::vector<EntryKind>* kinds) override {
         names->clear();
+        kinds->clear();
         DIR* d = ::opendir(path.c_str());
         if (d == nullptr) return neg_errno();
         for (;;) {
@@ -195,6 +202,9 @@ class PosixFileOps final : public FileOps {
             std::string name = e->d_name;
             if (name == "." || name == "..") continue;
             names->push_back(std::move(name));
+            kinds->push_back(e->d_type == DT_REG   ? EntryKind::File
+                             : e->d_type == DT_DIR ? EntryKind::Dir
+                                                   : EntryKind::Unknown);
         }
         int err = errno;
         ::closedir(d);

@@ -1,10 +1,15 @@
 #include "platform/headless.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "platform/console.h"
 #include "platform/keydecode.h"
 #include "platform/screenbuf.h"
+#include "platform/signals.h"
 
 namespace nj::plat {
 namespace {
@@ -24,6 +29,39 @@ class Headless : public testing::Test {
     }
     void TearDown() override { headless_on_dry(nullptr); }
 };
+
+// A program that ends by a stop signal it held runs the end hook first, once, and still ends by
+// the signal; without a hook it simply ends by it.
+TEST_F(Headless, EndingByAHeldSignalRunsTheEndHookFirst) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    static int out = -1;
+    out = ends[1];
+    for (const bool hooked : {true, false}) {
+        SCOPED_TRACE(hooked);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            signals_install(SignalTerminal{});  // the handlers a terminal run installs
+            signals_set_active(false);
+            console_hold_stop_signals(true);
+            if (hooked) console_set_end_hook([] { (void)!::write(out, "flushed", 7); });
+            std::raise(SIGTERM);
+            if (console_stop_signal() != SIGTERM) ::_exit(3);
+            console_end_by_signal(SIGTERM);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    }
+    ::close(ends[1]);
+    char got[32] = {};
+    EXPECT_EQ(::read(ends[0], got, sizeof got), 7);
+    EXPECT_STREQ(got, "flushed");
+    ::close(ends[0]);
+    EXPECT_EQ(console_end_hook(), nullptr);
+}
 
 TEST_F(Headless, StartsBlankWithAnEmptyQueue) {
     vscreen().put(3, 3, 'x', 0x70);

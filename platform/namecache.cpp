@@ -8,11 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include <time.h>
+
 namespace nj::plat {
 
 namespace {
 
-constexpr int64_t kSettleNs = 2'000'000'000;
+constexpr int64_t kSecond = 1'000'000'000;
 constexpr int kSlots = 8;  // directories kept at once; the least recently used one goes
 
 struct Slot {
@@ -27,7 +29,8 @@ struct Cache {
     Slot slots[kSlots];
     uint64_t clock = 0;
     uint64_t reads = 0;
-    int64_t settle_ns = kSettleNs;
+    int64_t settle_ns = 0;  // a fixed window set by a test, or 0: sized to each directory's times
+    int64_t tick_ns = 0;    // the step of the clock the kernel stamps files with, once known
 };
 
 Cache& cache() {
@@ -46,6 +49,19 @@ bool same_status(const HostStat& a, const HostStat& b) {
            a.ctime_ns == b.ctime_ns && a.mode == b.mode;
 }
 
+// The step of the coarse clock that most file systems take their time stamps from (a jiffy).
+int64_t clock_tick_ns() {
+    Cache& c = cache();
+    if (c.tick_ns == 0) {
+        timespec res{};
+        c.tick_ns = clock_getres(CLOCK_REALTIME_COARSE, &res) == 0
+                        ? static_cast<int64_t>(res.tv_sec) * kSecond + res.tv_nsec
+                        : 10'000'000;
+        if (c.tick_ns <= 0) c.tick_ns = 10'000'000;
+    }
+    return c.tick_ns;
+}
+
 int stat_dir(const std::string& dir, HostStat* hs) {
     int r = fileops().stat(dir, hs);
     if (r < 0) return r;
@@ -54,26 +70,34 @@ int stat_dir(const std::string& dir, HostStat* hs) {
     return 0;
 }
 
-// Reads `dir` into `s`.
-int fill(Slot& s, const std::string& dir) {
+// Reads `dir` into `s`; `dir_stat` is its status just taken by the caller, or nullptr.
+int fill(Slot& s, const std::string& dir, const HostStat* dir_stat) {
     Cache& c = cache();
     s.dir.clear();
     s.entries.clear();
-    // The time is taken before the status, so that any change after the status carries a time
-    // stamp later than the settling window allows for `seen`.
+    if (dir_stat != nullptr) {
+        s.seen = *dir_stat;
+    } else {
+        int r = stat_dir(dir, &s.seen);
+        if (r < 0) return r;
+    }
+    // The time is taken after the status and before the names are read: a change that the names
+    // miss comes after this instant, so its time stamp is later than `started` less the window,
+    // and so later than the status of a settled directory.
     const int64_t started = now_ns();
-    int r = stat_dir(dir, &s.seen);
-    if (r < 0) return r;
     std::vector<std::string> names;
-    r = fileops().list_dir(dir, &names);
+    std::vector<EntryKind> kinds;
+    int r = fileops().list_dir_kinds(dir, &names, &kinds);
     if (r < 0) return r;
     ++c.reads;
     s.entries.reserve(names.size());
-    for (const std::string& n : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& n = names[i];
         DosEntry e{};
         if (!host_dos_name(n.data(), n.size(), e.dos)) continue;
         std::memcpy(e.host, n.data(), n.size());
         e.count = 1;
+        e.kind = i < kinds.size() ? kinds[i] : EntryKind::Unknown;
         s.entries.push_back(e);
     }
     std::sort(s.entries.begin(), s.entries.end(), [](const DosEntry& a, const DosEntry& b) {
@@ -90,7 +114,8 @@ int fill(Slot& s, const std::string& dir) {
         s.entries[out++] = s.entries[i];
     }
     s.entries.resize(out);
-    s.settled = s.seen.ctime_ns < started - c.settle_ns;
+    const int64_t window = c.settle_ns > 0 ? c.settle_ns : settle_window(s.seen, clock_tick_ns());
+    s.settled = s.seen.ctime_ns < started - window;
     s.dir = dir;
     return 0;
 }
@@ -107,8 +132,8 @@ int lookup(const std::string& dir, const HostStat* dir_stat, Slot** out) {
         }
         if (s.dir.empty() || s.used < victim->used) victim = &s;
     }
+    HostStat now;
     if (hit != nullptr && hit->settled) {
-        HostStat now;
         if (dir_stat == nullptr) {
             int r = stat_dir(dir, &now);
             if (r < 0) {
@@ -124,7 +149,7 @@ int lookup(const std::string& dir, const HostStat* dir_stat, Slot** out) {
         }
     }
     Slot& s = hit != nullptr ? *hit : *victim;
-    int r = fill(s, dir);
+    int r = fill(s, dir, dir_stat);
     if (r < 0) return r;
     s.used = ++c.clock;
     *out = &s;
@@ -170,7 +195,7 @@ int dir_entries(const std::string& dir, const HostStat* dir_stat, std::span<cons
 }
 
 int dir_match(const std::string& dir, const std::string& dos_name, const HostStat* dir_stat,
-              std::string* host_name) {
+              std::string* host_name, EntryKind* kind) {
     Slot* s = nullptr;
     int r = lookup(dir, dir_stat, &s);
     if (r < 0) return r;
@@ -179,6 +204,7 @@ int dir_match(const std::string& dir, const std::string& dos_name, const HostSta
         [](const DosEntry& e, const std::string& n) { return std::strcmp(e.dos, n.c_str()) < 0; });
     if (it == s->entries.end() || dos_name != it->dos) return 0;
     *host_name = it->host;
+    if (kind != nullptr) *kind = it->kind;
     return it->count;
 }
 
@@ -200,7 +226,26 @@ uint64_t dir_cache_reads() {
 }
 
 void dir_cache_set_settle(int64_t ns) {
-    cache().settle_ns = ns > 0 ? ns : kSettleNs;
+    cache().settle_ns = ns > 0 ? ns : 0;
+}
+
+int64_t settle_window(const HostStat& hs, int64_t tick_ns) {
+    // The step a time stamp shows: the largest power of ten below a second that divides its
+    // fraction of a second, or two seconds when it has none (FAT keeps modification times to
+    // two seconds, older file systems to the second). Zeros that happen to end a fine stamp
+    // only make the window longer than it need be.
+    auto step = [](int64_t ns) -> int64_t {
+        int64_t frac = ns % kSecond;
+        if (frac < 0) frac += kSecond;
+        if (frac == 0) return 2 * kSecond;
+        int64_t g = 1;
+        while (g < kSecond / 10 && frac % (g * 10) == 0) g *= 10;
+        return g;
+    };
+    const int64_t g = std::max(step(hs.mtime_ns), step(hs.ctime_ns));
+    // The kernel stamps a change with a clock that may lag the real time by up to a tick, and the
+    // file system then cuts it to its step: a few ticks beyond the step cover both.
+    return g + 3 * std::max<int64_t>(tick_ns, 1'000'000);
 }
 
 }  // namespace nj::plat

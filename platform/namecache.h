@@ -6,8 +6,10 @@
 // A directory is read again when its status shows a change (modification or change time, or it
 // is another directory now), when this program created, renamed or deleted something in it
 // (dir_changed), and whenever its last change is so recent that a later change could carry the
-// same time stamp (the settling window, two seconds: file systems keep times as coarsely as two
-// seconds). So a file that another program creates, renames or deletes is seen at the next
+// same time stamp (the settling window: two seconds and a little on a file system that keeps
+// whole seconds, such as FAT; a few clock ticks where times carry fractions of a second, since
+// the kernel stamps changes with a clock that moves a tick at a time). So a file that another
+// program creates, renames or deletes is seen at the next
 // lookup. Only host names that are valid 8.3 names are kept; host names that differ only in case
 // are one entry that counts them, so that the caller can refuse such a name as ambiguous.
 #include <cstdint>
@@ -19,9 +21,10 @@
 namespace nj::plat {
 
 struct DosEntry {
-    char dos[13];   // the DOS name, upper case: "SMITH.NJ1"
-    char host[13];  // its host spelling (the first in byte order when several differ in case)
-    uint8_t count;  // host names seen under this DOS name: 1, or 2 for several
+    char dos[13];    // the DOS name, upper case: "SMITH.NJ1"
+    char host[13];   // its host spelling (the first in byte order when several differ in case)
+    uint8_t count;   // host names seen under this DOS name: 1, or 2 for several
+    EntryKind kind;  // what the listing said the entry is (Unknown when it did not say)
 };
 
 // The entries of host directory `dir`, sorted by DOS name, or -errno (-ENOENT when it is missing,
@@ -30,9 +33,11 @@ struct DosEntry {
 int dir_entries(const std::string& dir, const HostStat* dir_stat, std::span<const DosEntry>* out);
 
 // Looks up an upper-case 8.3 name in host directory `dir`: the number of host names seen under it
-// (0, 1, or 2 for several), with the host spelling of a match in `host_name`, or -errno.
+// (0, 1, or 2 for several), with the host spelling of a match in `host_name` and, when `kind` is
+// given, what the listing said it is, or -errno. The kind is as current as the names: the entry
+// cannot become something else without a change of the directory's status.
 int dir_match(const std::string& dir, const std::string& dos_name, const HostStat* dir_stat,
-              std::string* host_name);
+              std::string* host_name, EntryKind* kind = nullptr);
 
 // This program changed the names in `dir` (created, renamed or deleted an entry): the directory
 // is read again at its next lookup.
@@ -44,8 +49,14 @@ void dir_cache_clear();
 // How many times a directory has been read from the host since the program started.
 uint64_t dir_cache_reads();
 
-// The settling window in nanoseconds (tests shorten it; 0 restores the default).
+// A fixed settling window in nanoseconds for every directory (tests use it; 0 restores the window
+// sized to each directory's time stamps).
 void dir_cache_set_settle(int64_t ns);
+
+// The settling window of a directory whose status is `hs`, in nanoseconds: the step its time
+// stamps show (two seconds when they have no fraction of a second) and three ticks of `tick_ns`,
+// the step of the clock that stamps changes.
+int64_t settle_window(const HostStat& hs, int64_t tick_ns);
 
 // True for a character DOS admits in a file name (letters, digits, bytes from 0x80, and
 // ! # $ % & ' ( ) - @ ^ _ ` { } ~).

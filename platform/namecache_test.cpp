@@ -131,6 +131,89 @@ TEST_F(NameCacheTest, AFreshlyChangedDirectoryIsReadAgainUntilItSettles) {
     EXPECT_GT(dir_cache_reads(), reads);
 }
 
+// The window follows the step of the directory's time stamps: whole seconds (FAT, older file
+// systems) wait two seconds; stamps with a fraction of a second wait a few clock ticks and the
+// step they show.
+TEST(SettleWindow, FollowsTheStepOfTheTimeStamps) {
+    constexpr int64_t kTick = 4'000'000;  // a 250 Hz clock
+    constexpr int64_t kS = 1'000'000'000;
+    struct Case {
+        const char* what;
+        int64_t mtime_ns;
+        int64_t ctime_ns;
+        int64_t window;
+    };
+    const Case cases[] = {
+        {"whole seconds", 1'700'000'000 * kS, 1'700'000'002 * kS, 2 * kS + 3 * kTick},
+        {"nanoseconds", 1'700'000'000 * kS + 930'788'961, 1'700'000'000 * kS + 937'787'793,
+         1 + 3 * kTick},
+        {"hundreds of nanoseconds", 1'700'000'000 * kS + 930'788'900,
+         1'700'000'000 * kS + 937'787'700, 100 + 3 * kTick},
+        {"hundredths of a second", 1'700'000'000 * kS + 930'000'000,
+         1'700'000'000 * kS + 120'000'000, 10'000'000 + 3 * kTick},
+        {"whole seconds in one stamp only", 1'700'000'000 * kS, 1'700'000'000 * kS + 1,
+         2 * kS + 3 * kTick},
+        {"before 1970", -3 * kS + 500'000'000, -3 * kS + 500'000'000, 100'000'000 + 3 * kTick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostStat hs;
+        hs.mtime_ns = c.mtime_ns;
+        hs.ctime_ns = c.ctime_ns;
+        EXPECT_EQ(settle_window(hs, kTick), c.window);
+    }
+}
+
+// With the window sized to the directory's own time stamps, a directory this program has just
+// changed is trusted again a few clock ticks later, not two seconds later.
+TEST_F(NameCacheTest, AChangedDirectorySettlesAfterTheStepOfItsTimeStamps) {
+    dir_cache_set_settle(0);
+    const int h = dos_creat("C:\\RETURNS\\NEW.NJ1");
+    ASSERT_GE(h, 0);
+    dos_close(h);
+    HostStat hs;
+    ASSERT_EQ(fileops().stat(td.host("C/Returns").string(), &hs), 0);
+    if (settle_window(hs, 10'000'000) > 100'000'000) {
+        GTEST_SKIP() << "the temporary directory keeps whole seconds";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_EQ(dos_exists("C:\\RETURNS\\NEW.NJ1"), 1);  // read again: changed by this program
+    const uint64_t reads = dir_cache_reads();
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(dos_exists("C:\\RETURNS\\SMITH.NJ1"), 1);
+    EXPECT_EQ(dir_cache_reads(), reads);
+    other_process("rm NEW.NJ1");  // and another process's change is still seen at once
+    EXPECT_EQ(dos_exists("C:\\RETURNS\\NEW.NJ1"), 0);
+}
+
+// The listing's word on what an entry is spares a status call of a plain file or a directory;
+// a symbolic link is never taken for what it points to (a dangling one does not exist).
+TEST_F(NameCacheTest, KnowsPlainFilesAndDirectoriesFromTheListing) {
+    other_process("mkdir Sub && ln -s smith.nj1 link.nj1 && ln -s gone.nj1 dangle.nj1");
+    struct Case {
+        const char* dos;
+        EntryKind kind;
+        int exists;
+    };
+    const Case cases[] = {
+        {"SMITH.NJ1", EntryKind::File, 1},
+        {"SUB", EntryKind::Dir, 1},
+        {"LINK.NJ1", EntryKind::Unknown, 1},
+        {"DANGLE.NJ1", EntryKind::Unknown, 0},
+    };
+    const std::string dir = td.host("C/Returns").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dos);
+        std::string host;
+        EntryKind kind = EntryKind::Unknown;
+        ASSERT_EQ(dir_match(dir, c.dos, nullptr, &host, &kind), 1);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(dos_exists((std::string("C:\\RETURNS\\") + c.dos).c_str()), c.exists);
+    }
+    DosFileInfo info;
+    ASSERT_EQ(dos_stat("C:\\RETURNS\\SUB", &info), 0);
+    EXPECT_NE(info.attrib & kAttrDirectory, 0);
+}
+
 // Our own creations, renames and deletions are seen at once, in a directory that has settled.
 TEST_F(NameCacheTest, OwnChangesAreSeenAtOnce) {
     ASSERT_EQ(listed(), (std::vector<std::string>{"JONES.NJ1", "SMITH.NJ1"}));

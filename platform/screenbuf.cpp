@@ -16,6 +16,8 @@ void ScreenBuf::clear(uint8_t a) {
 
 int ScreenBuf::cell_index(int row, int col) {
     if (row < 1 || row > kScreenRows || col < 1) return -1;
+    // A column past 80 goes on at the start of the next row, as on the video page:
+    // docs/fidelity.md, "The screen, the terminal and the keyboard".
     // Computed wide: a huge column must not wrap around into the page.
     const long long idx = static_cast<long long>(row - 1) * kScreenCols + (col - 1);
     return idx < kScreenCells ? static_cast<int>(idx) : -1;

@@ -342,6 +342,7 @@ bool term_open(TermInfo* info, std::string* why) {
     t.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                             ICRNL | IXON | IXOFF);
     t.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    // Ctrl-C, Ctrl-S and Ctrl-Z are keys, as on the PC: docs/fidelity.md, "The screen, the ...".
     t.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     t.raw.c_cflag |= CS8;

@@ -427,6 +427,7 @@ int interpret_file(PrintReader& file, int form_type, int16_t copy, bool* sound) 
         if (key_waiting()) {
             const int k = read_key();
             if (k == K_ESC) return K_ESC;
+            // Any other key is read and dropped: docs/fidelity.md, "Printing".
             last = k > 127 ? 0 : k;  // an extended key counts as 0
         }
         int b = file.next();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "print/print_testing.h"
 
 namespace nj::testing {
@@ -365,6 +366,23 @@ TEST_F(InterpTest, EscStopsAtOnceAndTheLineIsNotSent) {
     keys({'x'});
     EXPECT_NE(run(page_line('1', "abc"), '1', &r), "");
     EXPECT_EQ(r, 'x');
+}
+
+// The disk output file is written in large blocks; while it is open, the program's end by a
+// signal writes what waits.
+TEST_F(InterpTest, PagesWaitingForTheDiskGoOutWhenTheProgramEndsByASignal) {
+    pr_opt10 = 'Y';
+    ready_prt();
+    ASSERT_EQ(printer, PrintOutput::disk);
+    writeout("A PAGE");
+    EXPECT_EQ(ldt(), "");  // in memory still
+    const plat::ConsoleEndHook hook = plat::console_end_hook();
+    ASSERT_NE(hook, nullptr);
+    hook();
+    EXPECT_EQ(ldt(), "A PAGE\r\n");
+    end_output();
+    EXPECT_EQ(plat::console_end_hook(), nullptr);
+    EXPECT_EQ(ldt(), "A PAGE\r\n");
 }
 
 TEST_F(InterpTest, APauseBeforeThePageWaitsBeforeAnythingIsSent) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/dict.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/printport.h"
 #include "print/interp.h"
@@ -52,7 +53,12 @@ void ready_prt() {
     if (pr_opt10 == 'Y') {
         printer = PrintOutput::none;
         if (!build_fname(print_file, d_returns, cfile, ".LDT")) return;
-        if (printer_disk.open(print_file, "wb")) printer = PrintOutput::disk;
+        // The pages go to the disk in large blocks; a program stopped by a signal during the run
+        // writes those still waiting before it ends.
+        if (printer_disk.open(print_file, "wb", plat::Stream::kWholeFileBuffer)) {
+            printer = PrintOutput::disk;
+            plat::console_set_end_hook([] { printer_disk.flush(); });
+        }
         return;
     }
     std::strcpy(print_file, "PRN");
@@ -63,7 +69,10 @@ void ready_prt() {
 
 bool end_output() {
     bool ok = true;
-    if (printer == PrintOutput::disk) ok = printer_disk.close();
+    if (printer == PrintOutput::disk) {
+        ok = printer_disk.close();
+        plat::console_set_end_hook(nullptr);
+    }
     printer = PrintOutput::none;
     return ok;
 }
@@ -189,6 +198,7 @@ void write_laserform(const char* formname) {
     build_fname(path, d_laser, formname, "");
     build_fname(on_b, "B:", formname, "");
     plat::Stream in;
+    // A missing background is told, and the page's data still print: docs/fidelity.md, "Printing".
     if ((path[0] == '\0' || !in.open(path, "rb")) && (on_b[0] == '\0' || !in.open(on_b, "rb"))) {
         message(msg_no_laser_software);
         return;

@@ -122,10 +122,9 @@ bool read_file(const char* fname, std::size_t cap, std::vector<unsigned char>& o
     return ok;
 }
 
-// The screen stream of a file at an offset, parsed within the limits; nullopt when the file
-// cannot be opened or positioned, or its stream does not fit.
-std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const scn::Limits& lim,
-                                       bool announce) {
+// The bytes of the screen stream of a file at an offset; nullopt when the file cannot be opened,
+// positioned or read, or its stream is longer than a screen file can be.
+std::optional<std::vector<unsigned char>> read_stream(const char* fname, int32_t offset) {
     const int h = plat::dos_open(fname, plat::kOpenRead);
     if (h < 0) {
         note_problem(fname, "missing", true);
@@ -138,9 +137,18 @@ std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const 
         note_problem(fname, ok ? "longer than a screen file can be" : "cannot be read", false);
         return std::nullopt;
     }
+    return bytes;
+}
+
+// The screen stream of a file at an offset, parsed within the limits; nullopt when the file
+// cannot be opened or positioned, or its stream does not fit.
+std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const scn::Limits& lim,
+                                       bool announce) {
+    const auto bytes = read_stream(fname, offset);
+    if (!bytes) return std::nullopt;
     if (announce) flash_msg("Working. Please wait...");
     scn::ParseError err;
-    auto screen_read = scn::parse_screen(bytes, lim, err);
+    auto screen_read = scn::parse_screen(*bytes, lim, err);
     if (!screen_read) {
         err.offset += static_cast<std::size_t>(offset);
         note_damage(fname, err);
@@ -149,17 +157,28 @@ std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const 
     return screen_read;
 }
 
+// The label bytes of the screen stream at the start of a file, read as read_screen reads it
+// (the same problems noted) without building the screen.
+std::optional<std::size_t> read_label_bytes(const char* fname, const scn::Limits& lim) {
+    const auto bytes = read_stream(fname, 0);
+    if (!bytes) return std::nullopt;
+    scn::ParseError err;
+    const auto labels = scn::screen_label_bytes(*bytes, lim, err);
+    if (!labels) note_damage(fname, err);
+    return labels;
+}
+
 // Label bytes of a menu-screen file (0 when it cannot be read), looked for where slot 0's files
 // are looked for.
 std::size_t menu_label_bytes(const char* name) {
     const scn::Limits lim{scn::menu_text_room, scn::label_pool};
-    auto s = read_screen(name, 0, lim, false);
-    if (!s) {
+    auto labels = read_label_bytes(name, lim);
+    if (!labels) {
         char b[plat::kMaxDosPath + 1];
         on_drive_b(b, name);
-        s = read_screen(b, 0, lim, false);
+        labels = read_label_bytes(b, lim);
     }
-    return s ? s->label_bytes() : 0;
+    return labels ? *labels : 0;
 }
 
 // Slot 0's label area is claimed once, with room for the labels of whichever menu-screen file
