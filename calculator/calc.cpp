@@ -284,6 +284,7 @@ void choice_calculator(int16_t type, int16_t fld) {
     if (!transfer || type < FT_1040 || type >= form_types || frminmem != type) return;
     if (fld < 0 || fld >= field_count(type)) return;
     const table1a& d = dsupp[fld];
+    // Stored with the return left as saved: docs/fidelity.md, "The form handler, ...".
     switch (decode_type(d.dcode)) {
         case '$':
         case 'Z':

@@ -377,7 +377,8 @@ void Primer::take(int row, const unsigned char* value, int n) {
     const FieldSpec& f = map[static_cast<std::size_t>(r.stfld)];
     unsigned char* p = field_addr(t, r.stfld);
     if (p == nullptr) return;
-    // The second row of a pair adds to what the first (or the return) left in the field.
+    // The second row of a pair adds to what the first (or the return) left in the field:
+    // docs/fidelity.md, "Priming and the federal program".
     const bool adds = row > 0 && tbl_[row - 1].stform == r.stform && tbl_[row - 1].stfld == r.stfld;
 
     switch (r.fedtype) {
@@ -449,6 +450,7 @@ int prime_NJ() {
     prime::withheld = prime::njwages = prime::grosswages = 0;
     std::memset(prime::statecode, 0, sizeof prime::statecode);
     std::memset(prime::proptaxdesc, 0, sizeof prime::proptaxdesc);
+    // Cleared also when the file cannot be opened: docs/fidelity.md, "Priming and the federal ...".
     f40.line19a = 0;
 
     char path[plat::kMaxDosPath + 1];
@@ -463,6 +465,7 @@ int prime_NJ() {
     Primer reader(in, nonresident ? primerNR : primer);
     const int e = reader.run();
     in.close();
+    // Values taken so far stay, unrecomputed: docs/fidelity.md, "Priming and the federal program".
     if (e != 0) {
         message(static_cast<int16_t>(e));
         make_current_again(form_before, copy_before);
@@ -493,7 +496,8 @@ int prime_return() {
             }
             r = 27;
             if (chosen >= 0) {
-                // The state return takes the federal return's name.
+                // The state return takes the federal return's name, also when priming then fails:
+                // docs/fidelity.md, "Priming and the federal program".
                 pad_copy(cfile, dirlist::dir[chosen].filename, 8);
                 if (prime_NJ() == 1) r = 1;
             }

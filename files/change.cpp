@@ -60,7 +60,7 @@ bool out_of_order(const dirarray& a, const dirarray& b) {
 }
 
 // The exchange sort: every position against every later one. Entries with equal keys may change
-// places, as they always did.
+// places, as they always did: docs/fidelity.md, "Return files: saving, the return directory, ...".
 void sort_list() {
     for (int i = 0; i < dir_ctr; ++i) {
         for (int j = i + 1; j < dir_ctr; ++j) {
@@ -349,6 +349,7 @@ void get_taxdesc(int entry, int row, char mode) {
     char* desc = taxdir[row] + desc_at;
     fill(desc, ' ', desc_bytes);
     char path[path_bytes];
+    // A backup's row shows its return's description: docs/fidelity.md, "Return files: saving, ...".
     const bool federal = mode == 'M' || mode == 'T';
     if (!build_fname(path, federal ? d_federal : d_returns, dir[entry].filename,
                      federal ? fedext : cext)) {
@@ -411,6 +412,7 @@ int get_dir(const char* path, const char* ext) {
         message(msg_no_returns);
         return 0;
     } else if (dir_ctr == max_dir) {
+        // Also when exactly 500 are there: docs/fidelity.md, "Return files: saving, ...".
         message(msg_max_returns);
     }
     return dir_ctr;

@@ -127,6 +127,7 @@ int delete_return() {
                 if (!prompt("Are you sure you want to delete tax return(s)?")) break;
             }
             char path[path_bytes];
+            // The backup stays: docs/fidelity.md, "Return files: saving, the return ...".
             if (build_fname(path, d_returns, dir[k].filename, cext)) plat::dos_unlink(path);
         }
     }

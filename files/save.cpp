@@ -243,6 +243,7 @@ KeepCurrentCopy::~KeepCurrentCopy() {
 int write_formid(plat::Stream& file, int index) {
     put16(buffer, form_rec_bytes);
     buffer[2] = rec_form;
+    // The entry byte for byte, diskadr and all: docs/fidelity.md, "Return files: saving, ...".
     std::memcpy(buffer + 3, &actforms[index], sizeof(table5));
     const int r = put(file, form_rec_bytes);
     if (r != ok) return r;
@@ -320,6 +321,7 @@ int write_dtl(plat::Stream& file, int fld) {
 }
 
 int write_save(plat::Stream& file) {
+    // The length word leaves out the 20 result bytes: docs/fidelity.md, "Return files: ...".
     put16(buffer, trailer_bytes);
     buffer[2] = rec_trailer;
     for (int k = 0; k < 5; ++k) put32(buffer + trailer_bytes + 4 * k, fSAVE[k]);
@@ -407,7 +409,8 @@ int save_cont() {
     SaveNames names;
     if (!save_names(&names)) return 0;
 
-    // Writing makes every copy current in turn; the one that was comes back afterwards.
+    // Writing makes every copy current in turn; the one that was comes back afterwards, and only
+    // it: docs/fidelity.md, "Return files: saving, the return directory, ...".
     const KeepCurrentCopy keep;
 
     int choice = 0;

@@ -120,6 +120,8 @@ bool valid_entry(int i) {
 
 int select_copy(int s, int i, int f) {
     get_supforms(i, s, f);
+    // An "Unused" row for each copy the type may still add anywhere in the return:
+    // docs/fidelity.md, "Supporting forms, copy lists and deleting forms".
     int last_row = form[s].maxcopy - form[s].inuse + fctr;
     if (last_row < fctr)
         last_row = fctr;  // a type holding more copies than it may still lists them

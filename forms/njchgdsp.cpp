@@ -28,7 +28,8 @@ int chg_display(int16_t i, int16_t f) {
     }
     const int a = actp[f] & copy_bits;
     if (a > 0) {
-        // A detail list stands alone on its line; a single-copy form is the one copy there is.
+        // A detail list stands alone on its line; a single-copy form is the one copy there is:
+        // docs/fidelity.md, "Supporting forms, copy lists and deleting forms".
         if (form[s].maxcopy <= 1 || s == FT_LIST) return a;
         return select_copy(s, i, f);
     }

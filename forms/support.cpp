@@ -433,6 +433,8 @@ void choice_F8_forms(int16_t t) {
             xferto_selected_form(f, t);
         } else {
             int r;
+            // The list of the last table line on copy 1 of the parent; a detail list, which has no
+            // table entry, lists all its copies: docs/fidelity.md, "Supporting forms, ...".
             if (ok_to_add_form(f) == 0) {
                 int p = 0, line1 = 0, line2 = 0;
                 get_xref_ptr(f, &p, &line1, &line2);

@@ -4,7 +4,8 @@
 //
 // A record of the temporary work file is a copy's values (fldsize bytes, as in u) followed by its
 // field status bytes (dsize + 1). The file has no header; a copy's record is appended the first
-// time the copy leaves memory and rewritten in place afterwards.
+// time the copy leaves memory and rewritten in place afterwards. A deleted copy's record stays in
+// the file, abandoned: docs/fidelity.md, "The return model, temporary storage and validation".
 #include "forms/tempstore.h"
 
 #include <cstring>
@@ -391,6 +392,7 @@ int16_t opentempfl(char kind) {
         drop_return();
         std::memcpy(tempname, next, sizeof tempname);
     }
+    // With tempmethod 1 the file is made by the first write: docs/fidelity.md, "Start-up, ...".
     if (tempmethod == 1) return 1;
     if (tempfl <= 0) {
         const int handle = temp_open();

@@ -367,6 +367,7 @@ void fill_info(const HostStat& hs, DosFileInfo* info) {
 }
 
 // The pattern's 11 FCB positions: name padded to 8, extension to 3, '*' filling its part with '?'.
+// So "*" alone finds names without an extension: docs/fidelity.md, "DOS drives and files".
 void to_fcb(std::string_view comp, char out[11]) {
     std::memset(out, ' ', 11);
     std::size_t dot = comp.find('.');
@@ -578,7 +579,8 @@ int32_t dos_write(int handle, const void* buf, uint32_t n) {
     OpenFile* f = get_file(handle);
     if (f == nullptr) return -1;
     if (n == 0) return 0;
-    // One host write: a short count on a regular file means the disk is full, as in DOS.
+    // One host write: a short count on a regular file means the disk is full, as in DOS:
+    // docs/fidelity.md, "DOS drives and files".
     int64_t r = fileops().write(f->fd, buf, n);
     if (r == -ENOSPC || r == -EDQUOT || r == -EFBIG) return 0;
     if (r < 0) return host_fail(static_cast<int>(r), f->drive, true);
@@ -648,7 +650,7 @@ int dos_unlink(const char* path) {
     bool link = fileops().lstat(r.host, &ls) == 0 && ls.is_symlink;
     if (!r.exists && !link) return fail(kErrFileNotFound);
     if (r.is_dir) return fail(kErrAccessDenied);
-    // DOS does not delete a read-only file.
+    // DOS does not delete a read-only file: docs/fidelity.md, "DOS drives and files".
     HostStat hs;
     if (r.exists && fileops().stat(r.host, &hs) == 0 && !hs.writable) {
         return fail(kErrAccessDenied);

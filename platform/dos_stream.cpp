@@ -122,7 +122,8 @@ bool Stream::fill_buffer() {
 
 bool Stream::flush_writes() {
     if (mode_ != Mode::Writing) return true;
-    // A short count means the disk is full: the rest is not tried again.
+    // A short count means the disk is full: the rest is not tried again, and the stream has
+    // failed, as with the DOS C libraries: docs/fidelity.md, "DOS drives and files".
     int32_t n = dos_write(handle_, buf_, static_cast<uint32_t>(len_));
     bool ok = n >= 0 && static_cast<std::size_t>(n) == len_;
     mode_ = Mode::Idle;

@@ -314,6 +314,8 @@ void get_taxval(int fld) {
     number_to_taxval(buf);
 }
 
+// Worksheets print their draft page whatever the modes, the estimated-tax worksheet by the
+// supporting-form mode: docs/fidelity.md, "Printing".
 void choose_format(int type) {
     if (wksheet == 'X') {
         format_requested = pr_opt2;
@@ -444,6 +446,8 @@ int interpret_file(PrintReader& file, int form_type, int16_t copy, bool* sound) 
                 file.unread(b2);
             }
         }
+        // Bytes before the first marker belong to the section the last file left: docs/fidelity.md,
+        // "Printing".
         if (file_format != format_tolookfor) continue;
         read_any = true;
         const auto byte = static_cast<unsigned char>(b);
@@ -494,6 +498,7 @@ int print(int16_t copy) {
     const char* name = type == FT_SCHA || type == FT_SCHB || type == FT_SCHC ? "NJA"
                        : form[type].name                                     ? form[type].name
                                                                              : "";
+    // Opened by the catalogue name, which DOS cuts to eight: docs/fidelity.md, "Print files ...".
     std::snprintf(base, sizeof base, "%s%.10s", format_requested == '4' ? "DOT" : "", name);
     char fname[plat::kMaxDosPath + 1];
     char on_b[plat::kMaxDosPath + 1];

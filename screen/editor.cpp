@@ -334,6 +334,7 @@ void edit_str(char* buf, char letter) {
         room = shiftl(buf, 2) >= 0;
         if (room) std::memcpy(buf + n - 2, "00", 2);
     } else if (pt < n - 3) {
+        // Decimals past two drop off, cut: docs/fidelity.md, "Screens, menus and the field editor".
         shiftr(buf, n - 3 - pt);
     }
     if (!room) {

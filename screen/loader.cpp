@@ -365,7 +365,8 @@ int16_t load_screen(int16_t k, const char* fname) {
         return 0;
     }
 
-    // A form's label area is claimed at its first load and reused by its later loads.
+    // A form's label area is claimed at its first load and reused by its later loads; every
+    // menu-screen file writes slot 0's from its start: docs/fidelity.md, "Screens, menus ...".
     if (first_load) {
         std::size_t room = s.label_bytes();
         if (k == 0) {

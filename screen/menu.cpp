@@ -329,6 +329,7 @@ int check_input(int16_t fld, int16_t page) {
     if (d.label && std::strcmp(d.label, "DIR") == 0) return check_directory(d);
     const int rel = fld - form[0].dpg[page];
     bool ok = true;
+    // Slot 0's fields, chosen by file name and page: docs/fidelity.md, "Screens, menus ...".
     if (screen_is("NJSCRN3.S91") && page == 3 && rel == 6) {
         ok = first_char_in(d, '1', '4');
     } else if (screen_is("NJSCRN3.S91") && page == 4 && rel >= 0 && rel <= 9) {

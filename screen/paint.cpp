@@ -155,6 +155,7 @@ void field_display_text(int16_t form_index, int16_t page, int16_t fld) {
             const char* v = fld_text(d);
             if (v == nullptr) break;
             new_str(field, v, field_buffer_bytes - 1);
+            // Trailing blanks show as "_" but on page 12: docs/fidelity.md, "Return files: ...".
             const bool keep_blanks =
                 form_index == 0 && page == return_list_page && screen_is("NJSCRN1.S91");
             if (!keep_blanks) {

@@ -52,6 +52,7 @@ void two_digits(char* p, int v) {
 }  // namespace
 
 void default_colours() {
+    // The table's monochrome set, c_clear 0x00: docs/fidelity.md, "The screen, the terminal ...".
     if (monitor == 'M') {
         c_bkgd = 0x00;
         c_normtext = 0x07;

@@ -90,7 +90,7 @@ void begin_pgm1(const char* argv0) {
 
     // The printer's flag and code table go back to the default state, so the settings file
     // written at the end holds them; the control codes made while the settings were read stay in
-    // force until the printer driver is read again.
+    // force until the printer driver is read again: docs/fidelity.md, "Start-up, the menus ...".
     printer_code_override = 'D';
     for (int k = 0; k < 11; ++k) {
         printer_codea[k] = printer_codeb[k] = printer_codec[k] = printer_coded[k] =
@@ -112,7 +112,8 @@ void begin_pgm1(const char* argv0) {
 
     std::strcpy(screen, menuscr);
     if (!load_forms(0)) {
-        // The settings may point at other directories; the defaults are tried once.
+        // The settings may point at other directories; the defaults are tried once. They leave the
+        // current directory as it is: docs/fidelity.md, "Start-up, the menus ...".
         parm_defaults();
         if (!load_forms(0)) abend(msg_not_installed, load_problem());
     }

@@ -105,7 +105,8 @@ int take_entry(int fld) {
     }
 }
 
-// The total of a supporting detail list, shown where its field 1 is after every accepted entry.
+// The total of a supporting detail list, shown where its field 1 is after every accepted entry,
+// whatever page is shown: docs/fidelity.md, "The form handler, the tax summary and the calculator".
 void show_list_total() {
     if (field_count(FT_LIST) < 2) return;
     int64_t sum = 0;
@@ -250,6 +251,7 @@ int form_handler(int16_t index) {
         }
 
         const int k = take_entry(fld);
+        // Every ending key but F1 meets the check: docs/fidelity.md, "The form handler, ...".
         if (k != -K_F1 && fld >= 0 && !validate(t, fld)) continue;
         if (t == FT_LIST) show_list_total();
 
@@ -309,6 +311,7 @@ int form_handler(int16_t index) {
                 break;
             case K_F3:
                 prime_return();
+                // Whatever the list answered: docs/fidelity.md, "Priming and the federal program".
                 saved = 0;
                 rebuild = true;
                 break;
@@ -393,6 +396,7 @@ bool override_switch(int16_t fld) {
     const int col = d.dcol - 3;
     const int mark = scr_getc(d.drow, col);
     if (mark != 'C' && mark != 'O') return false;
+    // The return is not marked unsaved: docs/fidelity.md, "The form handler, the tax summary ...".
     actp[fld] ^= override_bit;
     if (actp[fld] & override_bit) {
         scr_attr = c_hightext;

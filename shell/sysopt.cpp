@@ -236,6 +236,7 @@ void move_tempfile() {
     const int to = temp_open();
     bool ok = to >= 0 && copy_file(from, to);
     if (to >= 0 && !open && plat::dos_close(to) != 0) ok = false;
+    // No message: the data stays where it was: docs/fidelity.md, "Start-up, the menus ...".
     if (!ok) {
         if (to >= 0) {
             if (open) plat::dos_close(to);

@@ -87,6 +87,7 @@ int tax_main(const char* argv0, char choice) {
     if (offer_recovery()) form_handler(0);
     main_menu(choice);
     end_pgm();
+    // A normal end is status 0, after our own closing screen: docs/fidelity.md, "Start-up, ...".
     closing_screen();
     return 0;
 }
@@ -101,6 +102,7 @@ void main_menu(char first) {
         if (repaint == 1 || repaint == K_ESC) paint_main_menu();
         int choice;
         if (pending != ' ' && pending != '\0') {
+            // The command line's choice as typed, case unfolded: docs/fidelity.md, "Start-up, ...".
             choice = static_cast<unsigned char>(pending);
             pending = ' ';
         } else {

@@ -9,6 +9,7 @@ namespace nj {
 char d_federal[26];
 char d_returns[26];
 char d_work[26];
+// No settings record holds it: empty once a settings file is read: docs/fidelity.md, "Number ...".
 char d_laser[26];
 char fed_path[26];
 

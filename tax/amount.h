@@ -7,6 +7,8 @@
 // magnitude is below 2^24 enters floating point as a float, a larger one as a double; constants
 // are floats; float op float is a float (rounded to nearest even), any other mix a double;
 // storing into a float rounds. Each step below spells out the type it forms.
+// The rule is kept to the bit, cents a decimal sum would not give included: docs/fidelity.md,
+// "The computation".
 #include <cstdint>
 #include <limits>
 

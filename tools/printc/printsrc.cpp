@@ -494,7 +494,7 @@ CompileResult compile(const CompileInput& in) {
         for (const auto& p : src.pages) render_page(p, Style::graphic, s.ops);
         g.sections.push_back(std::move(s));
         // Statements printed after a graphic page use ordinary line ends: the file ends in a
-        // section that is not a graphic one.
+        // section that is not a graphic one: docs/fidelity.md, "Print files and printer drivers".
         Section tail;
         tail.digit = '1';
         g.sections.push_back(std::move(tail));
