@@ -1,7 +1,9 @@
 #pragma once
 // The command line of the program: the interactive program's options and its main-menu choice,
 // and the commands that work on returns without the screen (compute, print, export, import,
-// list). Parsed with CLI11.
+// list, --render). Parsed with CLI11 in a module of its own (nj91-cli.so, beside the program or
+// in its libexec folder), loaded only when the command line needs it: the two usual ways of
+// starting the interactive program (no arguments, or --headless and --keytest alone) do not.
 
 namespace nj::cli {
 
@@ -14,7 +16,8 @@ struct Interactive {
 };
 
 // Reads the command line. -1 when the interactive program is to run as *out says; otherwise the
-// exit status of what ran instead (a command, --help, --version, or 2 for a usage error).
+// exit status of what ran instead (a command, --render, --help, --version, or 2 for a usage
+// error, or when the parser module cannot be loaded).
 int run(int argc, char** argv, Interactive* out);
 
 }  // namespace nj::cli

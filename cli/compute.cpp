@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/session.h"
 #include "forms/recalc.h"
 #include "state/catalog.h"
@@ -13,13 +13,6 @@
 namespace nj::cli {
 
 namespace {
-
-struct ComputeOptions {
-    std::vector<std::string> files;
-    bool write = false;
-    bool backup = false;
-    bool json = false;
-};
 
 // The figures of the return in memory.
 nlohmann::ordered_json figures(const std::string& file) {
@@ -42,6 +35,8 @@ void print_line(const nlohmann::ordered_json& j) {
                 over ? "overpaid" : "balance due",
                 (over ? j["overpaid"] : j["balance_due"]).get<std::string>().c_str());
 }
+
+}  // namespace
 
 int compute(const ComputeOptions& o, const std::string& argv0) {
     if (!start_program(argv0.c_str())) return exit_failed;
@@ -70,20 +65,6 @@ int compute(const ComputeOptions& o, const std::string& argv0) {
     if (o.json) std::printf("%s\n", all.dump(2).c_str());
     end_program();
     return status;
-}
-
-}  // namespace
-
-Action add_compute(CLI::App& app, const std::string& argv0) {
-    auto o = std::make_shared<ComputeOptions>();
-    CLI::App* c = app.add_subcommand(
-        "compute", "recompute returns as F4 does and show tax and balance due or overpayment");
-    c->add_option("files", o->files, "return files (NAME.NJ1)")->required()->option_text("FILE...");
-    c->add_flag("--write", o->write, "save each recomputed return back in place, as F2 does");
-    c->add_flag("--backup", o->backup, "with --write, keep the previous return as NAME.BKJ")
-        ->needs("--write");
-    c->add_flag("--json", o->json, "show the figures as JSON");
-    return when_chosen(c, o, argv0, compute);
 }
 
 }  // namespace nj::cli

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/retjson.h"
 #include "cli/session.h"
 #include "forms/tempstore.h"
@@ -11,19 +11,6 @@
 #include "state/globals.h"
 
 namespace nj::cli {
-
-namespace {
-
-struct ExportOptions {
-    std::string file;
-    std::string format = "json";
-};
-
-struct ImportOptions {
-    std::string file;
-    std::string out;
-    bool backup = false;
-};
 
 int export_return(const ExportOptions& o, const std::string& argv0) {
     if (!start_program(argv0.c_str())) return exit_failed;
@@ -96,32 +83,6 @@ int import_return(const ImportOptions& o, const std::string& argv0) {
     if (!scratch.empty()) plat::remove_scratch_dir(scratch);
     end_program();
     return status;
-}
-
-}  // namespace
-
-Action add_export(CLI::App& app, const std::string& argv0) {
-    auto o = std::make_shared<ExportOptions>();
-    CLI::App* c = app.add_subcommand(
-        "export", "write every value of every form copy of a return as JSON or CSV");
-    c->add_option("file", o->file, "the return file (NAME.NJ1)")->required()->option_text("FILE");
-    c->add_option("--format", o->format, "json (the default) or csv")
-        ->check(CLI::IsMember({"json", "csv"}));
-    return when_chosen(c, o, argv0, export_return);
-}
-
-Action add_import(CLI::App& app, const std::string& argv0) {
-    auto o = std::make_shared<ImportOptions>();
-    CLI::App* c = app.add_subcommand(
-        "import", "build a return file from JSON, with every check of the form handler");
-    c->add_option("file", o->file, "the JSON of a return (- for standard input)")
-        ->required()
-        ->option_text("FILE.json");
-    c->add_option("-o,--output", o->out, "the return file to write (NAME.NJ1)")
-        ->required()
-        ->option_text("FILE.NJ1");
-    c->add_flag("--backup", o->backup, "keep a return already there as NAME.BKJ");
-    return when_chosen(c, o, argv0, import_return);
 }
 
 }  // namespace nj::cli

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/session.h"
 #include "files/change.h"
 #include "screen/messages.h"
@@ -16,15 +16,11 @@ namespace nj::cli {
 
 namespace {
 
-struct ListOptions {
-    std::string dir = ".";
-    bool csv = false;
-    bool json = false;
-};
-
 struct Row {
     std::string file, description, type, date, time, tax, balance_due, overpaid;
 };
+
+}  // namespace
 
 int list(const ListOptions& o, const std::string& argv0) {
     if (!start_program(argv0.c_str())) return exit_failed;
@@ -101,18 +97,6 @@ int list(const ListOptions& o, const std::string& argv0) {
     }
     end_program();
     return status;
-}
-
-}  // namespace
-
-Action add_list(CLI::App& app, const std::string& argv0) {
-    auto o = std::make_shared<ListOptions>();
-    CLI::App* c = app.add_subcommand(
-        "list", "list the returns of a directory with description, type, date, tax and balance");
-    c->add_option("dir", o->dir, "the directory (default: the current one)")->option_text("DIR");
-    auto* csv = c->add_flag("--csv", o->csv, "as CSV");
-    c->add_flag("--json", o->json, "as JSON")->excludes(csv);
-    return when_chosen(c, o, argv0, list);
 }
 
 }  // namespace nj::cli

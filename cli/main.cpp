@@ -5,7 +5,6 @@
 #include <string>
 
 #include "cli/cli.h"
-#include "cli/render.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/embedded.h"
@@ -26,7 +25,6 @@ void print_screen_and_exit() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (nj::render_requested(argc, argv)) return nj::render_main(argc, argv);
     nj::cli::Interactive opts;
     if (const int status = nj::cli::run(argc, argv, &opts); status >= 0) return status;
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/session.h"
 #include "platform/dos.h"
 #include "platform/hostfile.h"
@@ -21,16 +21,6 @@
 namespace nj::cli {
 
 namespace {
-
-struct PrintOptions {
-    std::vector<std::string> files;
-    std::string mode;
-    int copies = 0;
-    bool collate = false;
-    std::string printer;
-    std::string out;
-    std::string port;
-};
 
 bool ends_with_pdf(const std::string& path) {
     if (path.size() < 4) return false;
@@ -88,6 +78,8 @@ bool take_output(std::string* run) {
     plat::dos_unlink(print_file);
     return ok;
 }
+
+}  // namespace
 
 int print_run(const PrintOptions& o, const std::string& argv0) {
     if (o.out.empty() && o.port.empty()) {
@@ -180,31 +172,6 @@ int print_run(const PrintOptions& o, const std::string& argv0) {
     }
     end_program();
     return status;
-}
-
-}  // namespace
-
-Action add_print(CLI::App& app, const std::string& argv0) {
-    auto o = std::make_shared<PrintOptions>();
-    CLI::App* c = app.add_subcommand(
-        "print", "print returns as the print menu does, into a file or to a printer port");
-    c->add_option("files", o->files, "return files (NAME.NJ1), printed as one run in this order")
-        ->required()
-        ->option_text("FILE...");
-    c->add_option("--mode", o->mode, "draft, data (data only) or graphic")
-        ->check(CLI::IsMember({"draft", "data", "graphic"}));
-    c->add_option("--copies", o->copies, "number of copies (1-9)")->check(CLI::Range(1, 9));
-    c->add_flag("--collate", o->collate, "print whole sets, one after another");
-    c->add_option("--printer", o->printer, "epson9, epson24, ibm9, ibm24 or hp")
-        ->check(CLI::IsMember({"epson9", "epson24", "ibm9", "ibm24", "hp"}));
-    auto* out = c->add_option("-o,--output", o->out,
-                              "write the printer's bytes into OUT (NAME.LDT) or a PDF (OUT.pdf)")
-                    ->option_text("OUT");
-    auto* port = c->add_option("--port", o->port, "print to printer port LPT1-LPT4")
-                     ->check(CLI::IsMember({"LPT1", "LPT2", "LPT3", "LPT4"}))
-                     ->option_text("LPTn");
-    out->excludes(port);
-    return when_chosen(c, o, argv0, print_run);
 }
 
 }  // namespace nj::cli

@@ -1,67 +1,51 @@
-// The command line of rendering a printer stream to a PDF.
-#include "cli/render.h"
-
-#include <CLI/CLI.hpp>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+// nj91 --render: a printer stream rendered to a PDF through the emulated printer.
+#include <cstdio>
 #include <string>
 
+#include "cli/options.h"
 #include "printer/render_pdf.h"
 
-namespace nj {
+namespace nj::cli {
 
-bool render_requested(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--render") == 0 || std::strncmp(argv[i], "--render=", 9) == 0) {
-            return true;
-        }
-    }
-    return false;
+namespace {
+
+// The whole of `f`; false on a read error.
+bool read_all(std::FILE* f, std::string* out) {
+    char chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out->append(chunk, n);
+    return std::ferror(f) == 0;
 }
 
-int render_main(int argc, char** argv) {
-    CLI::App app{"Renders a printer stream (a print-to-disk file .LDT) to a PDF."};
-    app.name("nj91");
-    std::string input = "-";
-    std::string printer;
-    std::string output;
-    app.add_option("--render", input, "the printer stream; - or nothing for standard input")
-        ->expected(0, 1);
-    app.add_option("--printer", printer, "the printer: epson9, epson24, ibm9, ibm24 or hp")
-        ->required()
-        ->check(CLI::IsMember({"epson9", "epson24", "ibm9", "ibm24", "hp"}));
-    app.add_option("-o,--output", output, "the PDF file to write")->required();
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : 2;
-    }
+}  // namespace
+
+int render(const RenderOptions& o) {
     emu::Family family{};
-    emu::family_from_name(printer, &family);
+    emu::family_from_name(o.printer, &family);
 
     std::string bytes;
-    if (input.empty() || input == "-") {
-        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream in(input, std::ios::binary);
-        if (!in) {
-            std::cerr << "nj91: cannot read " << input << "\n";
-            return 1;
+    if (o.input.empty() || o.input == "-") {
+        if (!read_all(stdin, &bytes)) {
+            std::fputs("nj91: cannot read the standard input\n", stderr);
+            return exit_failed;
         }
-        std::ostringstream s;
-        s << in.rdbuf();
-        bytes = s.str();
+    } else {
+        std::FILE* in = std::fopen(o.input.c_str(), "rb");
+        const bool read = in != nullptr && read_all(in, &bytes);
+        if (in != nullptr) std::fclose(in);
+        if (!read) {
+            std::fprintf(stderr, "nj91: cannot read %s\n", o.input.c_str());
+            return exit_failed;
+        }
     }
     emu::RenderResult r;
-    if (!emu::render_pdf(bytes, family, output, &r)) {
-        std::cerr << "nj91: " << r.error << "\n";
-        return 1;
+    if (!emu::render_pdf(bytes, family, o.output, &r)) {
+        std::fprintf(stderr, "nj91: %s\n", r.error.c_str());
+        return exit_failed;
     }
-    if (!r.warning().empty()) std::cerr << "nj91: " << output << ": " << r.warning() << "\n";
-    return 0;
+    if (!r.warning().empty()) {
+        std::fprintf(stderr, "nj91: %s: %s\n", o.output.c_str(), r.warning().c_str());
+    }
+    return exit_ok;
 }
 
-}  // namespace nj
+}  // namespace nj::cli

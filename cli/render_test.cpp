@@ -1,5 +1,5 @@
 // The command line that renders a printer stream to a PDF.
-#include "cli/render.h"
+#include "cli/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ int render(std::vector<std::string> args) {
     args.insert(args.begin(), "nj91");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
-    return render_main(static_cast<int>(argv.size()), argv.data());
+    return cli::render_main(static_cast<int>(argv.size()), argv.data(), cli::runners());
 }
 
 TEST(RenderCliTest, AStreamBecomesAPdfAndMistakesAreNamed) {
@@ -28,7 +28,7 @@ TEST(RenderCliTest, AStreamBecomesAPdfAndMistakesAreNamed) {
              "F\r\n\x0c");
     const std::string ldt = td.host("TAX.LDT").string();
     const std::string pdf = td.host("TAX.pdf").string();
-    EXPECT_TRUE(render_requested(
+    EXPECT_TRUE(cli::render_requested(
         3,
         std::vector<char*>{nullptr, const_cast<char*>("x"), const_cast<char*>("--render")}.data()));
     ASSERT_EQ(render({"--render", ldt, "--printer", "epson9", "-o", pdf}), 0);

@@ -61,6 +61,10 @@ const char* process_getenv(const char* name);
 
 // The host path of this program's executable file ("" when the system does not tell).
 std::string program_file();
+
+// The address of symbol `name` in the shared module at host path `path`, loaded on first use and
+// kept for the life of the process; nullptr when the module or the symbol cannot be found.
+void* module_symbol(const std::string& path, const char* name);
 // Whether the host path names a regular file this process may execute.
 bool is_program(const std::string& path);
 

@@ -1,4 +1,5 @@
 // The real host process services: thin POSIX calls, errors as -errno.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -209,6 +210,17 @@ bool is_program(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
            ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace nj::plat
+
+namespace nj::plat {
+
+void* module_symbol(const std::string& path, const char* name) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    return module != nullptr ? ::dlsym(module, name) : nullptr;
 }
 
 }  // namespace nj::plat
