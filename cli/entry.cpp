@@ -38,12 +38,7 @@ bool parse_delay(const std::string& text, int* ms) {
 // The parser module: beside the program (the build tree), or in the libexec folder of an
 // installed program; never looked for elsewhere.
 ParseEntry parser_entry() {
-    const std::string exe = plat::program_file();
-    const std::size_t slash = exe.rfind('/');
-    if (slash == std::string::npos) return nullptr;
-    const std::string dir = exe.substr(0, slash + 1);
-    for (const std::string& p :
-         {dir + parser_module, dir + NJ91_HELPER_DIR_FROM_BIN + "/" + parser_module}) {
+    for (const std::string& p : plat::companion_paths(parser_module)) {
         if (void* entry = plat::module_symbol(p, parse_entry_name)) {
             return reinterpret_cast<ParseEntry>(entry);
         }

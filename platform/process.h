@@ -62,6 +62,12 @@ const char* process_getenv(const char* name);
 // The host path of this program's executable file ("" when the system does not tell).
 std::string program_file();
 
+// The host paths where a companion file of the program (a helper program, a module) named `name`
+// is looked for, in order: beside the executable file (the build tree), then in the installed
+// helper directory (../libexec/nj91 from the program's bin). Never PATH or a variable. Empty when
+// the system does not tell where the program is.
+std::vector<std::string> companion_paths(const char* name);
+
 // The address of symbol `name` in the shared module at host path `path`, loaded on first use and
 // kept for the life of the process; nullptr when the module or the symbol cannot be found.
 void* module_symbol(const std::string& path, const char* name);

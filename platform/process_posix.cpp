@@ -14,6 +14,10 @@
 
 #include "platform/process.h"
 
+#ifndef NJ91_HELPER_DIR_FROM_BIN
+#define NJ91_HELPER_DIR_FROM_BIN "../libexec/nj91"
+#endif
+
 namespace nj::plat {
 
 namespace {
@@ -193,6 +197,14 @@ void set_process_ops(ProcessOps* ops) {
 
 const char* process_getenv(const char* name) {
     return process_ops().getenv(name);
+}
+
+std::vector<std::string> companion_paths(const char* name) {
+    const std::string exe = program_file();
+    const std::size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return {};
+    const std::string dir = exe.substr(0, slash + 1);
+    return {dir + name, dir + NJ91_HELPER_DIR_FROM_BIN + "/" + name};
 }
 
 std::string program_file() {

@@ -6,19 +6,9 @@
 
 #include "platform/process.h"
 
-#ifndef NJ91_HELPER_DIR_FROM_BIN
-#define NJ91_HELPER_DIR_FROM_BIN "../libexec/nj91"
-#endif
-
 namespace nj::emu {
 
 namespace {
-
-// The directory of a host path ("" for a bare name).
-std::string directory_of(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
 
 // Reads the next number of `s` after blanks; false at its end or on anything else.
 bool next_number(std::string_view* s, long long* v) {
@@ -35,10 +25,7 @@ bool next_number(std::string_view* s, long long* v) {
 }  // namespace
 
 std::string render_helper_path() {
-    const std::string dir = directory_of(plat::program_file());
-    if (dir.empty()) return "";
-    for (const std::string& p :
-         {dir + kRenderHelper, dir + NJ91_HELPER_DIR_FROM_BIN + "/" + kRenderHelper}) {
+    for (const std::string& p : plat::companion_paths(kRenderHelper)) {
         if (plat::is_program(p)) return p;
     }
     return "";
