@@ -1,7 +1,7 @@
 // The page model, the sheet the interpreters mark, and the choice of interpreter.
 #include "printer/pagemodel.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "printer/sheet.h"
 
@@ -79,13 +79,13 @@ uint32_t* Sheet::cell_slot(int32_t x, int32_t y) {
 }
 
 void Sheet::clear_cells() {
-    // A table grown for a full page is given back rather than emptied slot by slot for every
-    // sheet after it.
+    if (cells_used_ == 0) return;  // a sheet without characters (a form feed after a form feed)
+    // A table grown for a full page is given back rather than emptied for every sheet after it.
     if (cells_.size() > 4 * (page_.glyphs.size() + 256)) {
         cells_.clear();
         cells_.shrink_to_fit();
     } else {
-        std::fill(cells_.begin(), cells_.end(), 0u);
+        std::memset(cells_.data(), 0, cells_.size() * sizeof cells_[0]);
     }
     cells_used_ = 0;
 }
