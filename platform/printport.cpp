@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,11 +31,16 @@ bool valid_port(int port) {
     return port >= 0 && port < kPrinterPorts;
 }
 
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
 std::string_view trim(std::string_view s) {
-    const std::size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string_view::npos) return {};
-    const std::size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
+    std::size_t a = 0;
+    std::size_t b = s.size();
+    while (a < b && blank(s[a])) ++a;
+    while (b > a && blank(s[b - 1])) --b;
+    return s.substr(a, b - a);
 }
 
 // Whether a word is `lower_word` in any case of its letters A-Z.
@@ -256,9 +262,13 @@ bool PortTable::apply(const std::string& entries, std::string* error) {
     // its entry.
     const std::string_view all = entries;
     std::size_t from = 0;
+    // The next new line and the next semicolon, each found again only once passed.
+    std::size_t nl = all.find('\n');
+    std::size_t semi = all.find(';');
     while (from <= all.size()) {
-        std::size_t end = from;
-        while (end < all.size() && all[end] != '\n' && all[end] != ';') ++end;
+        if (nl < from) nl = all.find('\n', from);
+        if (semi < from) semi = all.find(';', from);
+        const std::size_t end = std::min(std::min(nl, semi), all.size());
         std::string_view part = all.substr(from, end - from);
         from = end + 1;
         part = part.substr(0, part.find('#'));
