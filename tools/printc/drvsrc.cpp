@@ -10,7 +10,7 @@ namespace nj::printtool {
 namespace {
 
 // The names of the control characters.
-constexpr std::array<const char*, 32> control_names = {
+constexpr std::array<std::string_view, 32> control_names = {
     "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
     "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
     "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
