@@ -170,7 +170,16 @@ void scr_putcm(int row, int col, int ch, int count) {
 }
 
 void scr_puts(int row, int col, const char* s) {
-    for (int i = 0; s[i] != '\0'; ++i) scr_putc(row, col + i, static_cast<unsigned char>(s[i]));
+    // The cells scr_putc would write one by one, the cursor left on the last; the terminal is
+    // told once, when the whole string is on the page.
+    if (s[0] == '\0') return;
+    int i = 0;
+    for (; s[i] != '\0'; ++i) {
+        const int cell = plat::ScreenBuf::cell_index(row, col + i);
+        if (cell >= 0) put_cell(cell, static_cast<unsigned char>(s[i]));
+    }
+    set_cursor_pos(row, col + i - 1);
+    plat::console_wrote();
 }
 
 void scr_scrup(int lines, int top, int left, int bottom, int right) {
