@@ -39,7 +39,7 @@ void print_line(const nlohmann::ordered_json& j) {
 }  // namespace
 
 int compute(const ComputeOptions& o, const std::string& argv0) {
-    if (!start_program(argv0.c_str())) return exit_failed;
+    if (!start_program(argv0.c_str(), Start::command)) return exit_failed;
     int status = exit_ok;
     nlohmann::ordered_json all = nlohmann::ordered_json::array();
     for (const std::string& path : o.files) {

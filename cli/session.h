@@ -8,9 +8,12 @@
 
 namespace nj::cli {
 
-// Brings the program up as begin_pgm1 does, on a screen in memory and the host's clock. False
-// after reporting why on standard error.
-bool start_program(const char* argv0);
+// What a command brings up: the program as the screen has it (begin_pgm1), or only what a
+// command that prints nothing needs (begin_command).
+enum class Start { program, command };
+// Brings the program up as begin_pgm1 does (or begin_command), on a screen in memory and the
+// host's clock. False after reporting why on standard error.
+bool start_program(const char* argv0, Start start_for = Start::program);
 // Ends the run: the temporary work file deleted. The settings file is not written: no command
 // changes a setting.
 void end_program();
