@@ -112,7 +112,8 @@ bool start_program(const char* argv0, Start start_for) {
         return false;
     }
     plat::console_start_headless();
-    plat::headless_set_time(plat::host_local_time());
+    // A command that saves nothing needs no clock: the time is taken when a return is saved.
+    if (start_for == Start::program) plat::headless_set_time(plat::host_local_time());
     starting = true;
     std::atexit(report_abend);
     if (start_for == Start::command) {
@@ -191,6 +192,7 @@ bool save_return_as(const DosFile& f, bool backup) {
     clear_message();
     set_padded(save_dir, f.dir, 25);
     std::memcpy(cfile, f.name, sizeof cfile);
+    plat::headless_set_time(plat::host_local_time());
     get_time();  // the header's date and time are the clock's
     if (save_quiet(backup) != 1) {
         report(f.host, message_text());
