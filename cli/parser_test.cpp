@@ -64,8 +64,8 @@ Outcome parsed(std::vector<std::string> line, Build build) {
     const int status = parse(static_cast<int>(line.size()), argv.data(), &args, r, build);
     Outcome o{status, ran, ::testing::internal::GetCapturedStdout(),
               ::testing::internal::GetCapturedStderr(), ""};
-    o.interactive = std::string(args.keytest ? "keytest " : "") + (args.headless ? "headless " : "") +
-                    args.esc_delay + " " + joined(args.choice);
+    o.interactive = std::string(args.keytest ? "keytest " : "") +
+                    (args.headless ? "headless " : "") + args.esc_delay + " " + joined(args.choice);
     return o;
 }
 
