@@ -75,8 +75,9 @@ void set_padded(char* dest, const std::string& text, int width) {
 // The file services with the directory in memory, installed before the program's first look at
 // a file (installing file services forgets the names seen through the others).
 void install_work_in_memory() {
-    static plat::MemDirFs fs(plat::fileops(), work_in_memory);
-    plat::set_fileops(&fs);
+    // Never destroyed: streams of static lifetime may still close their files during exit.
+    static plat::MemDirFs* fs = new plat::MemDirFs(plat::fileops(), work_in_memory);
+    plat::set_fileops(fs);
 }
 
 // The temporary work file moved into memory, on the next free letter below the command's three;
