@@ -32,8 +32,11 @@ struct QueuedKey {
     std::string bytes;
 };
 
+// The console's kind, apart from the rest of its state: asked at every cell drawn and every key
+// looked for, it is a plain variable, not a member of the state made at its first use.
+ConsoleKind g_kind = ConsoleKind::none;
+
 struct Console {
-    ConsoleKind kind = ConsoleKind::none;
     ConsoleOptions options;
     TermInfo info;
     TermShadow shadow;
@@ -180,9 +183,9 @@ void pump(int timeout_ms) {
 
 bool console_start_terminal(const ConsoleOptions& options, std::string* why) {
     Console& c = con();
-    if (c.kind == ConsoleKind::terminal) return true;
+    if (g_kind == ConsoleKind::terminal) return true;
     if (!term_open(&c.info, why)) return false;
-    c.kind = ConsoleKind::terminal;
+    g_kind = ConsoleKind::terminal;
     c.options = options;
     c.options.esc_delay_ms = std::clamp(options.esc_delay_ms, 1, 5000);
     check_size(true);
@@ -196,8 +199,8 @@ bool console_start_terminal(const ConsoleOptions& options, std::string* why) {
 
 void console_start_headless() {
     Console& c = con();
-    if (c.kind == ConsoleKind::terminal) console_restore();
-    c.kind = ConsoleKind::headless;
+    if (g_kind == ConsoleKind::terminal) console_restore();
+    g_kind = ConsoleKind::headless;
     c.keys.clear();
     c.held_len = 0;
     c.key_bytes.clear();
@@ -207,12 +210,12 @@ void console_start_headless() {
 }
 
 ConsoleKind console_kind() {
-    return con().kind;
+    return g_kind;
 }
 
 void console_flush() {
     Console& c = con();
-    if (c.kind != ConsoleKind::terminal || !term_is_open()) return;
+    if (g_kind != ConsoleKind::terminal || !term_is_open()) return;
     check_size(false);
     c.out.clear();
     if (c.small) {
@@ -233,17 +236,16 @@ void console_flush() {
 }
 
 void console_wrote() {
-    Console& c = con();
-    if (c.kind != ConsoleKind::terminal) return;
-    if (now_ns() - c.last_flush_ns >= kDrawFlushNs) console_flush();
+    if (g_kind != ConsoleKind::terminal) return;
+    if (now_ns() - con().last_flush_ns >= kDrawFlushNs) console_flush();
 }
 
 bool console_key_waiting() {
-    Console& c = con();
-    switch (c.kind) {
+    switch (g_kind) {
         case ConsoleKind::headless:
             return headless_has_key();
-        case ConsoleKind::terminal:
+        case ConsoleKind::terminal: {
+            Console& c = con();
             // Asked before every byte a print run interprets: the terminal is read at most once
             // a millisecond, which no typist can outrun, instead of a system call per question.
             if (c.keys.empty()) {
@@ -255,6 +257,7 @@ bool console_key_waiting() {
             }
             check_size(false);
             return !c.keys.empty() && !c.small;
+        }
         case ConsoleKind::none:
             break;
     }
@@ -263,13 +266,13 @@ bool console_key_waiting() {
 
 int console_read_key() {
     Console& c = con();
-    if (c.kind == ConsoleKind::headless) {
+    if (g_kind == ConsoleKind::headless) {
         int key = 0;
         if (!headless_pop(&key)) headless_dry();
         c.key_bytes.clear();
         return key;
     }
-    if (c.kind != ConsoleKind::terminal) headless_dry();  // no console: as an empty queue
+    if (g_kind != ConsoleKind::terminal) headless_dry();  // no console: as an empty queue
     while (!console_key_waiting()) console_idle(1000);
     QueuedKey k = std::move(c.keys.front());
     c.keys.pop_front();
@@ -284,11 +287,11 @@ const std::string& console_key_bytes() {
 
 void console_idle(int max_ms) {
     Console& c = con();
-    if (c.kind == ConsoleKind::headless) {
+    if (g_kind == ConsoleKind::headless) {
         if (!headless_has_key()) headless_dry();
         return;
     }
-    if (c.kind != ConsoleKind::terminal) headless_dry();  // no console: as an empty queue
+    if (g_kind != ConsoleKind::terminal) headless_dry();  // no console: as an empty queue
     console_flush();
     if (!c.keys.empty() && !c.small) return;
     // Wake on the next second of the wall clock, so that a clock on screen turns over on time;
@@ -301,7 +304,7 @@ void console_idle(int max_ms) {
 }
 
 int64_t console_clock_ms() {
-    const int64_t ahead = con().kind == ConsoleKind::headless ? headless_clock_ahead() : 0;
+    const int64_t ahead = g_kind == ConsoleKind::headless ? headless_clock_ahead() : 0;
     return now_ns() / 1'000'000 + ahead;
 }
 
@@ -336,20 +339,18 @@ void console_end_by_signal(int sig) {
 
 void console_bell() {
     Console& c = con();
-    if (c.kind == ConsoleKind::headless) headless_note_bell();
-    if (c.kind == ConsoleKind::terminal) c.bell = true;
+    if (g_kind == ConsoleKind::headless) headless_note_bell();
+    if (g_kind == ConsoleKind::terminal) c.bell = true;
 }
 
 void console_restore() {
-    Console& c = con();
-    if (c.kind != ConsoleKind::terminal || !term_is_open()) return;
+    if (g_kind != ConsoleKind::terminal || !term_is_open()) return;
     console_flush();
     term_close();
 }
 
 bool console_resume() {
-    Console& c = con();
-    if (c.kind != ConsoleKind::terminal) return false;
+    if (g_kind != ConsoleKind::terminal) return false;
     if (!term_is_open() && !term_reopen()) return false;
     check_size(true);
     console_flush();
@@ -357,7 +358,7 @@ bool console_resume() {
 }
 
 uint8_t console_kbflags() {
-    switch (con().kind) {
+    switch (g_kind) {
         case ConsoleKind::terminal:
             return term_kbflags();
         case ConsoleKind::headless:
@@ -369,7 +370,7 @@ uint8_t console_kbflags() {
 }
 
 void console_set_kbflags(uint8_t flags) {
-    switch (con().kind) {
+    switch (g_kind) {
         case ConsoleKind::terminal:
             term_set_kbflags(flags);
             break;
@@ -382,7 +383,7 @@ void console_set_kbflags(uint8_t flags) {
 }
 
 bool console_monochrome() {
-    switch (con().kind) {
+    switch (g_kind) {
         case ConsoleKind::terminal:
             return con().info.caps.colors < 8;
         case ConsoleKind::headless:
@@ -394,7 +395,7 @@ bool console_monochrome() {
 }
 
 LocalTime local_time() {
-    if (con().kind == ConsoleKind::headless) return headless_time();
+    if (g_kind == ConsoleKind::headless) return headless_time();
     return host_local_time();
 }
 

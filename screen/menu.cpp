@@ -274,10 +274,12 @@ int list_hdlr(int16_t page) {
 
 namespace {
 
-// A field labelled "DIR": a drive letter, optionally with a path that must exist.
+// A field labelled "DIR": a drive letter, optionally with a path that must exist. Only a text
+// field holds one: a character field so labelled has a one-byte value, with no room for the
+// completed drive or its NUL, and is left as typed.
 int check_directory(const table1a& d) {
     char* value = fld_text(d);
-    if (value == nullptr) return 1;
+    if (value == nullptr || decode_type(d.dcode) != 'A') return 1;
     char dir[field_buffer_bytes + 3];
     new_str(dir, value, d.len < field_buffer_bytes ? d.len : field_buffer_bytes - 1);
     shrink(dir);

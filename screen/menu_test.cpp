@@ -282,6 +282,20 @@ TEST_F(CheckInputTest, DirectoriesAreCompletedOrRefused) {
     }
 }
 
+// Only a text field holds a path: a one-character field labelled "DIR" has a one-byte value
+// with no room for the completed drive, and is left as typed.
+TEST_F(CheckInputTest, ACharacterFieldLabelledAsADirectoryIsNotCompleted) {
+    load_menu(screen_of({page(3, {fld(5, 20, 0x11, 3, 0, "DIR")})}));
+    struct {
+        char value = 'C';
+        char after[7] = {};
+    } bound;
+    duser[0].uval = &bound.value;
+    EXPECT_EQ(check_input(0, 3), 1);
+    EXPECT_EQ(bound.value, 'C');
+    for (char c : bound.after) EXPECT_EQ(c, '\0');
+}
+
 TEST_F(CheckInputTest, OptionColourAndPortChecks) {
     const scn::Screen options =
         screen_of({page(3, {fld(5, 20, 0x10, 1), fld(5, 20, 0x10, 1), fld(5, 20, 0x10, 1),

@@ -207,11 +207,18 @@ void scr_scrup(int lines, int top, int left, int bottom, int right) {
         std::memmove(dst, src, width_bytes);
     }
     // The rows left behind are blanked a row span at a time: the rectangle lies within the page.
-    for (int r = bottom - n + 1; r <= bottom; ++r) {
+    // The first span is blanked cell by cell and copied to the others.
+    const int first_blank = bottom - n + 1;
+    const unsigned char* blank = &s.mem[2 * plat::ScreenBuf::cell_index(first_blank, left)];
+    for (int r = first_blank; r <= bottom; ++r) {
         unsigned char* cell = &s.mem[2 * plat::ScreenBuf::cell_index(r, left)];
-        for (int c = left; c <= right; ++c, cell += 2) {
-            cell[0] = ' ';
-            cell[1] = scr_attr;
+        if (r == first_blank) {
+            for (int c = left; c <= right; ++c, cell += 2) {
+                cell[0] = ' ';
+                cell[1] = scr_attr;
+            }
+        } else {
+            std::memcpy(cell, blank, width_bytes);
         }
     }
     plat::console_wrote();
