@@ -155,6 +155,7 @@ int parse_path(const char* path, bool wild, Parsed* p) {
         p->drive = static_cast<char>('A' + s.cur_drive);
     }
     std::vector<std::string> comps;
+    comps.reserve(8);  // room for the usual depth, taken once
     if (pos < raw.size() && (raw[pos] == '\\' || raw[pos] == '/')) {
         ++pos;
     } else {
