@@ -23,9 +23,18 @@ function(nj_apply_flags target)
   endif()
 endfunction()
 
-# nj_program_link_flags(<target>): the link of an installed program drops unused sections.
+# nj_program_link_flags(<target>): the link of an installed program drops unused sections. The
+# program itself also lays out together, at the head of its code, the functions that a start and an
+# everyday session run (cmake/nj91-hot.ld, written by scripts/hot_text.py): the kernel maps code in
+# 64 KB windows around each page touched, so a session's code spread over the whole executable
+# would make nearly all of it resident. The list only orders code; it never adds or drops any.
 function(nj_program_link_flags target)
   target_link_options(${target} PRIVATE -Wl,--gc-sections)
+  if(target STREQUAL "nj91" AND NOT NJ91_SANITIZE AND NOT NJ91_FUZZ)
+    set(layout ${PROJECT_SOURCE_DIR}/cmake/nj91-hot.ld)
+    target_link_options(${target} PRIVATE -Wl,-T,${layout})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${layout})
+  endif()
 endfunction()
 
 # nj_library(<name> SOURCES ... [DEPS ...]) declares the static library of one folder. DEPS are

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Writes cmake/nj91-hot.ld: the functions that a start and an everyday session of the program run,
+laid out together at the head of its code by the link (nj_program_link_flags).
+
+The kernel maps a program's code in windows of 64 KB around each page it touches, so code that a
+session runs, spread thinly over the whole executable, makes nearly all of it resident. Gathered
+in one place it costs the session only the windows it fills. The list is a layout hint and nothing
+more: a function missing from it (new since the list was written) runs as before, from its usual
+place, and a name that no longer exists matches nothing. Run this again when the start or the
+session's code has changed much (`scripts/bench_process.sh` shows the peak memory).
+
+The sessions are run under valgrind's callgrind, which reports every function that ran:
+  - the headless start to the main menu, and the list of returns with the first one loaded (a return
+    of 100 form copies, as `scripts/bench_process.sh` measures);
+  - the terminal start to the main menu, left with `q`, in a pseudo-terminal of 80 x 25.
+
+Usage: scripts/hot_text.py [build folder]
+"""
+import os
+import pty
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+source = os.path.dirname(here)
+build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(source, "build/default"))
+program = os.path.join(build, "nj91")
+files_bench = os.path.join(build, "bench/files_bench")
+output = os.path.join(source, "cmake/nj91-hot.ld")
+if shutil.which("valgrind") is None:
+    sys.exit("hot_text: valgrind is not installed")
+
+root = tempfile.mkdtemp(prefix="nj91-hot-")
+env = dict(os.environ, NJ91_DRIVES=f"C={root}/C", XDG_CONFIG_HOME=f"{root}/cfg", HOME=root,
+           TERM="xterm-256color", LANG="C.UTF-8")
+os.makedirs(f"{root}/C")
+os.makedirs(f"{root}/cfg")
+
+
+def callgrind(out, args, keys=None, terminal=None):
+    argv = ["valgrind", "--tool=callgrind", "--demangle=no", f"--callgrind-out-file={out}",
+            program, *args]
+    if terminal is None:
+        subprocess.run(argv, input=keys or b"", env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+        return
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execvpe(argv[0], argv, env)
+    seen = b""
+    end = time.monotonic() + 120
+    for wait, send in terminal:
+        while wait.encode() not in seen and time.monotonic() < end:
+            ready, _, _ = select.select([fd], [], [], 1.0)
+            if ready:
+                try:
+                    seen += os.read(fd, 65536)
+                except OSError:
+                    break
+        time.sleep(0.5)
+        os.write(fd, send)
+    while True:  # drain until the program has gone
+        try:
+            if not os.read(fd, 65536):
+                break
+        except OSError:
+            break
+    os.waitpid(pid, 0)
+    os.close(fd)
+
+
+# valgrind names only the functions of the section called .text, so the sessions run a copy of the
+# program linked as it would be without the list: the build's own link command, less the list.
+link = subprocess.run(["ninja", "-C", build, "-t", "commands", "nj91"], capture_output=True,
+                      text=True, check=True).stdout.strip().splitlines()[-1]
+plain = os.path.join(build, "nj91-unordered")
+link = re.sub(r"-Wl,-T,\S*nj91-hot\.ld", "", link)
+link, n = re.subn(r"(?<=\s)-o nj91(?=\s)", f"-o {plain}", link)
+if n != 1:
+    sys.exit(f"hot_text: cannot read the program's link command: {link}")
+subprocess.run(link, shell=True, cwd=build, check=True)
+program_name = program
+program = plain
+
+try:
+    callgrind(f"{root}/install.out", ["--headless"])  # installs the data files
+    subprocess.run([files_bench, f"--write-return={root}/C/NJ91/BIG.NJ1"], check=True,
+                   stdout=subprocess.DEVNULL)
+    runs = [f"{root}/menu.out", f"{root}/load.out", f"{root}/terminal.out"]
+    callgrind(runs[0], ["--headless"])
+    callgrind(runs[1], ["--headless"], keys=b"12\r")
+    callgrind(runs[2], [], terminal=[("Menu", b"q")])
+
+    hot = set()
+    entry = re.compile(r"^\s*[\d,]+ \([^)]*\)\s+\S*?:(\S+) \[(.*)\]$")
+    for run in runs:
+        report = subprocess.run(["callgrind_annotate", "--threshold=100", run],
+                                capture_output=True, text=True, check=True).stdout
+        for line in report.splitlines():
+            m = entry.match(line)
+            if m and os.path.realpath(m.group(2)) == os.path.realpath(program):
+                hot.add(m.group(1))
+    # A constructor or destructor is reported under its complete-object name (C1, D1), an alias
+    # of the base-object one (C2, D2) whose section it is.
+    for n in list(hot):
+        hot.add(re.sub(r"([CD])1E", r"\g<1>2E", n))
+    # Names the linker's patterns could misread are left out (none are expected).
+    names = sorted(n for n in hot if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.$]*", n))
+    if len(names) < 100:
+        sys.exit(f"hot_text: only {len(names)} functions found in {program_name}")
+    with open(output, "w") as f:
+        f.write("/* The code that a start and an everyday session run, laid out together at the\n"
+                "   head of the program's code. Written by scripts/hot_text.py; a name missing\n"
+                "   here only costs memory, never behaviour. */\n")
+        f.write("SECTIONS\n{\n  .text.hot_session :\n  {\n")
+        for n in names:
+            f.write(f"    *(.text.{n})\n")
+        # The static constructors and the C library's small start and exit pieces run every time.
+        f.write("    *(.text.startup .text.startup.*)\n")
+        f.write("    *libc_nonshared.a:*(.text .text.*)\n")
+        f.write("  }\n}\nINSERT BEFORE .text;\n")
+    print(f"hot_text: {len(names)} functions written to {output}")
+finally:
+    shutil.rmtree(root, ignore_errors=True)
+    if os.path.exists(plain):
+        os.remove(plain)
