@@ -170,7 +170,16 @@ void scr_putcm(int row, int col, int ch, int count) {
 }
 
 void scr_puts(int row, int col, const char* s) {
-    for (int i = 0; s[i] != '\0'; ++i) scr_putc(row, col + i, static_cast<unsigned char>(s[i]));
+    // Each character as scr_putc puts it, the cursor moved and the terminal told once for the
+    // whole text: the cursor ends on the last character, as one character at a time leaves it.
+    int i = 0;
+    for (; s[i] != '\0'; ++i) {
+        const int at = plat::ScreenBuf::cell_index(row, col + i);
+        if (at >= 0) put_cell(at, static_cast<unsigned char>(s[i]));
+    }
+    if (i == 0) return;
+    set_cursor_pos(row, col + i - 1);
+    plat::console_wrote();
 }
 
 void scr_scrup(int lines, int top, int left, int bottom, int right) {
