@@ -25,6 +25,7 @@ SECTIONS
     *(.text._ZN2nj10init_formsEv)
     *(.text._ZN2nj10load_formsEs)
     *(.text._ZN2nj10load_formsEs.part.0)
+    *(.text._ZN2nj10load_parmsEv)
     *(.text._ZN2nj10opentempflEc)
     *(.text._ZN2nj10percent_ofEii)
     *(.text._ZN2nj10save_parmsEv)
@@ -71,6 +72,7 @@ SECTIONS
     *(.text._ZN2nj12_GLOBAL__N_18PickList11show_cursorEb)
     *(.text._ZN2nj12_GLOBAL__N_18PickList3runEv.constprop.0)
     *(.text._ZN2nj12_GLOBAL__N_18PickList5buildEv.part.0)
+    *(.text._ZN2nj12_GLOBAL__N_19number_ofEPKcm)
     *(.text._ZN2nj12_GLOBAL__N_19read_fileEPKcmRSt6vectorIhSaIhEE)
     *(.text._ZN2nj12_GLOBAL__N_19read_fromEiiRSt6vectorIhSaIhEE)
     *(.text._ZN2nj12bios_monitorEv)
@@ -88,10 +90,12 @@ SECTIONS
     *(.text._ZN2nj13parm_defaultsEv)
     *(.text._ZN2nj14apply_no_colorEPKc)
     *(.text._ZN2nj14closing_screenEv)
+    *(.text._ZN2nj14derive_coloursEv)
     *(.text._ZN2nj14load_catalogueEPKhmPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
     *(.text._ZN2nj14offer_recoveryEv)
     *(.text._ZN2nj14recovery_startEv)
     *(.text._ZN2nj14set_cursor_posEii)
+    *(.text._ZN2nj14set_tempmethodEv)
     *(.text._ZN2nj14temp_batch_endEv)
     *(.text._ZN2nj14temp_put_wholeEi)
     *(.text._ZN2nj14work_on_returnEv)
@@ -330,6 +334,7 @@ SECTIONS
     *(.text._ZN2nj8fk_dsplyEv)
     *(.text._ZN2nj8get_timeEv)
     *(.text._ZN2nj8read_keyEv)
+    *(.text._ZN2nj8read_recEPciRNS_4plat6StreamE)
     *(.text._ZN2nj8scr_getcEii)
     *(.text._ZN2nj8scr_putcEiii)
     *(.text._ZN2nj8scr_putsEiiPKc)
@@ -391,6 +396,12 @@ SECTIONS
     *(.text.main)
     *(.text.startup .text.startup.*)
     *libc_nonshared.a:*(.text .text.*)
+    *crt?.o(.text .text.*)
+    *crt*S.o(.text .text.*)
+  }
+  .fini :
+  {
+    KEEP (*(SORT_NONE(.fini)))
   }
 }
 INSERT BEFORE .text;

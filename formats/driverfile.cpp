@@ -1,6 +1,8 @@
 // Printer driver files: reading the lines as the program does, and writing them back.
 #include "formats/driverfile.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 namespace nj::drv {
@@ -111,15 +113,20 @@ int16_t atoi16(std::string_view s) {
     return static_cast<int16_t>(v);
 }
 
-Line read_line(std::string_view raw) {
-    std::string text;
-    for (char c : raw) {
-        if (c != '\r') text.push_back(c);
+}  // namespace
+
+Line parse_line(std::string_view raw) {
+    std::string dropped;  // the line without its carriage returns, when it has any
+    if (raw.find('\r') != std::string_view::npos) {
+        for (char c : raw) {
+            if (c != '\r') dropped.push_back(c);
+        }
+        raw = dropped;
     }
     Line line;
-    if (text.empty()) return line;
-    line.key = text[0];
-    std::string_view rest(text);
+    if (raw.empty()) return line;
+    line.key = raw[0];
+    const std::string_view rest = raw;
     const std::size_t eq = rest.find('=');
     std::size_t v = eq == std::string_view::npos ? rest.size() : eq + 1;
     while (v < rest.size() && rest[v] == ' ') ++v;
@@ -130,6 +137,7 @@ Line read_line(std::string_view raw) {
         line.code = std::string(value.substr(0, q));
         return line;
     }
+    line.list.reserve(static_cast<std::size_t>(std::count(value.begin(), value.end(), ',')));
     std::size_t start = 0;
     for (std::size_t comma = value.find(','); comma != std::string_view::npos;
          comma = value.find(',', start)) {
@@ -139,15 +147,14 @@ Line read_line(std::string_view raw) {
     return line;
 }
 
-}  // namespace
-
 DriverFile parse_driver(std::span<const unsigned char> data) {
     DriverFile file;
     const std::string_view all(reinterpret_cast<const char*>(data.data()), data.size());
+    file.lines.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')));
     std::size_t start = 0;
     for (std::size_t lf = all.find('\n'); lf != std::string_view::npos;
          lf = all.find('\n', start)) {
-        file.lines.push_back(read_line(all.substr(start, lf - start)));
+        file.lines.push_back(parse_line(all.substr(start, lf - start)));
         start = lf + 1;
     }
     return file;  // bytes after the last line feed are not a line
@@ -195,7 +202,9 @@ std::optional<std::vector<unsigned char>> write_driver(const DriverFile& file, s
                 err = std::string("code ") + l.key + " cannot carry a list of numbers";
                 return std::nullopt;
             }
-            out += "=\"" + l.code + "\"\n";
+            out += "=\"";
+            out += l.code;
+            out += "\"\n";
             continue;
         }
         if (!l.code.empty()) {
@@ -203,7 +212,11 @@ std::optional<std::vector<unsigned char>> write_driver(const DriverFile& file, s
             return std::nullopt;
         }
         out += '=';
-        for (int16_t v : l.list) out += std::to_string(v) + ",";
+        for (int16_t v : l.list) {
+            char number[8];
+            out.append(number, std::to_chars(number, number + sizeof number, v).ptr);
+            out += ',';
+        }
         out += '\n';
     }
     if (file.code_store_used() > code_store) {

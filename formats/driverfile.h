@@ -71,6 +71,9 @@ constexpr std::size_t stored_code_size(std::size_t code_length) {
     return code_length + 1 < code_table_bytes ? code_table_bytes : code_length + 1;
 }
 
+// Reads one line of a driver file, given without its line feed, as the program does.
+Line parse_line(std::string_view raw);
+
 // Reads the lines of a driver file as the program does. Never fails: every byte sequence is some
 // driver; an empty line has key '\0' and is kept so that the file's lines are all accounted for.
 DriverFile parse_driver(std::span<const unsigned char> data);

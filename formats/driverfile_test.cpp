@@ -40,6 +40,18 @@ TEST(DriverFile, ReadsCodesAsTheProgramDoes) {
     EXPECT_EQ(f.code_store_used(), 5u + 5u + 5u + 5u + 5u);
 }
 
+TEST(DriverFile, ALineReadAloneReadsAsInTheFile) {
+    // Carriage returns anywhere in a line are dropped, before the key too.
+    for (const std::string raw : {"\rH=\"a\rb\"", "P=1\r2,3,", "", "\r", "E"}) {
+        const DriverFile f = parse(raw + "\n");
+        ASSERT_EQ(f.lines.size(), 1u) << raw;
+        EXPECT_EQ(parse_line(raw), f.lines[0]) << raw;
+    }
+    EXPECT_EQ(parse_line("\rH=\"a\rb\""), (Line{'H', "ab", {}}));
+    EXPECT_EQ(parse_line("P=1\r2,3,"), (Line{'P', "", {12, 3}}));
+    EXPECT_EQ(parse_line("\r"), Line{});
+}
+
 TEST(DriverFile, ReadsGraphicLists) {
     const DriverFile f = parse(
         "P=27,75,3\nQ= \"1, -2 ,x,\n0=70000,65535,\nA=\"\x1B@\"\nA=\"\x1B"

@@ -120,33 +120,76 @@ bool walk(std::span<const unsigned char> data, std::optional<unsigned char> init
     return true;
 }
 
-// Merges adjacent texts and drops empty ones and an empty leading section, so that two files with
-// the same bytes compare equal.
-PrintFile normalized(const PrintFile& f) {
-    PrintFile out;
-    for (const auto& s : f.sections) {
-        Section t;
-        t.digit = s.digit;
-        for (const auto& op : s.ops) {
-            if (op.kind == Op::text) {
-                if (op.bytes.empty()) continue;
-                if (!t.ops.empty() && t.ops.back().kind == Op::text) {
-                    t.ops.back().bytes += op.bytes;
-                    continue;
-                }
-            }
-            Op c = op;
-            if (c.kind == Op::command) {
-                const Args layout = command_args(c.code);
-                for (std::size_t j = arg_count(layout); j < c.args.size(); ++j) c.args[j] = 0;
-                if (layout != Args::name) c.bytes.clear();
-            }
-            t.ops.push_back(std::move(c));
-        }
-        if (!t.digit && t.ops.empty()) continue;
-        out.sections.push_back(std::move(t));
+// Two files read the same when their sections, without an empty leading one, have the same
+// digits and the same elements: each byte of a text (adjacent texts run on as one, empty ones are
+// nothing) and each command with the argument bytes its layout uses. Compared in place, element
+// by element, without a merged copy of either file.
+bool same_command(const Op& a, const Op& b) {
+    if (a.code != b.code) return false;
+    const Args layout = command_args(a.code);
+    if (layout == Args::name) return a.bytes == b.bytes;
+    for (std::size_t j = 0; j < arg_count(layout); ++j) {
+        if (a.args[j] != b.args[j]) return false;
     }
-    return out;
+    return true;
+}
+
+// A position among the elements of a section's ops.
+struct Element {
+    const std::vector<Op>& ops;
+    std::size_t op = 0;
+    std::size_t at = 0;  // the byte of a text
+    // Steps over the texts already read to their end; false past the last element.
+    bool settle() {
+        while (op < ops.size() && ops[op].kind == Op::text && at >= ops[op].bytes.size()) {
+            ++op;
+            at = 0;
+        }
+        return op < ops.size();
+    }
+};
+
+bool same_elements(const std::vector<Op>& a, const std::vector<Op>& b) {
+    Element x{a}, y{b};
+    for (;;) {
+        const bool more_x = x.settle();
+        const bool more_y = y.settle();
+        if (!more_x || !more_y) return more_x == more_y;
+        const Op& p = a[x.op];
+        const Op& q = b[y.op];
+        if (p.kind != q.kind) return false;
+        if (p.kind == Op::text) {
+            if (p.bytes[x.at++] != q.bytes[y.at++]) return false;
+        } else {
+            if (!same_command(p, q)) return false;
+            ++x.op;
+            ++y.op;
+        }
+    }
+}
+
+// A section no reading keeps: no marker and nothing in it.
+bool dropped(const Section& s) {
+    if (s.digit) return false;
+    for (const Op& op : s.ops) {
+        if (op.kind != Op::text || !op.bytes.empty()) return false;
+    }
+    return true;
+}
+
+bool same_reading(const PrintFile& a, const PrintFile& b) {
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.sections.size() && dropped(a.sections[i])) ++i;
+        while (j < b.sections.size() && dropped(b.sections[j])) ++j;
+        if (i == a.sections.size() || j == b.sections.size()) {
+            return i == a.sections.size() && j == b.sections.size();
+        }
+        if (a.sections[i].digit != b.sections[j].digit) return false;
+        if (!same_elements(a.sections[i].ops, b.sections[j].ops)) return false;
+        ++i;
+        ++j;
+    }
 }
 
 std::string describe_marker(std::size_t offset, unsigned char digit) {
@@ -172,19 +215,46 @@ Reading read_as(std::span<const unsigned char> data, unsigned char wanted, unsig
 }
 
 std::optional<PrintFile> parse_print_file(std::span<const unsigned char> data, ParseError& err) {
-    PrintFile file;
-    file.sections.push_back(Section{});  // the bytes in front of the first marker
+    // A first reading finds the markers and counts the elements of each section, so that each
+    // section's list is made once at its full length rather than grown (and moved) as it fills.
     std::vector<std::pair<std::size_t, unsigned char>> markers;
-    auto& secs = file.sections;
+    std::vector<std::size_t> counts(1, 0);  // the bytes in front of the first marker, then each
+    bool in_text = false;
     std::size_t where = 0;
     std::string why;
-    const bool ok = walk(
-        data, std::nullopt, [](std::optional<unsigned char>) { return true; },
+    const auto every = [](std::optional<unsigned char>) { return true; };
+    bool ok = walk(
+        data, std::nullopt, every,
         [&](std::size_t at, unsigned char d) {
             markers.emplace_back(at, d);
+            counts.push_back(0);
+            in_text = false;
+        },
+        [&](std::size_t, unsigned char) {
+            if (!in_text) ++counts.back();
+            in_text = true;
+        },
+        [&](std::size_t, unsigned char, const std::array<unsigned char, 3>&, std::string&&) {
+            ++counts.back();
+            in_text = false;
+        },
+        where, why);
+    if (!ok) {
+        err = {where, why};
+        return std::nullopt;
+    }
+    PrintFile file;
+    auto& secs = file.sections;
+    secs.reserve(counts.size());
+    secs.push_back(Section{});
+    secs.back().ops.reserve(counts.front());
+    ok = walk(
+        data, std::nullopt, every,
+        [&](std::size_t at, unsigned char d) {
             Section s;
             s.digit = d;
             s.offset = at;
+            s.ops.reserve(counts[secs.size()]);
             secs.push_back(std::move(s));
         },
         [&](std::size_t at, unsigned char b) {
@@ -302,7 +372,7 @@ std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file
               std::to_string(pe.offset) + ")";
         return std::nullopt;
     }
-    if (normalized(*back) != normalized(file)) {
+    if (!same_reading(*back, file)) {
         err = "the bytes would read back differently (a '/' next to a '/' or a section marker)";
         return std::nullopt;
     }

@@ -177,6 +177,14 @@ TEST(PrintFile, WriteRefusesWhatWouldNotReadBack) {
     auto out = write_print_file(ok, err);
     ASSERT_TRUE(out) << err;
     EXPECT_EQ(*out, bytes("//1abc\xE1\x07"));
+    // An empty leading section and empty texts are nothing once written.
+    PrintFile empties = file_of(
+        {Section{std::nullopt, {Op::make_text("")}, 0},
+         Section{
+             '1', {Op::make_text(""), Op::make_named(cmd_special, "SSN"), Op::make_text("")}, 0}});
+    out = write_print_file(empties, err);
+    ASSERT_TRUE(out) << err;
+    EXPECT_EQ(*out, bytes("//1\xE3SSN*"));
 }
 
 TEST(PrintFile, CommandTables) {

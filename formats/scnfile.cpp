@@ -2,7 +2,6 @@
 #include "formats/scnfile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 namespace nj::scn {
@@ -428,7 +427,8 @@ unsigned char CatalogueLine::maxcopy() const {
     // atoi: leading white space, an optional sign, digits; the int is kept in a byte.
     std::size_t i = 0;
     const std::string& s = copies_field;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    // White space of the C locale, in which the program runs (and without its tables).
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     unsigned value = 0;

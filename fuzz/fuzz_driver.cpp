@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)f.list_store_used();
     for (int n = 0; n < drv::code_count; ++n) (void)f.code_line(n);
     std::string why;
+    // write_driver gives bytes only when they read back as `f` (its last step compares them).
     auto out = drv::write_driver(f, why);
     if (!out) return 0;
-    if (drv::parse_driver(*out) != f) std::abort();
     const auto c = printtool::compile_driver("dump", printtool::dump_driver(*out, "FUZZ.DRV"));
     if (c.ok() && c.bytes != *out) std::abort();
     return 0;

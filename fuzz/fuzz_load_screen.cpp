@@ -43,15 +43,25 @@ void write(const char* name, const uint8_t* data, size_t size) {
                     std::string(reinterpret_cast<const char*>(data), size));
 }
 
+// The memory block the tax forms' screens are parked in: taken from the arena once, and cleared
+// for each input (a fresh arena for each input had the allocator clear and hand back 400 KB).
+constexpr uint16_t kParkParagraphs = 40;
+uint16_t g_park_seg = 0;
+
 void fresh_state() {
     nj::reset_screens();
     // No binding is left over from the previous input's screens.
     std::memset(nj::duser, 0, sizeof nj::duser);
     std::memset(nj::dsupp, 0, sizeof nj::dsupp);
-    nj::plat::arena_reset();
-    const uint16_t seg = nj::plat::dos_alloc(40, nullptr);
-    nj::mem_start = seg;
-    nj::mem_avail = 40;
+    if (g_park_seg == 0) {
+        nj::plat::arena_reset();
+        g_park_seg = nj::plat::dos_alloc(kParkParagraphs, nullptr);
+    }
+    unsigned char* park = nj::plat::arena_ptr(g_park_seg, 0, kParkParagraphs * 16);
+    if (park == nullptr) std::abort();
+    std::memset(park, 0, kParkParagraphs * 16);
+    nj::mem_start = g_park_seg;
+    nj::mem_avail = kParkParagraphs;
     nj::drive_b_flag = ' ';
 }
 

@@ -2,10 +2,11 @@
 // block as in DOS, so that allocating n paragraphs out of a free block of f leaves f - n - 1.
 #include "platform/arena.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <new>
 #include <vector>
+
+#include "platform/ascii.h"
 
 namespace nj::plat {
 
@@ -76,7 +77,7 @@ bool arena_configure_from_env(const char* (*getenv_fn)(const char*)) {
     uint32_t n = 0;
     int digits = 0;
     for (const char* p = v; *p != '\0'; ++p) {
-        if (!std::isdigit(static_cast<unsigned char>(*p)) || ++digits > 6) return false;
+        if (!ascii_digit(static_cast<unsigned char>(*p)) || ++digits > 6) return false;
         n = n * 10 + static_cast<uint32_t>(*p - '0');
     }
     if (digits == 0 || n < 1 || n > kMaxParagraphs) return false;

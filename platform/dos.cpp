@@ -2,7 +2,6 @@
 #include "platform/dos.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -11,6 +10,7 @@
 #include <string_view>
 
 #include "platform/arena.h"
+#include "platform/ascii.h"
 #include "platform/dosname.h"
 #include "platform/namecache.h"
 #include "platform/process.h"
@@ -106,7 +106,7 @@ int host_fail(int neg, char drive, bool write) {
 }
 
 char upper(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ascii_upper(static_cast<unsigned char>(c));
 }
 
 // Checks that a drive letter is mapped and ready. 0, or -1 with the error set. `root`, when
@@ -348,8 +348,8 @@ std::string temp_name(const std::string& base, int k) {
 
 bool is_temp_ext(const char* ext) {
     if (std::strcmp(ext, "$$$") == 0) return true;
-    return ext[0] == '$' && std::isdigit(static_cast<unsigned char>(ext[1])) &&
-           std::isdigit(static_cast<unsigned char>(ext[2])) && ext[3] == '\0' &&
+    return ext[0] == '$' && ascii_digit(static_cast<unsigned char>(ext[1])) &&
+           ascii_digit(static_cast<unsigned char>(ext[2])) && ext[3] == '\0' &&
            std::strcmp(ext, "$00") != 0;
 }
 

@@ -1,9 +1,9 @@
 // The rule of DOS names: one 8.3 component, as DOS parses and cuts it.
 #include "platform/dosname.h"
 
-#include <cctype>
 #include <initializer_list>
 
+#include "platform/ascii.h"
 #include "platform/namecache.h"
 
 namespace nj::plat {
@@ -20,7 +20,7 @@ bool parse_component(const std::string& raw, bool strict, bool wild, std::string
         for (char& ch : *part) {
             unsigned char c = static_cast<unsigned char>(ch);
             if (!dos_name_char(c) && !(wild && (c == '*' || c == '?'))) return false;
-            ch = static_cast<char>(std::toupper(c));
+            ch = ascii_upper(c);
         }
     }
     if (strict && (name.size() > 8 || ext.size() > 3)) return false;

@@ -1,9 +1,9 @@
 // The drive table and its configuration from the environment and a small file.
 #include "platform/drives.h"
 
-#include <cctype>
 #include <cerrno>
 
+#include "platform/ascii.h"
 #include "platform/dosname.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
@@ -13,14 +13,14 @@ namespace nj::plat {
 namespace {
 
 int drive_index(char letter) {
-    int c = std::toupper(static_cast<unsigned char>(letter));
+    int c = ascii_upper(static_cast<unsigned char>(letter));
     return c >= 'A' && c <= 'Z' ? c - 'A' : -1;
 }
 
 std::string trim(const std::string& s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    while (b < e && ascii_space(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && ascii_space(static_cast<unsigned char>(s[e - 1]))) --e;
     return s.substr(b, e - b);
 }
 
@@ -42,7 +42,7 @@ bool parse_bytes(const std::string& text, int64_t* out) {
     if (text.empty() || text.size() > 12) return false;
     int64_t v = 0;
     for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        if (!ascii_digit(static_cast<unsigned char>(c))) return false;
         v = v * 10 + (c - '0');
     }
     *out = v;
@@ -51,7 +51,7 @@ bool parse_bytes(const std::string& text, int64_t* out) {
 
 bool parse_bool(const std::string& text, bool* out) {
     std::string t;
-    for (char c : text) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : text) t += ascii_lower(static_cast<unsigned char>(c));
     if (t.empty() || t == "1" || t == "yes" || t == "true" || t == "on") {
         *out = true;
         return true;
@@ -82,7 +82,7 @@ bool apply_entries(DriveTable& table, const std::string& entries, const char* ho
         std::string value = eq == std::string::npos ? "" : trim(entry.substr(eq + 1));
         bool good = false;
         std::string lower;
-        for (char c : key) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char c : key) lower += ascii_lower(static_cast<unsigned char>(c));
 
         if (lower == "program") {
             good = table.set_program_dir(value);
@@ -186,7 +186,7 @@ bool DriveTable::set_program_dir(const std::string& dos_dir) {
         return false;
     }
     std::string out;
-    out += static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
+    out += ascii_upper(static_cast<unsigned char>(d[0]));
     out += ":\\";
     std::size_t start = 3;
     while (start < d.size()) {
@@ -194,7 +194,7 @@ bool DriveTable::set_program_dir(const std::string& dos_dir) {
         if (end == std::string::npos) end = d.size();
         std::string comp = d.substr(start, end - start);
         if (!valid_dos_name(comp.c_str())) return false;
-        for (char& c : comp) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : comp) c = ascii_upper(static_cast<unsigned char>(c));
         if (out.size() > 3) out += '\\';
         out += comp;
         start = end + 1;

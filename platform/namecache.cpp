@@ -2,13 +2,13 @@
 #include "platform/namecache.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include <time.h>
+
+#include "platform/ascii.h"
 
 namespace nj::plat {
 
@@ -38,10 +38,12 @@ Cache& cache() {
     return *c;
 }
 
+// The wall clock, as the file time stamps it is compared with are. (Asked of the kernel directly:
+// the C++ clock lives in a part of its library that a session touches for nothing else.)
 int64_t now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return int64_t{ts.tv_sec} * kSecond + ts.tv_nsec;
 }
 
 bool same_status(const HostStat& a, const HostStat& b) {
@@ -160,7 +162,7 @@ int lookup(const std::string& dir, const HostStat* dir_stat, Slot** out) {
 
 bool dos_name_char(unsigned char c) {
     if (c >= 0x80) return true;
-    if (std::isalnum(c)) return true;
+    if (ascii_alnum(c)) return true;
     return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
@@ -180,7 +182,7 @@ bool host_dos_name(const char* host, std::size_t len, char out[13]) {
     }
     if (name == 0 || (dot && ext == 0)) return false;
     for (std::size_t i = 0; i < len; ++i) {
-        out[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(host[i])));
+        out[i] = ascii_upper(static_cast<unsigned char>(host[i]));
     }
     out[len] = '\0';
     return true;

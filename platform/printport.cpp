@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -29,23 +31,31 @@ bool valid_port(int port) {
     return port >= 0 && port < kPrinterPorts;
 }
 
-std::string trim(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    const std::size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+std::string_view trim(std::string_view s) {
+    std::size_t a = 0;
+    std::size_t b = s.size();
+    while (a < b && blank(s[a])) ++a;
+    while (b > a && blank(s[b - 1])) --b;
+    return s.substr(a, b - a);
+}
+
+// Whether a word is `lower_word` in any case of its letters A-Z.
+bool word_is(std::string_view s, std::string_view lower_word) {
+    if (s.size() != lower_word.size()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] - 'A' + 'a') : s[i];
+        if (c != lower_word[i]) return false;
     }
-    return s;
+    return true;
 }
 
 // The words of a command line: split at blanks, '...' and "..." group, a backslash takes the next
 // character as it is. False for an unbalanced quote.
-bool split_words(const std::string& line, std::vector<std::string>* words) {
+bool split_words(std::string_view line, std::vector<std::string>* words) {
     words->clear();
     std::string cur;
     bool in_word = false;
@@ -127,13 +137,13 @@ bool file_writable(const std::string& path) {
 
 // The spool file of a port as a DOS path: the spool directory and LPTn.PRN.
 std::string spool_path(int port) {
-    std::string dir = trim(g_spool_dir);
+    std::string dir(trim(g_spool_dir));
     if (dir.size() > 3 && dir.back() != '\\') dir.push_back('\\');
     return dir + "LPT" + std::to_string(port + 1) + ".PRN";
 }
 
 bool spool_ready() {
-    const std::string dir = trim(g_spool_dir);
+    const std::string dir(trim(g_spool_dir));
     return !dir.empty() && dos_exists(dir.c_str()) == 1;
 }
 
@@ -190,34 +200,35 @@ std::string expand_home(const std::string& path, const char* home) {
     return path;
 }
 
-bool parse_entry(const std::string& raw, int* port, PrinterPort* out) {
-    const std::string e = trim(raw);
+bool parse_entry(std::string_view raw, int* port, PrinterPort* out) {
+    const std::string_view e = trim(raw);
     const std::size_t eq = e.find('=');
-    if (eq == std::string::npos) return false;
-    const std::string key = lower(trim(e.substr(0, eq)));
-    if (key.size() != 4 || key.compare(0, 3, "lpt") != 0 || key[3] < '1' || key[3] > '4') {
+    if (eq == std::string_view::npos) return false;
+    const std::string_view key = trim(e.substr(0, eq));
+    if (key.size() != 4 || !word_is(key.substr(0, 3), "lpt") || key[3] < '1' || key[3] > '4') {
         return false;
     }
     *port = key[3] - '1';
-    const std::string value = trim(e.substr(eq + 1));
+    const std::string_view value = trim(e.substr(eq + 1));
     PrinterPort p;
-    if (value.empty() || lower(value) == "none") {
+    if (value.empty() || word_is(value, "none")) {
         *out = p;
         return true;
     }
     const std::size_t sp = value.find_first_of(" \t");
-    const std::string kind = lower(value.substr(0, sp));
-    const std::string target = sp == std::string::npos ? "" : trim(value.substr(sp + 1));
+    const std::string_view kind = value.substr(0, sp);
+    const std::string_view target =
+        sp == std::string_view::npos ? std::string_view() : trim(value.substr(sp + 1));
     if (target.empty()) return false;
-    if (kind == "command") {
+    if (word_is(kind, "command")) {
         p.kind = PrinterPort::Kind::command;
-    } else if (kind == "text") {
+    } else if (word_is(kind, "text")) {
         p.kind = PrinterPort::Kind::text;
-    } else if (kind == "device") {
+    } else if (word_is(kind, "device")) {
         p.kind = PrinterPort::Kind::device;
-    } else if (kind == "file") {
+    } else if (word_is(kind, "file")) {
         p.kind = PrinterPort::Kind::file;
-    } else if (kind == "pdf") {
+    } else if (word_is(kind, "pdf")) {
         p.kind = PrinterPort::Kind::pdf;
     } else {
         return false;
@@ -226,7 +237,7 @@ bool parse_entry(const std::string& raw, int* port, PrinterPort* out) {
         std::vector<std::string> words;
         if (!split_words(target, &words) || words.empty()) return false;
     }
-    p.target = target;
+    p.target = std::string(target);
     *out = p;
     return true;
 }
@@ -249,22 +260,26 @@ bool PortTable::apply(const std::string& entries, std::string* error) {
     bool ok = true;
     // Entries are separated by new lines and by semicolons; a '#' starts a comment to the end of
     // its entry.
+    const std::string_view all = entries;
     std::size_t from = 0;
-    while (from <= entries.size()) {
-        std::size_t end = entries.find_first_of("\n;", from);
-        if (end == std::string::npos) end = entries.size();
-        std::string part = entries.substr(from, end - from);
+    // The next new line and the next semicolon, each found again only once passed.
+    std::size_t nl = all.find('\n');
+    std::size_t semi = all.find(';');
+    while (from <= all.size()) {
+        if (nl < from) nl = all.find('\n', from);
+        if (semi < from) semi = all.find(';', from);
+        const std::size_t end = std::min(std::min(nl, semi), all.size());
+        std::string_view part = all.substr(from, end - from);
         from = end + 1;
-        const std::size_t hash = part.find('#');
-        if (hash != std::string::npos) part = part.substr(0, hash);
+        part = part.substr(0, part.find('#'));
         if (trim(part).empty()) continue;
         int port = 0;
         PrinterPort p;
         if (parse_entry(part, &port, &p)) {
-            set(port, p);
+            set(port, std::move(p));
         } else if (ok) {
             ok = false;
-            if (error) *error = "bad printer entry \"" + trim(part) + "\"";
+            if (error) *error = "bad printer entry \"" + std::string(trim(part)) + "\"";
         }
     }
     return ok;

@@ -58,6 +58,14 @@ TEST_F(PrintPortTest, EntriesOfTheConfiguration) {
     EXPECT_TRUE(t.apply("LPT2=PDF /tmp/%n-%d.pdf", &err));
     EXPECT_EQ(t.get(1).kind, Kind::pdf);
     EXPECT_EQ(t.get(1).target, "/tmp/%n-%d.pdf");
+    // Blanks, tabs and carriage returns around each part, words in any case, empty entries.
+    t.set(3, PrinterPort{Kind::file, "/old"});
+    EXPECT_TRUE(t.apply(" \tlpt3 = File \t/tmp/a b \r\n\r\n LPT4 = NoNe ;; # a comment\n", &err));
+    EXPECT_EQ(t.get(2).kind, Kind::file);
+    EXPECT_EQ(t.get(2).target, "/tmp/a b");
+    EXPECT_EQ(t.get(3).kind, Kind::none);
+    EXPECT_FALSE(t.apply("  LPT9=x \t;", &err));
+    EXPECT_EQ(err, "bad printer entry \"LPT9=x\"");
     for (const char* bad : {"LPT5=file /x", "LPT1=printer /x", "LPT1=command", "LPT1=pdf",
                             "LPT1 file /x", "LPT1=text lp 'unbalanced"}) {
         err.clear();

@@ -3,15 +3,10 @@
 namespace nj::plat {
 
 ScreenBuf& vscreen() {
-    static ScreenBuf screen;
+    // Blank from the start (constant initialisation): asked for at every cell the program
+    // writes, it is never checked for a first use.
+    constinit static ScreenBuf screen;
     return screen;
-}
-
-void ScreenBuf::clear(uint8_t a) {
-    for (int i = 0; i < kScreenCells; ++i) {
-        mem[2 * i] = ' ';
-        mem[2 * i + 1] = a;
-    }
 }
 
 int ScreenBuf::cell_index(int row, int col) {

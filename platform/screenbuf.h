@@ -32,10 +32,16 @@ struct ScreenBuf {
     uint8_t cursor_start = kCursorStartDefault;
     uint8_t cursor_end = kCursorEndDefault;
 
-    ScreenBuf() { clear(0x07); }
+    // Made blank at compile time, so that the program's screen needs no first-use check.
+    constexpr ScreenBuf() { clear(0x07); }
 
     // Blanks every cell with the attribute (a text-mode switch blanks with 0x07).
-    void clear(uint8_t attr);
+    constexpr void clear(uint8_t attr) {
+        for (int i = 0; i < kScreenCells; ++i) {
+            mem[2 * i] = ' ';
+            mem[2 * i + 1] = attr;
+        }
+    }
 
     // Index (0-1999) of the cell of (row, col), or -1 when it falls outside the page.
     static int cell_index(int row, int col);

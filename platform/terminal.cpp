@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <linux/kd.h>
 #include <linux/keyboard.h>
+#include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -226,14 +227,17 @@ struct Term {
 
 Term g_term;
 
+}  // namespace
+
 bool locale_is_utf8() {
-    // Asked without changing the program's locale.
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    const std::string saved = current ? current : "C";
+    // Asked of a locale object of the program's own, given back at once: the program's locale
+    // does not change, and the locale's data is unmapped again (the global locale would keep it
+    // mapped, with the character set converters' cache, for the rest of the session).
     bool utf8 = false;
-    if (std::setlocale(LC_CTYPE, "")) {
-        const char* cs = ::nl_langinfo(CODESET);
+    if (locale_t loc = ::newlocale(LC_CTYPE_MASK, "", locale_t{})) {
+        const char* cs = ::nl_langinfo_l(CODESET, loc);
         utf8 = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+        ::freelocale(loc);
     } else {
         // The locale named in the environment is not installed: go by its name.
         for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -244,9 +248,10 @@ bool locale_is_utf8() {
             break;
         }
     }
-    std::setlocale(LC_CTYPE, saved.c_str());
     return utf8;
 }
+
+namespace {
 
 void write_fd(int fd, const char* p, size_t n) {
     while (n > 0) {

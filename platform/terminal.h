@@ -29,6 +29,10 @@ struct TermCaps {
     bool utf8 = true;   // draw CP437 through its Unicode look-alikes, else ASCII stand-ins
 };
 
+// Whether the locale the environment names (LC_ALL, LC_CTYPE, LANG) writes UTF-8; for a locale
+// that is not installed, whether its name says so. The program's own locale does not change.
+bool locale_is_utf8();
+
 // What the terminal shows, as far as the writer knows.
 struct TermShadow {
     bool valid = false;  // false: unknown; the next frame clears and repaints everything

@@ -1,7 +1,9 @@
 #include "platform/terminal.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <clocale>
 #include <set>
 #include <sstream>
 #include <string>
@@ -214,6 +216,36 @@ TEST(AnsiWriter, SmallTerminalNotice) {
     std::string shortwin;
     render_small_notice(2, 20, shortwin);
     EXPECT_EQ(lines_of(shortwin).size(), 2u);
+}
+
+// The character set is the environment's locale's (installed or only named), asked without
+// changing the program's own locale.
+TEST(Terminal, LocaleIsUtf8GoesByTheEnvironmentsLocale) {
+    struct Case {
+        const char* lc_all;
+        const char* lang;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "", true},                             // installed
+        {"C", "C.UTF-8", false},                           // LC_ALL wins over LANG
+        {"", "C.UTF-8", true},                             // an empty LC_ALL does not count
+        {"xx_YY.UTF-8", "", true},                         // not installed: by its name
+        {"xx_YY.ISO-8859-1", "", false}, {"", "", false},  // nothing named: the C locale
+    };
+    const char* saved_all = std::getenv("LC_ALL");
+    const char* saved_lang = std::getenv("LANG");
+    const std::string all = saved_all ? saved_all : "", lang = saved_lang ? saved_lang : "";
+    ::unsetenv("LC_CTYPE");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lc_all) + " / " + c.lang);
+        ::setenv("LC_ALL", c.lc_all, 1);
+        ::setenv("LANG", c.lang, 1);
+        EXPECT_EQ(locale_is_utf8(), c.utf8);
+        EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+    }
+    saved_all ? ::setenv("LC_ALL", all.c_str(), 1) : ::unsetenv("LC_ALL");
+    saved_lang ? ::setenv("LANG", lang.c_str(), 1) : ::unsetenv("LANG");
 }
 
 TEST(Terminfo, ColoursBlinkAndKeyStringsOfRealEntries) {

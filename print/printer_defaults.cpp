@@ -111,11 +111,8 @@ int gbb_index(char key) {
 }
 
 void save_control_code(std::string_view text) {
-    std::vector<unsigned char> bytes(text.begin(), text.end());
-    bytes.push_back('\n');
-    const drv::DriverFile f = drv::parse_driver(bytes);
-    if (f.lines.empty() || f.lines.front().key == '\0') return;  // an empty line stores nothing
-    const drv::Line& l = f.lines.front();
+    const drv::Line l = drv::parse_line(text.substr(0, text.find('\n')));
+    if (l.key == '\0') return;  // an empty line stores nothing
     if (l.is_code()) {
         store_code(drv::code_of_key(l.key), l.code);
     } else {

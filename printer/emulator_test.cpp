@@ -297,6 +297,52 @@ TEST(EmulatorTest, BitImagesAtTheirOwnResolution) {
     EXPECT_FALSE(r.get(x0 + 16, y0 + 1));
 }
 
+TEST(EmulatorTest, ABitmapHoldsTheBandOfRowsItsDotsTake) {
+    // Rows below the band and above it widen it; the rows between read blank.
+    Page p;
+    ASSERT_TRUE(p.set_dot(0, 10 * 36, 36, 36));
+    ASSERT_TRUE(p.set_dot(5 * 36, 3 * 36, 36, 36));
+    ASSERT_TRUE(p.set_dot(9 * 36, 20 * 36, 36, 36));
+    ASSERT_EQ(p.images.size(), 1u);
+    const Bitmap& b = p.images[0];
+    EXPECT_EQ(b.rows, kLetterHeight / 36);
+    EXPECT_EQ(b.first_row, 3);
+    EXPECT_EQ(b.held_rows(), 18);
+    for (int32_t y = 0; y < b.rows; ++y) {
+        for (int32_t x = 0; x < 12; ++x) {
+            const bool set = (x == 0 && y == 10) || (x == 5 && y == 3) || (x == 9 && y == 20);
+            EXPECT_EQ(b.get(x, y), set) << x << "," << y;
+        }
+    }
+    // A sheet with no dots of a size keeps no rows of it.
+    Page q;
+    EXPECT_TRUE(q.set_dot(-1, 0, 36, 36));
+    EXPECT_TRUE(q.images.empty());
+}
+
+TEST(EmulatorTest, ACellStruckAgainIsFoundAmongAFullSheetOfThem) {
+    // 14 lines of 70 characters, then the same again from the top (bold), and on the next sheet
+    // underscores over them (underlined): every cell found again, none added.
+    std::string line;
+    for (int k = 0; k < 70; ++k) line.push_back(static_cast<char>('A' + k % 26));
+    std::string sheet;
+    for (int r = 0; r < 14; ++r) sheet += line + "\r\n";
+    const std::string top = esc("&a0R") + esc("&a0C");
+    std::string under;
+    for (int r = 0; r < 14; ++r) under += std::string(70, '_') + "\r\n";
+    Collect out;
+    emulate(Family::hp, sheet + top + sheet + "\f" + sheet + top + under, out);
+    ASSERT_EQ(out.pages.size(), 2u);
+    for (int n = 0; n < 2; ++n) {
+        const Page& p = out.pages[static_cast<std::size_t>(n)];
+        ASSERT_EQ(p.glyphs.size(), 14u * 70u) << n;
+        for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
+            EXPECT_EQ(p.glyphs[i].ch, line[i % 70]) << n << " " << i;
+            EXPECT_EQ(p.glyphs[i].style, n == 0 ? kBold : kUnderline) << n << " " << i;
+        }
+    }
+}
+
 TEST(EmulatorTest, LimitsKeepAnyStreamBounded) {
     Limits small;
     small.max_pages = 2;

@@ -1,6 +1,8 @@
 // The page model, the sheet the interpreters mark, and the choice of interpreter.
 #include "printer/pagemodel.h"
 
+#include <cstring>
+
 #include "printer/sheet.h"
 
 namespace nj::emu {
@@ -29,26 +31,70 @@ bool Page::set_dot(int32_t x, int32_t y, int32_t dot_w, int32_t dot_h) {
         m.cols = (width + dot_w - 1) / dot_w;
         m.rows = (height + dot_h - 1) / dot_h;
         m.stride = (m.cols + 7) / 8;
-        m.bits.assign(static_cast<std::size_t>(m.stride) * m.rows, 0);
         images.push_back(std::move(m));
         b = &images.back();
     }
     const int32_t cx = x / dot_w;
     const int32_t cy = y / dot_h;
-    if (cx < b->cols && cy < b->rows) {
-        b->bits[static_cast<std::size_t>(cy) * b->stride + (cx >> 3)] |=
-            static_cast<uint8_t>(1u << (cx & 7));
+    if (cx >= b->cols || cy >= b->rows) return true;
+    // The band grows to take the row: rows below it are added at its end, rows above it before
+    // it, each blank.
+    const auto stride = static_cast<std::size_t>(b->stride);
+    const int32_t held = b->held_rows();
+    if (held == 0) {
+        b->first_row = cy;
+        b->bits.assign(stride, 0);
+    } else if (cy < b->first_row) {
+        b->bits.insert(b->bits.begin(), static_cast<std::size_t>(b->first_row - cy) * stride, 0);
+        b->first_row = cy;
+    } else if (cy >= b->first_row + held) {
+        b->bits.resize(static_cast<std::size_t>(cy - b->first_row + 1) * stride, 0);
     }
+    b->bits[static_cast<std::size_t>(cy - b->first_row) * stride + (cx >> 3)] |=
+        static_cast<uint8_t>(1u << (cx & 7));
     return true;
+}
+
+uint32_t* Sheet::cell_slot(int32_t x, int32_t y) {
+    if (cells_.empty() || 2 * (cells_used_ + 1) > cells_.size()) {
+        // Twice the slots, and every glyph of the table again in its place.
+        std::vector<uint32_t> old(cells_.empty() ? 256 : cells_.size() * 2, 0);
+        old.swap(cells_);
+        for (const uint32_t v : old) {
+            if (v == 0) continue;
+            const Glyph& g = page_.glyphs[v - 1];
+            *cell_slot(g.x, g.y) = v;
+        }
+    }
+    const uint64_t key =
+        static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32 | static_cast<uint32_t>(x);
+    const std::size_t mask = cells_.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 32) & mask;;
+         at = (at + 1) & mask) {
+        const uint32_t v = cells_[at];
+        if (v == 0) return &cells_[at];
+        const Glyph& g = page_.glyphs[v - 1];
+        if (g.x == x && g.y == y) return &cells_[at];
+    }
+}
+
+void Sheet::clear_cells() {
+    if (cells_used_ == 0) return;  // a sheet without characters (a form feed after a form feed)
+    // A table grown for a full page is given back rather than emptied for every sheet after it.
+    if (cells_.size() > 4 * (page_.glyphs.size() + 256)) {
+        cells_.clear();
+        cells_.shrink_to_fit();
+    } else {
+        std::memset(cells_.data(), 0, cells_.size() * sizeof cells_[0]);
+    }
+    cells_used_ = 0;
 }
 
 void Sheet::glyph(int32_t x, int32_t y, int32_t advance, uint8_t ch, uint8_t style) {
     if (!open() || x < 0 || y < 0 || x >= page_.width || y >= page_.height) return;
-    const uint64_t key =
-        static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32 | static_cast<uint32_t>(x);
-    const auto found = cells_.find(key);
-    if (found != cells_.end()) {
-        Glyph& g = page_.glyphs[found->second];
+    uint32_t* const slot = cell_slot(x, y);
+    if (*slot != 0) {
+        Glyph& g = page_.glyphs[*slot - 1];
         if (g.advance == advance) {
             if (g.ch == ch) {
                 g.style |= style | kBold;
@@ -69,7 +115,8 @@ void Sheet::glyph(int32_t x, int32_t y, int32_t advance, uint8_t ch, uint8_t sty
         report_.glyph_limit = true;
         return;
     }
-    cells_[key] = page_.glyphs.size();
+    if (*slot == 0) ++cells_used_;
+    *slot = static_cast<uint32_t>(page_.glyphs.size() + 1);
     page_.glyphs.push_back(Glyph{x, y, advance, ch, style});
 }
 
@@ -94,9 +141,9 @@ void Sheet::eject(int32_t next_width, int32_t next_height) {
     }
     sink_.page(page_);
     ++report_.pages;
+    clear_cells();
     page_.glyphs.clear();
     page_.images.clear();
-    cells_.clear();
     page_.width = next_width < inches(1)  ? inches(1)
                   : next_width > kMaxSide ? kMaxSide
                                           : next_width;

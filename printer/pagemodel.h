@@ -45,18 +45,25 @@ struct Glyph {
 
 // The dots of one dot size on a page: bit (x, y) is dot x of row y, a row packed low bit first
 // (dot 0 is bit 0 of byte 0), rows `stride` bytes apart. Dot (0, 0) is the top left corner of
-// the sheet.
+// the sheet. Only the band of rows from the first to the last that holds a dot is kept: `bits`
+// begins with row `first_row` and holds held_rows() rows; every row outside the band is blank.
 struct Bitmap {
     int32_t dot_w = 0;  // units a dot wide
     int32_t dot_h = 0;  // units a dot high
     int32_t cols = 0;
     int32_t rows = 0;
     int32_t stride = 0;
+    int32_t first_row = 0;
     std::vector<uint8_t> bits;
 
+    int32_t held_rows() const {
+        return stride > 0 ? static_cast<int32_t>(bits.size() / static_cast<std::size_t>(stride))
+                          : 0;
+    }
     bool get(int32_t x, int32_t y) const {
-        return x >= 0 && y >= 0 && x < cols && y < rows &&
-               (bits[static_cast<std::size_t>(y) * stride + (x >> 3)] >> (x & 7) & 1);
+        const int32_t r = y - first_row;
+        return x >= 0 && x < cols && r >= 0 && r < held_rows() &&
+               (bits[static_cast<std::size_t>(r) * stride + (x >> 3)] >> (x & 7) & 1);
     }
 };
 

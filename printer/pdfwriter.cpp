@@ -191,8 +191,10 @@ struct PdfWriter::Impl {
     }
 
     void image(const Bitmap& b) {
-        int32_t r0 = b.rows, r1 = -1, c0 = b.cols, c1 = -1;
-        for (int32_t r = 0; r < b.rows; ++r) {
+        // r0 and r1 count the rows of the band the bitmap holds, from its first row.
+        const int32_t held = b.held_rows();
+        int32_t r0 = held, r1 = -1, c0 = b.cols, c1 = -1;
+        for (int32_t r = 0; r < held; ++r) {
             const uint8_t* row = b.bits.data() + static_cast<std::size_t>(r) * b.stride;
             for (int32_t k = 0; k < b.stride; ++k) {
                 if (row[k] == 0) continue;
@@ -222,7 +224,7 @@ struct PdfWriter::Impl {
         }
         cairo_surface_mark_dirty(s);
         cairo_save(cr);
-        cairo_translate(cr, pt(c0 * b.dot_w), pt(r0 * b.dot_h));
+        cairo_translate(cr, pt(c0 * b.dot_w), pt((b.first_row + r0) * b.dot_h));
         cairo_scale(cr, pt(b.dot_w), pt(b.dot_h));
         cairo_pattern_t* pat = cairo_pattern_create_for_surface(s);
         cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);

@@ -1,8 +1,9 @@
 #pragma once
 // The sheet in the printer while a stream is emulated: the page being marked, the limits, and
 // the report. Shared by the ESC/P and PCL interpreters.
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "printer/pagemodel.h"
 
@@ -37,7 +38,14 @@ class Sheet {
     const Limits& limits_;
     EmulationReport& report_;
     Page page_;
-    std::unordered_map<uint64_t, std::size_t> cells_;  // (y, x) of a cell to its glyph
+    // The glyph last struck at each cell (x, y) of the page: an open-addressed table of glyph
+    // indexes plus one (0 an empty slot), a power of two slots, at most half of them in use. It
+    // is kept from sheet to sheet and emptied in place, so that a character costs no allocation.
+    std::vector<uint32_t> cells_;
+    std::size_t cells_used_ = 0;
+
+    uint32_t* cell_slot(int32_t x, int32_t y);
+    void clear_cells();
 };
 
 // A reader over the stream with the bounds checks every command needs.

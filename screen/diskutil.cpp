@@ -1,7 +1,7 @@
 // Disk and directory queries and the critical-error handler.
-#include <cctype>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "screen/ctools.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 // Drive number for the DOS calls (1 = A) from a letter in either case; 0 for anything else.
 int drive_number(char drive) {
-    int c = std::toupper(static_cast<unsigned char>(drive));
+    int c = plat::ascii_upper(static_cast<unsigned char>(drive));
     return c >= 'A' && c <= 'Z' ? c - 'A' + 1 : 0;
 }
 

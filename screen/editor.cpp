@@ -138,9 +138,9 @@ bool store_value(const table1a& d, char letter, int len) {
 void paint_buffer(int row, int col, int len, unsigned char attr) {
     scr_attr = attr;
     if (col - 1 >= 1) scr_putc(row, col - 1, ' ');
-    for (int j = 0; j < len && col + j <= screen_cols; ++j) {
-        scr_putc(row, col + j, static_cast<unsigned char>(field[j]));
-    }
+    int shown = 0;
+    while (shown < len && col + shown <= screen_cols) ++shown;
+    scr_putn(row, col, field, shown);
     if (col + len <= screen_cols) scr_putc(row, col + len, ' ');
 }
 

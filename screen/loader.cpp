@@ -42,23 +42,31 @@ constexpr std::size_t max_form_file_bytes = 4u << 20;
 char empty_text[1] = "";
 
 // Why the program file last refused could not be used. Within one load the first place looked
-// in is the one reported, unless the file was missing there and found damaged in the next.
+// in is the one reported, unless the file was missing there and found damaged in the next. The
+// file's name is kept as the load gave it and the message made only when it is asked for: most
+// refused loads are looked past (the file is sought again on drive B:, or the screen is skipped),
+// and each message names the file where the host keeps it, a resolution of its path.
 std::string problem;
+std::string problem_file;
+std::string problem_what;
 bool problem_missing = false;
+bool problem_noted = false;
+bool problem_made = false;
 
 void begin_problems() {
+    problem_noted = false;
+    problem_made = false;
     problem.clear();
     problem_missing = false;
 }
 
 void note_problem(const char* fname, const std::string& what, bool missing) {
-    if (!problem.empty() && (!problem_missing || missing)) return;
-    std::string shown = fname;
-    plat::ResolvedPath r;
-    if (std::strchr(fname, ':') == nullptr && plat::resolve_path(fname, &r) == 0) shown = r.host;
-    problem = shown + ": " + what;
-    if (!missing) problem += " (delete it, and nj91 installs its own copy at its next start)";
+    if (problem_noted && (!problem_missing || missing)) return;
+    problem_file = fname;
+    problem_what = what;
     problem_missing = missing;
+    problem_noted = true;
+    problem_made = false;
 }
 
 void note_damage(const char* fname, const scn::ParseError& err) {
@@ -317,7 +325,7 @@ int16_t init_forms() {
         read = load_catalogue(bytes.data(), bytes.size(), &why);
         if (!read) note_problem(name, why, false);
     }
-    if (!read) abend(msg_not_installed, problem);
+    if (!read) abend(msg_not_installed, load_problem());
 
     // The offsets of the form screens, in a file whose every screen stream can be read (so that
     // a damaged file is found now, not when a form is opened).
@@ -340,7 +348,7 @@ int16_t init_forms() {
             note_damage(name, err);
         }
     }
-    if (!index) abend(msg_not_installed, problem);
+    if (!index) abend(msg_not_installed, load_problem());
     for (int k = 1; k < form_types; ++k) form[k].scroffset = index->offset(k);
     set_fldsize();
     return 1;
@@ -426,6 +434,19 @@ int16_t load_screen(int16_t k, const char* fname) {
 }
 
 const std::string& load_problem() {
+    if (problem_noted && !problem_made) {
+        std::string shown = problem_file;
+        plat::ResolvedPath r;
+        if (problem_file.find(':') == std::string::npos &&
+            plat::resolve_path(problem_file.c_str(), &r) == 0) {
+            shown = r.host;
+        }
+        problem = shown + ": " + problem_what;
+        if (!problem_missing) {
+            problem += " (delete it, and nj91 installs its own copy at its next start)";
+        }
+        problem_made = true;
+    }
     return problem;
 }
 

@@ -38,9 +38,9 @@ plat::ScreenBuf& scr() {
     return plat::vscreen();
 }
 
-void put_cell(int index, int ch) {
-    scr().mem[2 * index] = static_cast<unsigned char>(ch);
-    scr().mem[2 * index + 1] = scr_attr;
+void put_cell(plat::ScreenBuf& s, int index, int ch) {
+    s.mem[2 * index] = static_cast<unsigned char>(ch);
+    s.mem[2 * index + 1] = scr_attr;
 }
 
 void two_digits(char* p, int v) {
@@ -154,9 +154,11 @@ void restorescreen(int top, int left, int bottom, int right, const unsigned char
 }
 
 void scr_putc(int row, int col, int ch) {
-    set_cursor_pos(row, col);
+    plat::ScreenBuf& s = scr();
+    s.cursor_row = row;
+    s.cursor_col = col;
     const int i = plat::ScreenBuf::cell_index(row, col);
-    if (i >= 0) put_cell(i, ch);
+    if (i >= 0) put_cell(s, i, ch);
     plat::console_wrote();
 }
 
@@ -165,20 +167,26 @@ void scr_putcm(int row, int col, int ch, int count) {
     const int first = plat::ScreenBuf::cell_index(row, col);
     if (first < 0) return;
     // Like the BIOS, a run longer than the row goes on at the start of the next.
-    for (int i = first; i < first + count && i < plat::kScreenCells; ++i) put_cell(i, ch);
+    plat::ScreenBuf& s = scr();
+    for (int i = first; i < first + count && i < plat::kScreenCells; ++i) put_cell(s, i, ch);
     plat::console_wrote();
 }
 
 void scr_puts(int row, int col, const char* s) {
-    // Each character as scr_putc puts it, the cursor moved and the terminal told once for the
-    // whole text: the cursor ends on the last character, as one character at a time leaves it.
-    int i = 0;
-    for (; s[i] != '\0'; ++i) {
-        const int at = plat::ScreenBuf::cell_index(row, col + i);
-        if (at >= 0) put_cell(at, static_cast<unsigned char>(s[i]));
+    scr_putn(row, col, s, static_cast<int>(std::strlen(s)));
+}
+
+void scr_putn(int row, int col, const char* s, int n) {
+    // The cells scr_putc would write one by one, the cursor left on the last; the terminal is
+    // told once, when the whole run is on the page.
+    if (n <= 0) return;
+    plat::ScreenBuf& page = scr();
+    for (int i = 0; i < n; ++i) {
+        const int cell = plat::ScreenBuf::cell_index(row, col + i);
+        if (cell >= 0) put_cell(page, cell, static_cast<unsigned char>(s[i]));
     }
-    if (i == 0) return;
-    set_cursor_pos(row, col + i - 1);
+    page.cursor_row = row;
+    page.cursor_col = col + n - 1;
     plat::console_wrote();
 }
 
@@ -243,8 +251,9 @@ void set_cursor(char hide) {
 }
 
 void set_cursor_pos(int row, int col) {
-    scr().cursor_row = row;
-    scr().cursor_col = col;
+    plat::ScreenBuf& s = scr();
+    s.cursor_row = row;
+    s.cursor_col = col;
 }
 
 void get_cursor_pos(int* row, int* col, int* start) {

@@ -35,6 +35,8 @@ void restorescreen(int top, int left, int bottom, int right, const unsigned char
 void scr_putc(int row, int col, int ch);
 void scr_putcm(int row, int col, int ch, int count);
 void scr_puts(int row, int col, const char* s);
+// The first n characters of s (NULs among them written like any other), as scr_puts writes.
+void scr_putn(int row, int col, const char* s, int n);
 void scr_scrup(int lines, int top, int left, int bottom, int right);
 int scr_getc(int row, int col);
 void orvan_draw_window(int top, int left, int bottom, int right);

@@ -10,8 +10,9 @@ place, and a name that no longer exists matches nothing. Run this again when the
 session's code has changed much (`scripts/bench_process.sh` shows the peak memory).
 
 The sessions are run under valgrind's callgrind, which reports every function that ran:
-  - the headless start to the main menu, and the list of returns with the first one loaded (a return
-    of 100 form copies, as `scripts/bench_process.sh` measures);
+  - the headless start and exit (which writes the settings file that every later start reads), the
+    start to the main menu, and the list of returns with the first one loaded (a return of 100
+    form copies, as `scripts/bench_process.sh` measures);
   - the terminal start to the main menu, left with `q`, in a pseudo-terminal of 80 x 25.
 
 Usage: scripts/hot_text.py [build folder]
@@ -91,10 +92,12 @@ try:
     callgrind(f"{root}/install.out", ["--headless"])  # installs the data files
     subprocess.run([files_bench, f"--write-return={root}/C/NJ91/BIG.NJ1"], check=True,
                    stdout=subprocess.DEVNULL)
-    runs = [f"{root}/menu.out", f"{root}/load.out", f"{root}/terminal.out"]
-    callgrind(runs[0], ["--headless"])
-    callgrind(runs[1], ["--headless"], keys=b"12\r")
-    callgrind(runs[2], [], terminal=[("Menu", b"q")])
+    # The first exit writes the settings file, which every later start reads, as a user's does.
+    runs = [f"{root}/quit.out", f"{root}/menu.out", f"{root}/load.out", f"{root}/terminal.out"]
+    callgrind(runs[0], ["--headless"], keys=b"q")
+    callgrind(runs[1], ["--headless"])
+    callgrind(runs[2], ["--headless"], keys=b"12\r")
+    callgrind(runs[3], [], terminal=[("Menu", b"q")])
 
     hot = set()
     entry = re.compile(r"^\s*[\d,]+ \([^)]*\)\s+\S*?:(\S+) \[(.*)\]$")
@@ -120,10 +123,14 @@ try:
         f.write("SECTIONS\n{\n  .text.hot_session :\n  {\n")
         for n in names:
             f.write(f"    *(.text.{n})\n")
-        # The static constructors and the C library's small start and exit pieces run every time.
+        # The static constructors and the C library's small start and exit pieces run every time
+        # (libc_nonshared.a, and the start files: Scrt1.o, crti.o, crtbeginS.o, crtendS.o, crtn.o).
         f.write("    *(.text.startup .text.startup.*)\n")
         f.write("    *libc_nonshared.a:*(.text .text.*)\n")
-        f.write("  }\n}\nINSERT BEFORE .text;\n")
+        f.write("    *crt?.o(.text .text.*)\n    *crt*S.o(.text .text.*)\n")
+        # The exit's few bytes of code beside it, rather than alone at the far end of the code.
+        f.write("  }\n  .fini :\n  {\n    KEEP (*(SORT_NONE(.fini)))\n  }\n")
+        f.write("}\nINSERT BEFORE .text;\n")
     print(f"hot_text: {len(names)} functions written to {output}")
 finally:
     shutil.rmtree(root, ignore_errors=True)

@@ -16,6 +16,7 @@ constexpr std::array<const char*, 32> control_names = {
     "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
 std::optional<int> control_of(std::string_view t) {
+    if (t.empty() || t[0] < 'A' || t[0] > 'Z') return std::nullopt;  // every name is capitals
     for (std::size_t i = 0; i < control_names.size(); ++i) {
         if (t == control_names[i]) return static_cast<int>(i);
     }
@@ -42,7 +43,7 @@ std::optional<long> parse_long(std::string_view t) {
 
 // Splits a line into tokens: words, and "quoted text" kept with its quotes; '#' outside quotes
 // starts a comment. False when a quote is not closed.
-bool tokenize(std::string_view s, std::vector<std::pair<std::string, int>>& out) {
+bool tokenize(std::string_view s, std::vector<std::pair<std::string_view, int>>& out) {
     std::size_t i = 0;
     while (i < s.size()) {
         const char c = s[i];
@@ -55,7 +56,7 @@ bool tokenize(std::string_view s, std::vector<std::pair<std::string, int>>& out)
         if (c == '"') {
             const std::size_t close = s.find('"', i + 1);
             if (close == std::string_view::npos) return false;
-            out.emplace_back(std::string(s.substr(i, close - i + 1)), col);
+            out.emplace_back(s.substr(i, close - i + 1), col);
             i = close + 1;
             continue;
         }
@@ -64,7 +65,7 @@ bool tokenize(std::string_view s, std::vector<std::pair<std::string, int>>& out)
                s[i] != '\r') {
             ++i;
         }
-        out.emplace_back(std::string(s.substr(start, i - start)), col);
+        out.emplace_back(s.substr(start, i - start), col);
     }
     return true;
 }
@@ -138,25 +139,26 @@ DriverResult compile_driver(const std::string& source_name, const std::string& t
     std::size_t start = 0;
     int line = 0;
     std::array<int, drv::code_count> seen{};
+    std::vector<std::pair<std::string_view, int>> toks;  // the tokens of a line, over `text`
     while (start <= text.size()) {
         std::size_t nl = text.find('\n', start);
         if (nl == std::string::npos) nl = text.size();
         const std::string_view raw(text.data() + start, nl - start);
         start = nl + 1;
         ++line;
-        std::vector<std::pair<std::string, int>> toks;
+        toks.clear();
         if (!tokenize(raw, toks)) {
             error(line, 0, "a quote is not closed");
             continue;
         }
         if (toks.empty()) continue;
-        const std::string& kw = toks[0].first;
+        const std::string_view kw = toks[0].first;
         if (kw == "driver") {
             if (toks.size() != 2) {
                 error(line, 1, "a driver line is: driver NAME.DRV");
                 continue;
             }
-            res.name = toks[1].first;
+            res.name = std::string(toks[1].first);
             continue;
         }
         if (kw == "blank") {
@@ -205,7 +207,7 @@ DriverResult compile_driver(const std::string& source_name, const std::string& t
             error(line, 1, std::string("code ") + l.key + " is given twice");
         }
         for (std::size_t k = 1; k < toks.size(); ++k) {
-            const std::string& t = toks[k].first;
+            const std::string_view t = toks[k].first;
             if (t.size() >= 2 && t.front() == '"') {
                 l.code += t.substr(1, t.size() - 2);
             } else if (auto c = control_of(t)) {
@@ -215,7 +217,7 @@ DriverResult compile_driver(const std::string& source_name, const std::string& t
                 l.code.push_back(static_cast<char>(*v));
             } else {
                 error(line, toks[k].second,
-                      "\"" + t + "\" is no byte (a control name, 0-255 or \"text\")");
+                      "\"" + std::string(t) + "\" is no byte (a control name, 0-255 or \"text\")");
             }
         }
         std::string why;
@@ -231,12 +233,20 @@ DriverResult compile_driver(const std::string& source_name, const std::string& t
         error(0, 0, err);
         return res;
     }
-    res.bytes = *bytes;
-    res.summary = res.name + ": " + std::to_string(res.driver.lines.size()) + " lines, codes " +
-                  std::to_string(res.driver.code_store_used()) + " of " +
-                  std::to_string(drv::code_store) + " bytes, lists " +
-                  std::to_string(res.driver.list_store_used()) + " of " +
-                  std::to_string(drv::list_store) + " values";
+    res.bytes = std::move(*bytes);
+    std::string& s = res.summary;
+    s = res.name;
+    s += ": ";
+    s += std::to_string(res.driver.lines.size());
+    s += " lines, codes ";
+    s += std::to_string(res.driver.code_store_used());
+    s += " of ";
+    s += std::to_string(drv::code_store);
+    s += " bytes, lists ";
+    s += std::to_string(res.driver.list_store_used());
+    s += " of ";
+    s += std::to_string(drv::list_store);
+    s += " values";
     return res;
 }
 
@@ -250,12 +260,19 @@ std::string dump_driver(std::span<const unsigned char> data, const std::string& 
             continue;
         }
         if (l.is_code()) {
-            out += std::string(1, l.key) + "  " + show_code(l.code) + "\n";
+            out += l.key;
+            out += "  ";
+            out += show_code(l.code);
+            out += '\n';
             continue;
         }
-        out += "list " + show_key(l.key);
-        for (int16_t v : l.list) out += " " + std::to_string(v);
-        out += "\n";
+        out += "list ";
+        out += show_key(l.key);
+        for (int16_t v : l.list) {
+            out += ' ';
+            out += std::to_string(v);
+        }
+        out += '\n';
     }
     return out;
 }

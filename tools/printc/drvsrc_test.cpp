@@ -28,6 +28,7 @@ TEST(DriverCompiler, WritesCodesFromNamesNumbersAndText) {
                                   "list x23 5\n");
     ASSERT_TRUE(r.ok()) << errors_of(r);
     EXPECT_EQ(r.name, "T.DRV");
+    EXPECT_EQ(r.summary, "T.DRV: 8 lines, codes 44 of 200 bytes, lists 6 of 250 values");
     EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.end()),
               "A=\"\x1B@\"\nC=\"\x1B-1\"\nK=\"\x1B(10U\x1B(s0p10h12v0s0b3T\"\nM=\"\x1B"
               "A\x0C\x1B"
