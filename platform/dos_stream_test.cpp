@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/faultfs.h"
