@@ -38,7 +38,11 @@ Action add_list(CLI::App& app, const std::string& argv0, const Runners& r);
 bool render_requested(int argc, char** argv);
 int render_main(int argc, char** argv, const Runners& r);
 
+// Which commands the parser is built with: those the line names (as the program parses), or
+// every one (tests compare the two).
+enum class Build { named, every };
 // The whole command line; as nj91_cli_parse.
-int parse(int argc, char** argv, InteractiveArgs* out, const Runners& r);
+int parse(int argc, char** argv, InteractiveArgs* out, const Runners& r,
+          Build build = Build::named);
 
 }  // namespace nj::cli

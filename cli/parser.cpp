@@ -24,15 +24,37 @@ constexpr Command commands[] = {
     {"import", add_import},   {"list", add_list},
 };
 
-// Whether argument `a` chooses a command or asks for the help that lists them. Without one the
-// parser is built without the commands: the interactive program starts sooner and smaller.
-bool names_a_command(const std::string& a) {
-    if (a == "-h" || a == "--help") return true;
+// The command that argument `a` names, or nullptr.
+const Command* named_command(const std::string& a) {
     for (const Command& c : commands) {
         const std::string n = c.name;
-        if (a == n || a.rfind(n + "=", 0) == 0) return true;
+        if (a == n || a.rfind(n + "=", 0) == 0) return &c;
     }
-    return false;
+    return nullptr;
+}
+
+// The commands the parser is built with: none when the line names none and asks no help (the
+// interactive program starts sooner and smaller); the one it names, when it names one alone;
+// every one for the help that lists them or a line that names several. CLI11 can choose only a
+// command whose name is on the line, so the parse, its messages and its statuses are the same
+// as with every command built.
+std::vector<const Command*> commands_to_build(int argc, char** argv, Build build) {
+    std::vector<const Command*> out;
+    bool every = build == Build::every;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-h" || a == "--help") every = true;
+        const Command* c = named_command(a);
+        if (c != nullptr && (out.empty() || out.front() != c)) {
+            if (!out.empty()) every = true;
+            out.assign(1, c);
+        }
+    }
+    if (every) {
+        out.clear();
+        for (const Command& c : commands) out.push_back(&c);
+    }
+    return out;
 }
 
 constexpr const char* version_text = "nj91 1.0.0 - New Jersey 1991 income tax returns";
@@ -164,7 +186,7 @@ int render_main(int argc, char** argv, const Runners& r) {
     return r.render(o);
 }
 
-int parse(int argc, char** argv, InteractiveArgs* out, const Runners& r) {
+int parse(int argc, char** argv, InteractiveArgs* out, const Runners& r, Build build) {
     if (render_requested(argc, argv)) return render_main(argc, argv, r);
     CLI::App app{"Prepares New Jersey 1991 income tax returns.", "nj91"};
     app.footer(footer_text);
@@ -183,12 +205,9 @@ int parse(int argc, char** argv, InteractiveArgs* out, const Runners& r) {
         ->option_text("CHOICE");
 
     const std::string argv0 = argc > 0 ? argv[0] : "nj91";
-    bool with_commands = false;
-    for (int i = 1; i < argc && !with_commands; ++i) with_commands = names_a_command(argv[i]);
     std::vector<Action> actions;
-    if (with_commands) {
-        for (const Command& c : commands) actions.push_back(c.add(app, argv0, r));
-    }
+    for (const Command* c : commands_to_build(argc, argv, build))
+        actions.push_back(c->add(app, argv0, r));
 
     try {
         app.parse(argc, argv);
@@ -204,7 +223,10 @@ int parse(int argc, char** argv, InteractiveArgs* out, const Runners& r) {
 
 }  // namespace nj::cli
 
-extern "C" int nj91_cli_parse(int argc, char** argv, nj::cli::InteractiveArgs* args,
-                              const nj::cli::Runners* r) {
+// The module's one exported symbol: it is built with hidden visibility, so that loading it binds
+// only what it takes from the C++ runtime.
+extern "C" __attribute__((visibility("default"))) int nj91_cli_parse(int argc, char** argv,
+                                                                     nj::cli::InteractiveArgs* args,
+                                                                     const nj::cli::Runners* r) {
     return nj::cli::parse(argc, argv, args, *r);
 }

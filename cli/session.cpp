@@ -15,10 +15,13 @@
 #include "platform/embedded.h"
 #include "platform/headless.h"
 #include "platform/hostfile.h"
+#include "platform/memfs.h"
 #include "platform/startup.h"
+#include "screen/fname.h"
 #include "screen/messages.h"
 #include "screen/video.h"
 #include "shell/begin1.h"
+#include "shell/settings.h"
 #include "shell/taxmenu.h"
 #include "state/globals.h"
 #include "state/msgtext.h"
@@ -30,6 +33,10 @@ namespace {
 
 char slot_letter[3] = {0, 0, 0};
 bool starting = false;
+
+// Where a command that keeps no file of its own after it ends holds its temporary work file: a
+// directory in memory, on a drive letter of its own.
+constexpr const char* work_in_memory = "/nj91-work-in-memory";
 
 // A fatal stop during start-up (abend) leaves its message on the screen in memory: it goes to
 // standard error instead.
@@ -65,13 +72,36 @@ void set_padded(char* dest, const std::string& text, int width) {
     dest[width] = '\0';
 }
 
+// The file services with the directory in memory, installed before the program's first look at
+// a file (installing file services forgets the names seen through the others).
+void install_work_in_memory() {
+    // Never destroyed: streams of static lifetime may still close their files during exit.
+    static plat::MemDirFs* fs = new plat::MemDirFs(plat::fileops(), work_in_memory);
+    plat::set_fileops(fs);
+}
+
+// The temporary work file moved into memory, on the next free letter below the command's three;
+// where none is left it stays in the program directory, as the screen has it.
+void work_file_in_memory() {
+    for (char c = static_cast<char>(slot_letter[2] - 1); c >= 'D'; --c) {
+        if (plat::drives().is_mapped(c)) continue;
+        plat::drives().map(c, work_in_memory);
+        const char dir[] = {c, ':', '\\', '\0'};
+        set_padded(d_work, dir, 25);
+        build_fname(tempname, d_work, "TEMP!", formext);
+        set_tempmethod();
+        return;
+    }
+}
+
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
 
-bool start_program(const char* argv0) {
+bool start_program(const char* argv0, Start start_for) {
+    if (start_for == Start::command) install_work_in_memory();
     std::string message;
     if (!plat::dos_startup(plat::embedded_files(), &message)) {
         std::fprintf(stderr, "nj91: %s\n", message.c_str());
@@ -83,10 +113,16 @@ bool start_program(const char* argv0) {
         return false;
     }
     plat::console_start_headless();
-    plat::headless_set_time(plat::host_local_time());
+    // A command that saves nothing needs no clock: the time is taken when a return is saved.
+    if (start_for == Start::program) plat::headless_set_time(plat::host_local_time());
     starting = true;
     std::atexit(report_abend);
-    begin_pgm1(plat::program_dos_path(argv0).c_str());
+    if (start_for == Start::command) {
+        begin_command(plat::program_dos_path(argv0).c_str());
+        work_file_in_memory();
+    } else {
+        begin_pgm1(plat::program_dos_path(argv0).c_str());
+    }
     starting = false;
     return true;
 }
@@ -132,6 +168,8 @@ bool map_host_file(const std::string& path, Slot slot, const char* ext, DosFile*
     std::string stem = hn.name.substr(0, dot);
     for (char& c : stem) c = upper(c);
     set_padded(out->name, stem, 8);
+    // The file is opened by the name it was given, without reading its directory.
+    plat::dos_name_host_file(letter, plat::drives().get(letter).host, stem + want_ext, hn.name);
     return true;
 }
 
@@ -155,6 +193,7 @@ bool save_return_as(const DosFile& f, bool backup) {
     clear_message();
     set_padded(save_dir, f.dir, 25);
     std::memcpy(cfile, f.name, sizeof cfile);
+    plat::headless_set_time(plat::host_local_time());
     get_time();  // the header's date and time are the clock's
     if (save_quiet(backup) != 1) {
         report(f.host, message_text());

@@ -8,9 +8,13 @@
 
 namespace nj::cli {
 
-// Brings the program up as begin_pgm1 does, on a screen in memory and the host's clock. False
-// after reporting why on standard error.
-bool start_program(const char* argv0);
+// What a command brings up: the program as the screen has it (begin_pgm1), or only what a
+// command that prints nothing needs (begin_command: its work file in memory, and the host's
+// clock read only when a return is saved).
+enum class Start { program, command };
+// Brings the program up as begin_pgm1 does (or begin_command), on a screen in memory and the
+// host's clock. False after reporting why on standard error.
+bool start_program(const char* argv0, Start start_for = Start::program);
 // Ends the run: the temporary work file deleted. The settings file is not written: no command
 // changes a setting.
 void end_program();
@@ -36,7 +40,8 @@ bool map_host_dir(const std::string& dir, Slot slot, std::string* dos);
 // Loads the return `f` as the submenu's "2" does (a fresh temporary work file, the loader).
 // False after reporting the program's message.
 bool load_return(const DosFile& f);
-// Saves the return in memory as `f` without asking, as F2 does (whole, durable, in one step);
+// Saves the return in memory as `f` without asking, as F2 does (whole, durable, in one step),
+// with the header's date and time of the host's clock now;
 // `backup` keeps an existing return as its ".BKJ". False after reporting the program's message.
 bool save_return_as(const DosFile& f, bool backup);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace nj::scn {
 
@@ -26,14 +27,22 @@ std::string text_problem(const Text& t, bool first) {
     if (t.col < 1 || t.col > max_col)
         return "text column " + std::to_string(t.col) + " is not 1-80";
     const std::string& s = t.bytes;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b == 0x00) return "text holds a NUL byte at position " + std::to_string(i);
-        if (b == item_end) return "text holds a 0xFF byte at position " + std::to_string(i);
-    }
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (first && b == window_byte) {
+    constexpr std::size_t none = std::string::npos;
+    // The first NUL or 0xFF byte, whichever comes first (found by the library's byte search:
+    // every screen of every start passes here).
+    const std::size_t nul = s.find('\0'), end = s.find(static_cast<char>(item_end));
+    if (nul != none && nul < end) return "text holds a NUL byte at position " + std::to_string(nul);
+    if (end != none) return "text holds a 0xFF byte at position " + std::to_string(end);
+    // From command byte to command byte: runs anywhere, windows in a page's first text. A command's
+    // own bytes are passed over whole, so a search that stopped inside them is made again.
+    const auto next = [&s](unsigned char c, std::size_t from) {
+        return s.find(static_cast<char>(c), from);
+    };
+    std::size_t next_run = next(run_byte, 0);
+    std::size_t next_window = first ? next(window_byte, 0) : none;
+    for (std::size_t i = std::min(next_run, next_window); i < s.size();
+         i = std::min(next_run, next_window)) {
+        if (i == next_window) {
             if (i + window_command_size > s.size())
                 return "window command at position " + std::to_string(i) + " is cut off";
             for (std::size_t k : {2, 3, 5, 6, 8, 9, 11, 12}) {
@@ -49,13 +58,13 @@ std::string text_problem(const Text& t, bool first) {
                        std::to_string(bottom) + "," + std::to_string(right) +
                        " is not a rectangle of at least 2 x 2 cells on the screen";
             i += window_command_size;
-        } else if (b == run_byte) {
+        } else {
             if (i + 3 > s.size())
                 return "run at position " + std::to_string(i) + " lacks its count or character";
             i += 3;
-        } else {
-            ++i;
         }
+        if (next_run < i) next_run = next(run_byte, i);
+        if (next_window < i) next_window = next(window_byte, i);
     }
     return {};
 }
@@ -113,11 +122,15 @@ class Reader {
     }
     // Reads bytes up to 0xFF (consumed, not stored); false when the data ends first.
     bool get_until_end(std::string& out) {
+        // Searched and copied a block at a time: every text and label of every screen comes here.
         const auto rest = data_.subspan(pos_);
-        const auto end = std::find(rest.begin(), rest.end(), item_end);
-        out.append(rest.begin(), end);
-        pos_ += static_cast<std::size_t>(end - rest.begin());
-        if (end == rest.end()) return false;
+        const void* hit = std::memchr(rest.data(), item_end, rest.size());
+        const std::size_t n =
+            hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - rest.data())
+                : rest.size();
+        out.append(reinterpret_cast<const char*>(rest.data()), n);
+        pos_ += n;
+        if (hit == nullptr) return false;
         ++pos_;  // the end byte itself
         return true;
     }

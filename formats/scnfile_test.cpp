@@ -257,6 +257,37 @@ TEST(ScreenStream, CheckAgreesWithTheParser) {
     EXPECT_NE(check_screen(Screen{}, menu_limits), "");
 }
 
+// A text's bytes are read from command to command: a command's own bytes (a window's separators,
+// a run's count and character) never start another one, and the first bad byte is the one named.
+TEST(ScreenStream, TextProblemsNameTheFirstBadByteAndCommandsKeepTheirOwnBytes) {
+    const struct {
+        std::string bytes;
+        const char* message;  // "" when the text is sound
+    } cases[] = {
+        {"@<05<20<18<61<5@ Title", ""},
+        {"<@x@ 05 20 18 61", ""},
+        {"<5<<5", "run at position 3 lacks its count or character"},
+        {"<@x@ 05", "window command at position 3 is cut off"},
+        {std::string("a\xff\0", 3), "text holds a 0xFF byte at position 1"},
+        {std::string("ab\0\xff", 4), "text holds a NUL byte at position 2"},
+    };
+    for (const auto& c : cases) {
+        Screen s;
+        s.pages.push_back(Page{1, {}});
+        Text t;
+        t.row = 2;
+        t.col = 2;
+        t.bytes = c.bytes;
+        s.pages[0].items.emplace_back(t);
+        const std::string why = check_screen(s, menu_limits);
+        if (*c.message == '\0') {
+            EXPECT_EQ(why, "") << c.bytes;
+        } else {
+            EXPECT_NE(why.find(c.message), std::string::npos) << c.bytes << ": " << why;
+        }
+    }
+}
+
 // --- catalogue ---
 
 TEST(Catalogue, ReadsLinesAsTheStartUpDoes) {

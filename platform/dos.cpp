@@ -31,8 +31,17 @@ struct OpenFile {
     char drive = 0;
 };
 
+// A file named by its host path (dos_name_host_file).
+struct NamedFile {
+    char drive = 0;
+    std::string host_dir;
+    std::string dos;
+    std::string host;
+};
+
 struct DosState {
     int cur_drive = 2;  // C:
+    NamedFile named;
     std::vector<std::string> cwd[kDriveCount];
     CriticalHandler handler = nullptr;
     int last_error = kErrNone;
@@ -270,6 +279,16 @@ int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
         out->host = dir;
         out->exists = true;
         out->is_dir = true;
+        return 0;
+    }
+    const NamedFile& named = st().named;
+    if (p.dirs.empty() && named.drive == p.drive && named.dos == p.last && named.host_dir == dir) {
+        out->host = join_host(dir, named.host);
+        HostStat hs;
+        int r = fileops().stat(out->host, &hs);
+        if (r < 0) return host_fail(r, p.drive, write);
+        out->exists = hs.exists;  // false for a dangling symbolic link, as below
+        out->is_dir = hs.is_dir;
         return 0;
     }
     std::string name;
@@ -982,8 +1001,14 @@ int dos_exec(const char* path) {
 
 // ---- Set-up -----------------------------------------------------------------------------------
 
+void dos_name_host_file(char letter, const std::string& host_dir, const std::string& dos_name,
+                        const std::string& host_name) {
+    st().named = NamedFile{upper(letter), host_dir, dos_name, host_name};
+}
+
 void dos_reset() {
     DosState& s = st();
+    s.named = NamedFile{};
     for (OpenFile& f : s.files) {
         if (f.fd >= 0) fileops().close(f.fd);
         f = OpenFile{};

@@ -107,6 +107,16 @@ int dos_canonical(const char* dos_path, std::string* out);
 // valid_dos_name, the rule of one 8.3 component, and the limits of a path are in
 // platform/dosname.h.
 
+// A file the user named by its host path (a command's argument): DOS name `dos_name` (upper
+// case, "SMITH.NJ1") in the root of drive `letter` is the host file `host_name` in the drive's
+// host directory `host_dir`, found by that name without reading the directory. So opening one
+// return of a directory of thousands costs one status call, and the file opened is the one named,
+// even where other host names differ from it only in case. Holds while the drive stays mapped to
+// `host_dir`; one file at a time (a second call replaces the first). Every other name of the
+// drive (a temporary, a backup) is resolved through the directory as always.
+void dos_name_host_file(char letter, const std::string& host_dir, const std::string& dos_name,
+                        const std::string& host_name);
+
 // ---- Current drive and directory ---------------------------------------------------------------
 
 int dos_getdrive();  // current drive, 0 = A

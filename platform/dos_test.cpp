@@ -18,6 +18,7 @@
 
 #include "platform/arena.h"
 #include "platform/faultfs.h"
+#include "platform/namecache.h"
 #include "platform/startup.h"
 #include "testing/drives.h"
 
@@ -132,6 +133,38 @@ TEST_F(DosTest, ResolvesDosPathsToHostPaths) {
         }
     }
     EXPECT_EQ(Critical::calls, 0);
+}
+
+// A file the user named by its host path is found by that name, without reading its directory,
+// even where another host name differs from it only in case; every other name of the drive, and
+// the same name once the drive is mapped elsewhere, is resolved through the directory as always.
+TEST_F(DosTest, AFileNamedByItsHostPathIsOpenedByThatName) {
+    td.write("Z/b.nj1", "lower");
+    td.write("Z/B.NJ1", "upper");
+    td.write("Y/b.nj1", "other");
+    td.write("Y/B.NJ1", "other");
+    td.map('Z');
+    const std::string dir = drives().get('Z').host;
+    dos_name_host_file('Z', dir, "B.NJ1", "b.nj1");
+    const uint64_t reads = dir_cache_reads();
+    ResolvedPath rp;
+    ASSERT_EQ(resolve_path("Z:\\B.NJ1", &rp), 0);
+    EXPECT_EQ(rp.host, dir + "/b.nj1");
+    EXPECT_TRUE(rp.exists);
+    const int h = dos_open("Z:\\b.nj1", kOpenRead);
+    ASSERT_GE(h, 0);
+    char buf[8] = {};
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), 5);
+    EXPECT_STREQ(buf, "lower");
+    dos_close(h);
+    EXPECT_EQ(dir_cache_reads(), reads);
+
+    EXPECT_EQ(dos_exists("Z:\\B.BKJ"), 0);  // another name: the directory is read
+    EXPECT_EQ(dir_cache_reads(), reads + 1);
+    td.map('Y');
+    drives().map('Z', drives().get('Y').host);
+    EXPECT_EQ(dos_open("Z:\\B.NJ1", kOpenRead), -1);
+    EXPECT_EQ(dos_error(), kErrAmbiguous);
 }
 
 TEST_F(DosTest, OverlongPathsAreRefused) {

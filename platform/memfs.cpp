@@ -354,4 +354,125 @@ int MemFs::keep_in_memory(int fd) {
     return file(fd) ? 0 : -EBADF;
 }
 
+// ---- One directory in memory over other file services ------------------------------------------
+
+MemDirFs::MemDirFs(FileOps& below, const std::string& dir) : below_(below), dir_(normal(dir)) {
+    mem_.make_dirs(dir_);
+}
+
+MemDirFs::~MemDirFs() = default;
+
+bool MemDirFs::mine(const std::string& path) const {
+    const std::string_view p = normal_view(path);
+    return p.compare(0, dir_.size(), dir_) == 0 &&
+           (p.size() == dir_.size() || p[dir_.size()] == '/');
+}
+
+FileOps& MemDirFs::for_fd(int* fd) {
+    if (*fd < kFirstFd) return below_;
+    *fd -= kFirstFd;
+    return mem_;
+}
+
+FileOps& MemDirFs::for_path(const std::string& path) {
+    return mine(path) ? static_cast<FileOps&>(mem_) : below_;
+}
+
+int MemDirFs::open(const std::string& path, unsigned flags, unsigned mode) {
+    if (!mine(path)) return below_.open(path, flags, mode);
+    const int fd = mem_.open(path, flags, mode);
+    return fd < 0 ? fd : fd + kFirstFd;
+}
+
+int MemDirFs::close(int fd) {
+    return for_fd(&fd).close(fd);
+}
+
+int64_t MemDirFs::read(int fd, void* buf, std::size_t n) {
+    return for_fd(&fd).read(fd, buf, n);
+}
+
+int64_t MemDirFs::write(int fd, const void* buf, std::size_t n) {
+    return for_fd(&fd).write(fd, buf, n);
+}
+
+int64_t MemDirFs::seek(int fd, int64_t offset, int whence) {
+    return for_fd(&fd).seek(fd, offset, whence);
+}
+
+int MemDirFs::sync(int fd) {
+    return for_fd(&fd).sync(fd);
+}
+
+int MemDirFs::fstat(int fd, HostStat* st) {
+    return for_fd(&fd).fstat(fd, st);
+}
+
+int MemDirFs::lock(int fd) {
+    return for_fd(&fd).lock(fd);
+}
+
+int MemDirFs::fchmod(int fd, unsigned mode) {
+    return for_fd(&fd).fchmod(fd, mode);
+}
+
+int MemDirFs::keep_in_memory(int fd) {
+    return for_fd(&fd).keep_in_memory(fd);
+}
+
+int MemDirFs::truncate(int fd, int64_t size) {
+    return for_fd(&fd).truncate(fd, size);
+}
+
+int MemDirFs::chmod(const std::string& path, unsigned mode) {
+    return for_path(path).chmod(path, mode);
+}
+
+int MemDirFs::stat(const std::string& path, HostStat* st) {
+    return for_path(path).stat(path, st);
+}
+
+int MemDirFs::lstat(const std::string& path, HostStat* st) {
+    return for_path(path).lstat(path, st);
+}
+
+int MemDirFs::unlink(const std::string& path) {
+    return for_path(path).unlink(path);
+}
+
+int MemDirFs::mkdir(const std::string& path, unsigned mode) {
+    return for_path(path).mkdir(path, mode);
+}
+
+int MemDirFs::list_dir(const std::string& path, std::vector<std::string>* names) {
+    return for_path(path).list_dir(path, names);
+}
+
+int MemDirFs::list_dir_kinds(const std::string& path, std::vector<std::string>* names,
+                             std::vector<EntryKind>* kinds) {
+    return for_path(path).list_dir_kinds(path, names, kinds);
+}
+
+int MemDirFs::statfs(const std::string& path, HostSpace* space) {
+    return for_path(path).statfs(path, space);
+}
+
+int MemDirFs::realpath(const std::string& path, std::string* out) {
+    return for_path(path).realpath(path, out);
+}
+
+int MemDirFs::sync_dir(const std::string& path) {
+    return for_path(path).sync_dir(path);
+}
+
+int MemDirFs::rename(const std::string& from, const std::string& to) {
+    if (mine(from) != mine(to)) return -EXDEV;
+    return for_path(from).rename(from, to);
+}
+
+int MemDirFs::link(const std::string& from, const std::string& to) {
+    if (mine(from) != mine(to)) return -EXDEV;
+    return for_path(from).link(from, to);
+}
+
 }  // namespace nj::plat

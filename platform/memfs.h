@@ -112,4 +112,52 @@ class MemFs : public FileOps {
     int64_t clock_ = 1;
 };
 
+// One directory held in memory over other file services: `dir` and every path below it are
+// files of a MemFs of their own, every other path goes to `below`, and so does every descriptor
+// the memory did not give out. A file kept in memory this way costs no system call and no
+// change of any host directory: the program's temporary work file, for a command that needs no
+// file to outlive it. A rename or a link between the memory and the host fails with -EXDEV, as
+// between two file systems.
+class MemDirFs : public FileOps {
+  public:
+    MemDirFs(FileOps& below, const std::string& dir);
+    ~MemDirFs() override;
+
+    int open(const std::string& path, unsigned flags, unsigned mode) override;
+    int close(int fd) override;
+    int64_t read(int fd, void* buf, std::size_t n) override;
+    int64_t write(int fd, const void* buf, std::size_t n) override;
+    int64_t seek(int fd, int64_t offset, int whence) override;
+    int sync(int fd) override;
+    int fstat(int fd, HostStat* st) override;
+    int lock(int fd) override;
+    int fchmod(int fd, unsigned mode) override;
+    int chmod(const std::string& path, unsigned mode) override;
+    int stat(const std::string& path, HostStat* st) override;
+    int lstat(const std::string& path, HostStat* st) override;
+    int unlink(const std::string& path) override;
+    int rename(const std::string& from, const std::string& to) override;
+    int mkdir(const std::string& path, unsigned mode) override;
+    int list_dir(const std::string& path, std::vector<std::string>* names) override;
+    int list_dir_kinds(const std::string& path, std::vector<std::string>* names,
+                       std::vector<EntryKind>* kinds) override;
+    int statfs(const std::string& path, HostSpace* space) override;
+    int realpath(const std::string& path, std::string* out) override;
+    int sync_dir(const std::string& path) override;
+    int link(const std::string& from, const std::string& to) override;
+    int keep_in_memory(int fd) override;
+    int truncate(int fd, int64_t size) override;
+
+  private:
+    // Descriptors of the memory are numbered from here on, far above the host's.
+    static constexpr int kFirstFd = 1 << 28;
+    bool mine(const std::string& path) const;
+    // The services that own descriptor *fd (made theirs) or `path`.
+    FileOps& for_fd(int* fd);
+    FileOps& for_path(const std::string& path);
+    FileOps& below_;
+    std::string dir_;
+    MemFs mem_;
+};
+
 }  // namespace nj::plat

@@ -5,14 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/drives.h"
+#include "testing/drives.h"
 
 namespace nj::plat {
 namespace {
+
+std::vector<std::string> host_names_in(const std::filesystem::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        out.push_back(e.path().filename().string());
+    }
+    return out;
+}
 
 TEST(MemFsTest, FilesFollowTheHostsRules) {
     MemFs m;
@@ -136,6 +147,44 @@ TEST(MemFsTest, TheDosLayerRunsOverIt) {
     set_fileops(nullptr);
     dos_reset();
     drives().clear();
+}
+
+// One directory in memory over the host's files: the DOS layer works in both at once, a file in
+// memory never reaches the disk nor changes a host directory, and a descriptor of either kind
+// reaches its own file.
+TEST(MemDirFsTest, OneDirectoryInMemoryOverTheHost) {
+    testing::TempDrives td;
+    td.write("C/NJ91/DATA.S91", "ON DISK");
+    MemDirFs fs(fileops(), "/nj91-memory-test");
+    set_fileops(&fs);
+    drives().map('W', "/nj91-memory-test");
+    const std::filesystem::path nj91 = td.host("C/NJ91");
+    const auto before = std::filesystem::last_write_time(nj91);
+
+    const int w = dos_open("W:\\TEMP!.S91",
+                           kOpenReadWrite | kOpenCreate | kOpenNoFollow | kOpenLock | kOpenPrivate);
+    ASSERT_GE(w, 0);
+    EXPECT_EQ(dos_write(w, "IN MEMORY", 9), 9);
+    const int c = dos_open("C:\\NJ91\\DATA.S91", kOpenRead);
+    ASSERT_GE(c, 0);
+    char buf[16] = {};
+    EXPECT_EQ(dos_read(c, buf, sizeof buf), 7);
+    EXPECT_STREQ(buf, "ON DISK");
+    EXPECT_EQ(dos_lseek(w, 0, 0), 0);
+    std::memset(buf, 0, sizeof buf);
+    EXPECT_EQ(dos_read(w, buf, sizeof buf), 9);
+    EXPECT_STREQ(buf, "IN MEMORY");
+    EXPECT_EQ(dos_close(c), 0);
+    EXPECT_EQ(dos_close(w), 0);
+
+    EXPECT_EQ(dos_exists("W:\\TEMP!.S91"), 1);
+    EXPECT_FALSE(std::filesystem::exists("/nj91-memory-test"));
+    EXPECT_EQ(dos_rename("W:\\TEMP!.S91", "C:\\NJ91\\TEMP!.S91"), -1);
+    EXPECT_EQ(dos_error(), kErrNotSameDevice);
+    EXPECT_EQ(dos_unlink("W:\\TEMP!.S91"), 0);
+    EXPECT_EQ(dos_exists("W:\\TEMP!.S91"), 0);
+    EXPECT_EQ(std::filesystem::last_write_time(nj91), before);
+    EXPECT_EQ(host_names_in(nj91), std::vector<std::string>{"DATA.S91"});
 }
 
 }  // namespace

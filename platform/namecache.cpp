@@ -127,12 +127,15 @@ int lookup(const std::string& dir, const HostStat* dir_stat, Slot** out) {
     Cache& c = cache();
     Slot* hit = nullptr;
     Slot* victim = &c.slots[0];
+    // A free place first, else the directory used least recently (a place freed by a change
+    // keeps its time of use, which must not make a directory in use look older than it).
+    const auto age = [](const Slot& s) { return s.dir.empty() ? 0 : s.used; };
     for (Slot& s : c.slots) {
         if (!s.dir.empty() && s.dir == dir) {
             hit = &s;
             break;
         }
-        if (s.dir.empty() || s.used < victim->used) victim = &s;
+        if (age(s) < age(*victim)) victim = &s;
     }
     HostStat now;
     if (hit != nullptr && hit->settled) {

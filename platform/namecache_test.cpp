@@ -233,5 +233,26 @@ TEST_F(NameCacheTest, OwnChangesAreSeenAtOnce) {
     EXPECT_EQ(dos_exists("C:\\RETURNS\\SUB"), 1);
 }
 
+// A change of one directory reads that directory again and no other: its place in the cache is
+// taken again while other places are free, never that of a directory still in use.
+TEST_F(NameCacheTest, AChangeReadsOnlyTheDirectoryChanged) {
+    td.write("C/Work/A.TMP", "");
+    settle();
+    ASSERT_EQ(dos_exists("C:\\WORK\\A.TMP"), 1);
+    dir_cache_clear();  // as a start-up does, after the cache was used
+    ASSERT_EQ(dos_exists("C:\\RETURNS\\SMITH.NJ1"), 1);
+    ASSERT_EQ(dos_exists("C:\\WORK\\A.TMP"), 1);
+    const int h = dos_creat("C:\\WORK\\NEW.TMP");
+    ASSERT_GE(h, 0);
+    dos_close(h);
+    EXPECT_EQ(dos_exists("C:\\WORK\\NEW.TMP"), 1);
+    settle();
+    EXPECT_EQ(dos_exists("C:\\WORK\\NEW.TMP"), 1);  // read once more, now that it has settled
+    const uint64_t reads = dir_cache_reads();
+    EXPECT_EQ(dos_exists("C:\\RETURNS\\SMITH.NJ1"), 1);
+    EXPECT_EQ(dos_exists("C:\\WORK\\NEW.TMP"), 1);
+    EXPECT_EQ(dir_cache_reads(), reads);
+}
+
 }  // namespace
 }  // namespace nj::plat

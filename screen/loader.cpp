@@ -305,7 +305,7 @@ bool load_catalogue(const unsigned char* data, std::size_t size, std::string* wh
     return true;
 }
 
-int16_t init_forms() {
+int16_t init_forms(FormCheck check) {
     for (int k = 0; k < form_types; ++k) {
         std::memset(&form[k], 0, sizeof form[k]);
         form[k].name = empty_text;
@@ -336,13 +336,15 @@ int16_t init_forms() {
         if (attempt == 1) on_drive_b(b, formscr);
         const char* name = attempt == 0 ? formscr : b;
         std::vector<unsigned char> bytes;
-        if (!read_file(name, max_form_file_bytes + 1, bytes)) continue;
+        const bool every = check == FormCheck::every_screen;
+        if (!read_file(name, every ? max_form_file_bytes + 1 : scn::index_size, bytes)) continue;
         if (bytes.size() > max_form_file_bytes) {
             note_problem(name, "longer than a form-screen file can be", false);
             continue;
         }
         scn::ParseError err;
-        if (auto checked = scn::check_form_file(bytes, err)) {
+        if (auto checked =
+                every ? scn::check_form_file(bytes, err) : scn::parse_index(bytes, err)) {
             index = checked;
         } else {
             note_damage(name, err);

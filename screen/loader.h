@@ -24,11 +24,16 @@ extern char desc_buff[desc_buff_bytes];
 // ' ', or 'B' once a screen had to be read from drive B: form screens are then read from B first.
 extern char drive_b_flag;
 
+// How much of the form-screen file init_forms reads: every screen stream (the interactive
+// program, so that a damaged file is found at start rather than when a form is opened), or its
+// index of offsets alone (a command that loads the forms of a few returns, each of whose screens
+// load_screen reads and checks whole when it loads them).
+enum class FormCheck { every_screen, offsets_only };
 // Reads the catalogue and the form-screen offsets (current directory, else drive B) and answers
 // 1; stops the program with message 0 when either file cannot be used (the catalogue refused by
 // load_catalogue, a screen stream of the form-screen file that cannot be read), naming the file
 // and its fault on standard error.
-int16_t init_forms();
+int16_t init_forms(FormCheck check = FormCheck::every_screen);
 // Fills the catalogue entries' names, descriptions, worksheet flags and copy limits from the
 // bytes of a catalogue file; false, with the entries as they were and the reason in *why, when
 // the bytes are not one: not a line for each form type, or a line without a short name or a

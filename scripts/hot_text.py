@@ -13,7 +13,8 @@ The sessions are run under valgrind's callgrind, which reports every function th
   - the headless start and exit (which writes the settings file that every later start reads), the
     start to the main menu, and the list of returns with the first one loaded (a return of 100
     form copies, as `scripts/bench_process.sh` measures);
-  - the terminal start to the main menu, left with `q`, in a pseudo-terminal of 80 x 25.
+  - the terminal start to the main menu, left with `q`, in a pseudo-terminal of 80 x 25;
+  - `nj91 compute` of that return (a command's start, the load and the computation).
 
 Usage: scripts/hot_text.py [build folder]
 """
@@ -93,11 +94,13 @@ try:
     subprocess.run([files_bench, f"--write-return={root}/C/NJ91/BIG.NJ1"], check=True,
                    stdout=subprocess.DEVNULL)
     # The first exit writes the settings file, which every later start reads, as a user's does.
-    runs = [f"{root}/quit.out", f"{root}/menu.out", f"{root}/load.out", f"{root}/terminal.out"]
+    runs = [f"{root}/quit.out", f"{root}/menu.out", f"{root}/load.out", f"{root}/terminal.out",
+            f"{root}/compute.out"]
     callgrind(runs[0], ["--headless"], keys=b"q")
     callgrind(runs[1], ["--headless"])
     callgrind(runs[2], ["--headless"], keys=b"12\r")
     callgrind(runs[3], [], terminal=[("Menu", b"q")])
+    callgrind(runs[4], ["compute", f"{root}/C/NJ91/BIG.NJ1"])
 
     hot = set()
     entry = re.compile(r"^\s*[\d,]+ \([^)]*\)\s+\S*?:(\S+) \[(.*)\]$")

@@ -51,9 +51,12 @@ void program_directory(const char* argv0, char (&dir)[path_size]) {
     dir[cut] = '\0';
 }
 
-}  // namespace
+// What the program reads at start: everything for the screen, or only what a command that
+// prints nothing needs.
+enum class StartFor { screen, command };
 
-void begin_pgm1(const char* argv0) {
+void start_up(const char* argv0, StartFor start_for) {
+    const bool screen_too = start_for == StartFor::screen;
     settext80();
     monitor = bios_monitor();
     zero = 0;
@@ -77,16 +80,16 @@ void begin_pgm1(const char* argv0) {
     }
 
     if (parmfl.open(opt_file, "r")) {
-        load_parms();
+        load_parms(screen_too);
     } else {
-        parm_defaults();
+        parm_defaults(screen_too);
     }
     apply_no_color(std::getenv("NO_COLOR"));
 
     get_cursor_size();
     set_cursor(1);
 
-    init_forms();
+    init_forms(screen_too ? FormCheck::every_screen : FormCheck::offsets_only);
 
     // The printer's flag and code table go back to the default state, so the settings file
     // written at the end holds them; the control codes made while the settings were read stay in
@@ -111,7 +114,7 @@ void begin_pgm1(const char* argv0) {
     scr_scrup(0, 1, 1, 25, 80);
 
     std::strcpy(screen, menuscr);
-    if (!load_forms(0)) {
+    if (screen_too && !load_forms(0)) {
         // The settings may point at other directories; the defaults are tried once. They leave the
         // current directory as it is: docs/fidelity.md, "Start-up, the menus ...".
         parm_defaults();
@@ -119,6 +122,16 @@ void begin_pgm1(const char* argv0) {
     }
 
     build_fname(tempname, d_work, "TEMP!", formext);
+}
+
+}  // namespace
+
+void begin_pgm1(const char* argv0) {
+    start_up(argv0, StartFor::screen);
+}
+
+void begin_command(const char* argv0) {
+    start_up(argv0, StartFor::command);
 }
 
 }  // namespace nj

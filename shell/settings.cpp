@@ -303,7 +303,7 @@ void set_tempmethod() {
     tempmethod = same_drive && disksize(work) < kSmallDisk ? 1 : 2;
 }
 
-void load_parms() {
+void load_parms(bool with_driver) {
     char rec[kRecordSize];
     bool printer_record = false;
     while (read_rec(rec, kRecordSize, parmfl)) {
@@ -312,10 +312,10 @@ void load_parms() {
     set_tempmethod();
     parmfl.close();
     // The driver is read once, after every record, whichever order S and V came in.
-    if (printer_record) printer_defaults();
+    if (printer_record && with_driver) printer_defaults();
 }
 
-void parm_defaults() {
+void parm_defaults(bool with_driver) {
     settings_defaults();
 
     const int mono = monitor == 'M' ? 0 : 1;
@@ -323,11 +323,11 @@ void parm_defaults() {
         std::memcpy(kColourNumbers[i], kDefaultColours[i][mono], 3);
     default_colours();
 
-    printer_defaults();
-    disk_defaults();
+    if (with_driver) printer_defaults();
+    disk_defaults(with_driver);
 }
 
-void disk_defaults() {
+void disk_defaults(bool with_driver) {
     const char drive = static_cast<char>('A' + curdrive);
     const char program_dir[] = {drive, ':', '\\', 'O', 'R', 'V', 'A', 'N', '9', '1', '\0'};
     set_text(fed_path, program_dir);
@@ -335,7 +335,7 @@ void disk_defaults() {
     char name[path_size];
     if (build_fname(name, fed_path, "ror91.opt", "") && parmfl.open(name, "r")) {
         // The federal program's settings, taken over on the first run.
-        load_parms();
+        load_parms(with_driver);
         if (pr_opt2 > '3') pr_opt2 = '1';
         set_text(d_federal, d_returns);
     } else {

@@ -14,13 +14,15 @@ extern plat::Stream parmfl;
 
 // Reads every record of the open stream parmfl, derives the screen attributes, chooses
 // tempmethod and closes the stream. Nothing is defaulted first: a record missing from the file
-// leaves its settings as they were.
-void load_parms();
-// Sets every setting to its default (colours by `monitor`), then disk_defaults().
-void parm_defaults();
+// leaves its settings as they were. The printer driver the settings name is read as well, unless
+// `with_driver` is false (a command that prints nothing).
+void load_parms(bool with_driver = true);
+// Sets every setting to its default (colours by `monitor`), then disk_defaults(); the default
+// printer's driver is read unless `with_driver` is false.
+void parm_defaults(bool with_driver = true);
 // The directories, the one-time import of the federal program's settings ("ror91.opt" in
 // fed_path) and tempmethod.
-void disk_defaults();
+void disk_defaults(bool with_driver = true);
 // Writes the settings file in the current directory. A file that cannot be written in full
 // leaves the previous one in place; nothing is reported (answers false for tests and callers
 // that care).

@@ -4,6 +4,7 @@ the tax tests and --write saves them; export and import round trip a return with
 type, both wage statements, nested detail lists and an override mark; import refuses bad values
 naming form, copy and field and writes nothing; list shows a directory; exit statuses; no command
 writes a file it was not asked to."""
+import fcntl
 import json
 import os
 import sys
@@ -216,6 +217,26 @@ class Commands(unittest.TestCase):
         self.assertIn("Joint return", text[2])
         self.assertEqual(self.prog.run("list", "no-such-dir").returncode, 1)
         self.assertEqual(self.snapshot(), before)
+
+    def test_compute_keeps_its_work_file_in_memory_beside_a_session(self):
+        res = self.prog.imported(RESIDENT, "ret/SMITH.NJ1")
+        every = self.prog.imported(EVERY_FORM, "ret/EVERY.NJ1")
+        alone = self.prog.run("compute", "--json", res, every)
+        self.assertEqual(alone.returncode, 0, alone.stderr)
+        # An interactive session holds its work file locked in the program directory.
+        program_dir = self.prog.path("C/NJ91")
+        work = os.open(os.path.join(program_dir, "TEMP!.S91"), os.O_RDWR | os.O_CREAT, 0o600)
+        self.addCleanup(os.close, work)
+        fcntl.flock(work, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        names, mtime = sorted(os.listdir(program_dir)), os.stat(program_dir).st_mtime_ns
+        beside = self.prog.run("compute", "--json", res, every)
+        self.assertEqual((beside.returncode, beside.stderr), (0, ""))
+        self.assertEqual(beside.stdout, alone.stdout)
+        self.assertEqual(figures(json.loads(beside.stdout)[0]), ("679.25", "0.00", "320.75"))
+        r = self.prog.run("compute", "--write", every)
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertEqual((sorted(os.listdir(program_dir)), os.stat(program_dir).st_mtime_ns),
+                         (names, mtime))
 
     def test_export_csv(self):
         self.prog.imported(EVERY_FORM, "ret/EVERY.NJ1")
