@@ -197,8 +197,41 @@ char statecode[3] = "";
 char proptaxdesc[26] = "";
 }  // namespace prime
 
+namespace {
+
+// Where each federal form's rows begin in one of the two maps (the rows are in the order of their
+// federal forms), so that a search starts there rather than passing every row of the forms
+// before. Made on first use.
+struct FormStarts {
+    static constexpr int kLowest = -128;  // a federal form is one signed byte of its record
+    int16_t first[256];                   // by form less kLowest; -1 when the map has none
+
+    explicit FormStarts(const primetbl* tbl) {
+        for (int16_t& f : first) f = -1;
+        for (int i = 0; tbl[i].fedform < prime_end_form; ++i) {
+            const int at = tbl[i].fedform - kLowest;
+            if (at >= 0 && at < 256 && first[at] < 0) first[at] = static_cast<int16_t>(i);
+        }
+    }
+};
+
+const FormStarts* starts_of(const primetbl* tbl) {
+    static const FormStarts resident(primer), nonresident(primerNR);
+    if (tbl == primer) return &resident;
+    if (tbl == primerNR) return &nonresident;
+    return nullptr;
+}
+
+}  // namespace
+
 int srchtbl(const primetbl* tbl, int fedform, int fedfld) {
-    for (int i = 0; tbl[i].fedform < prime_end_form; ++i) {
+    int from = 0;
+    if (const FormStarts* starts = starts_of(tbl)) {
+        const int at = fedform - FormStarts::kLowest;
+        if (at < 0 || at >= 256 || starts->first[at] < 0) return -1;  // no row of that form
+        from = starts->first[at];
+    }
+    for (int i = from; tbl[i].fedform < prime_end_form; ++i) {
         if (tbl[i].fedform > fedform) return -1;
         if (tbl[i].fedform == fedform && tbl[i].fedfld == fedfld) return i;
     }
