@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <utility>
 
 #include "platform/arena.h"
 #include "platform/ascii.h"
@@ -164,18 +165,22 @@ int parse_path(const char* path, bool wild, Parsed* p) {
     } else {
         p->drive = static_cast<char>('A' + s.cur_drive);
     }
-    std::vector<std::string> comps;
-    comps.reserve(8);  // room for the usual depth, taken once
+    // Built in the caller's lists, which keep their room when they are used again.
+    std::vector<std::string>& comps = p->dirs;
+    p->last.clear();
     if (pos < raw.size() && (raw[pos] == '\\' || raw[pos] == '/')) {
+        comps.clear();
         ++pos;
     } else {
-        comps = s.cwd[p->drive - 'A'];
+        const std::vector<std::string>& cwd = s.cwd[p->drive - 'A'];
+        comps.assign(cwd.begin(), cwd.end());
     }
+    comps.reserve(8);  // room for the usual depth, taken once
     bool names_dir = true;
     while (pos < raw.size()) {
         std::size_t end = raw.find_first_of("\\/", pos);
         if (end == std::string_view::npos) end = raw.size();
-        const std::string c(raw.substr(pos, end - pos));
+        const std::string_view c = raw.substr(pos, end - pos);
         bool at_end = end >= raw.size();
         pos = end + 1;
         if (c.empty()) continue;  // repeated separators count as one
@@ -190,14 +195,13 @@ int parse_path(const char* path, bool wild, Parsed* p) {
         }
         std::string norm;
         if (!parse_component(c, false, wild && at_end, &norm)) return fail(kErrPathNotFound);
-        comps.push_back(norm);
+        comps.push_back(std::move(norm));
         names_dir = !at_end;
     }
     if (!names_dir) {
         p->last = comps.back();
         comps.pop_back();
     }
-    p->dirs = std::move(comps);
     std::size_t len = 3;
     for (const std::string& c : p->dirs) len += c.size() + 1;
     len += p->last.size();
@@ -213,27 +217,40 @@ int match_entry(const std::string& dir_host, const std::string& dos_name, const 
     return dir_match(dir_host, dos_name, dir_stat.exists ? &dir_stat : nullptr, host_name, kind);
 }
 
+// A host directory and a name in it, written over `out` (which keeps its room).
+void join_host_to(std::string* out, const std::string& dir, const std::string& name) {
+    out->clear();
+    out->reserve(dir.size() + 1 + name.size());
+    if (dir != "/") out->append(dir);
+    out->push_back('/');
+    out->append(name);
+}
+
 std::string join_host(const std::string& dir, const std::string& name) {
     std::string out;
-    out.reserve(dir.size() + 1 + name.size());
-    if (dir != "/") out += dir;
-    out += '/';
-    out += name;
+    join_host_to(&out, dir, name);
     return out;
 }
 
-// The DOS text of a drive's directory, with room for `more` characters after it.
-std::string dos_dir_text(char drive, const std::vector<std::string>& dirs, std::size_t more = 0) {
+// The DOS text of a drive's directory written over `out` (which keeps its room), with room for
+// `more` characters after it.
+void dos_dir_text_to(std::string* out, char drive, const std::vector<std::string>& dirs,
+                     std::size_t more = 0) {
     std::size_t size = 3 + more;
     for (const std::string& d : dirs) size += d.size() + 1;
-    std::string out;
-    out.reserve(size);
-    out += drive;
-    out += ":\\";
+    out->clear();
+    out->reserve(size);
+    out->push_back(drive);
+    out->append(":\\");
     for (std::size_t i = 0; i < dirs.size(); ++i) {
-        if (i > 0) out += '\\';
-        out += dirs[i];
+        if (i > 0) out->push_back('\\');
+        out->append(dirs[i]);
     }
+}
+
+std::string dos_dir_text(char drive, const std::vector<std::string>& dirs) {
+    std::string out;
+    dos_dir_text_to(&out, drive, dirs);
     return out;
 }
 
@@ -242,7 +259,8 @@ std::string dos_dir_text(char drive, const std::vector<std::string>& dirs, std::
 int resolve_dirs(const Parsed& p, bool write, std::string* host, HostStat* hs) {
     const Drive* d = nullptr;
     if (check_drive(p.drive, write, &d, hs) < 0) return -1;
-    std::string h = d->host;
+    std::string& h = *host;  // built in place, a component at a time
+    h = d->host;
     for (const std::string& c : p.dirs) {
         std::string name;
         int n = match_entry(h, c, *hs, &name);
@@ -251,22 +269,22 @@ int resolve_dirs(const Parsed& p, bool write, std::string* host, HostStat* hs) {
                                                  : host_fail(n, p.drive, write);
         if (n == 0) return fail(kErrPathNotFound);
         if (n > 1) return fail(kErrAmbiguous);
-        h = join_host(h, name);
+        if (h == "/") h.clear();
+        h.push_back('/');
+        h.append(name);
         int r = fileops().stat(h, hs);
         if (r < 0) return host_fail(r, p.drive, write);
         if (!hs->exists || !hs->is_dir) return fail(kErrPathNotFound);
     }
-    *host = h;
     return 0;
 }
 
 // The canonical DOS path of a parsed path.
-std::string dos_text(const Parsed& p) {
-    std::string dos = dos_dir_text(p.drive, p.dirs, p.last.empty() ? 0 : 1 + p.last.size());
-    if (p.last.empty()) return dos;
-    if (dos.size() > 3) dos += '\\';
-    dos += p.last;
-    return dos;
+void dos_text_to(std::string* dos, const Parsed& p) {
+    dos_dir_text_to(dos, p.drive, p.dirs, p.last.empty() ? 0 : 1 + p.last.size());
+    if (p.last.empty()) return;
+    if (dos->size() > 3) dos->push_back('\\');
+    dos->append(p.last);
 }
 
 int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
@@ -274,7 +292,7 @@ int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
     HostStat dir_stat;
     if (resolve_dirs(p, write, &dir, &dir_stat) < 0) return -1;
     out->drive = p.drive;
-    out->dos = dos_text(p);
+    dos_text_to(&out->dos, p);
     if (p.last.empty()) {
         out->host = dir;
         out->exists = true;
@@ -283,7 +301,7 @@ int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
     }
     const NamedFile& named = st().named;
     if (p.dirs.empty() && named.drive == p.drive && named.dos == p.last && named.host_dir == dir) {
-        out->host = join_host(dir, named.host);
+        join_host_to(&out->host, dir, named.host);
         HostStat hs;
         int r = fileops().stat(out->host, &hs);
         if (r < 0) return host_fail(r, p.drive, write);
@@ -299,10 +317,10 @@ int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
     out->exists = false;
     out->is_dir = false;
     if (n == 0) {
-        out->host = join_host(dir, p.last);
+        join_host_to(&out->host, dir, p.last);
         return 0;
     }
-    out->host = join_host(dir, name);
+    join_host_to(&out->host, dir, name);
     if (kind != EntryKind::Unknown) {  // the listing said what it is: no status call
         out->exists = true;
         out->is_dir = kind == EntryKind::Dir;
@@ -317,7 +335,10 @@ int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
 }
 
 int resolve(const char* path, bool write, ResolvedPath* out) {
-    Parsed p;
+    // One parse kept for every resolution, so that a path costs no list of its own: nothing
+    // called while it is in use resolves another path, and a critical error's handler, which may,
+    // is called only on the way out.
+    static Parsed& p = *new Parsed;
     if (parse_path(path, false, &p) < 0) return -1;
     return resolve_parsed(p, write, out);
 }
@@ -490,7 +511,7 @@ int resolve_path(const char* dos_path, ResolvedPath* out) {
 int dos_canonical(const char* dos_path, std::string* out) {
     Parsed p;
     if (parse_path(dos_path, false, &p) < 0) return st().last_error;
-    *out = dos_text(p);
+    dos_text_to(out, p);
     return 0;
 }
 
@@ -548,7 +569,10 @@ int dos_open(const char* path, unsigned flags) {
     unsigned access = flags & kOpenAccessMask;
     if (access > kOpenReadWrite) return fail(kErrInvalidFunction);
     bool write = access != kOpenRead;
-    ResolvedPath r;
+    // Kept from one opening to the next, so that its texts keep their room: nothing called while
+    // it is in use opens another file, and a critical error's handler, which may, is called only
+    // on the way out.
+    static ResolvedPath& r = *new ResolvedPath;
     if (resolve(path, write, &r) < 0) return -1;
     if (r.is_dir) return fail(kErrAccessDenied);
     bool create = (flags & kOpenCreate) != 0;

@@ -2,6 +2,7 @@
 // The rule of DOS names, shared by the drive table and the file services: one 8.3 component,
 // and the longest path and current directory.
 #include <string>
+#include <string_view>
 
 namespace nj::plat {
 
@@ -10,7 +11,7 @@ constexpr int kMaxCurDir = 64;   // longest current directory (after "X:\", with
 
 // Parses one 8.3 component. `strict` refuses parts that are too long instead of cutting them as
 // DOS does; `wild` admits '*' and '?'. The result is upper case, "NAME" or "NAME.EXT".
-bool parse_component(const std::string& raw, bool strict, bool wild, std::string* out);
+bool parse_component(std::string_view raw, bool strict, bool wild, std::string* out);
 
 // True when `name` is a valid single 8.3 component (no wildcards, no path characters), such as
 // "SMITH.NJ1" or "temp!.s91".
