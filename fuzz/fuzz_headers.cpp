@@ -28,21 +28,36 @@ void check_rows() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testing::MemDrives& drives = fuzz::start_program();
+    static const bool listed = [&drives] {
+        drives.fs().make_dirs("/mem/C/LIST");
+        return true;
+    }();
+    (void)listed;
+    // The files last input left are held from one input to the next: each input writes over
+    // those it names and removes the rest, so that the directory changes only where two inputs
+    // differ and no input allocates what the last one freed (the fuzzer runs an input again when
+    // it ends with more allocations than frees, to look for a leak).
+    static int held = 0;
     if (size == 0) return 0;
-    drives.fs().clear_below("/mem/C/LIST");
-    drives.fs().make_dirs("/mem/C/LIST");
     std::memcpy(d_returns, "C:\\LIST                  ", 26);
     std::memcpy(d_federal, "C:\\LIST                  ", 26);
     const int files = 1 + data[0] % 40;
     std::size_t at = 1;
+    int written = 0;
+    char name[24];
+    auto name_of = [&name](int k) {
+        std::snprintf(name, sizeof name, "/mem/C/LIST/R%02d.%s", k, k % 3 == 2 ? "R91" : "NJ1");
+        return std::string(name);
+    };
     for (int k = 0; k < files && at < size; ++k) {
         const std::size_t len = data[at++] % 64;
         const std::size_t n = len < size - at ? len : size - at;
-        char name[24];
-        std::snprintf(name, sizeof name, "C/LIST/R%02d.%s", k, k % 3 == 2 ? "R91" : "NJ1");
-        drives.write(name, data + at, n);
+        drives.fs().put(name_of(k), std::string(reinterpret_cast<const char*>(data + at), n));
         at += n;
+        ++written;
     }
+    for (int k = written; k < held; ++k) drives.fs().unlink(name_of(k));
+    held = written;
     // The list read as the pick lists read it, the returns of "Load a saved tax return" and
     // file maintenance (C), or the federal returns (M), each entry's header read for its row.
     const char mode = data[0] % 2 ? 'M' : 'C';
@@ -57,8 +72,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         time_str(dirlist::dir[e].utime, dirlist::taxdir[row] + 35);
     }
     check_rows();
-    // The files go with the input, so that each input frees what it took and the fuzzer's leak
-    // check does not run it twice.
-    drives.fs().clear_below("/mem/C/LIST");
     return 0;
 }

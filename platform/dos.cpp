@@ -149,9 +149,10 @@ struct Parsed {
 
 int parse_path(const char* path, bool wild, Parsed* p) {
     if (path == nullptr) return fail(kErrPathNotFound);
-    std::string raw(path);
+    // Looked at where it lies: only the components are copied.
+    std::string_view raw(path, strnlen(path, kMaxRawPath + 1));
     if (raw.size() > kMaxRawPath) return fail(kErrPathNotFound);
-    while (!raw.empty() && raw.back() == ' ') raw.pop_back();
+    while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
     if (raw.empty()) return fail(kErrPathNotFound);
     std::size_t pos = 0;
     DosState& s = st();
@@ -164,6 +165,7 @@ int parse_path(const char* path, bool wild, Parsed* p) {
         p->drive = static_cast<char>('A' + s.cur_drive);
     }
     std::vector<std::string> comps;
+    comps.reserve(8);  // room for the usual depth, taken once
     if (pos < raw.size() && (raw[pos] == '\\' || raw[pos] == '/')) {
         ++pos;
     } else {
@@ -172,8 +174,8 @@ int parse_path(const char* path, bool wild, Parsed* p) {
     bool names_dir = true;
     while (pos < raw.size()) {
         std::size_t end = raw.find_first_of("\\/", pos);
-        if (end == std::string::npos) end = raw.size();
-        std::string c = raw.substr(pos, end - pos);
+        if (end == std::string_view::npos) end = raw.size();
+        const std::string c(raw.substr(pos, end - pos));
         bool at_end = end >= raw.size();
         pos = end + 1;
         if (c.empty()) continue;  // repeated separators count as one
@@ -212,11 +214,21 @@ int match_entry(const std::string& dir_host, const std::string& dos_name, const 
 }
 
 std::string join_host(const std::string& dir, const std::string& name) {
-    return dir == "/" ? "/" + name : dir + "/" + name;
+    std::string out;
+    out.reserve(dir.size() + 1 + name.size());
+    if (dir != "/") out += dir;
+    out += '/';
+    out += name;
+    return out;
 }
 
-std::string dos_dir_text(char drive, const std::vector<std::string>& dirs) {
-    std::string out(1, drive);
+// The DOS text of a drive's directory, with room for `more` characters after it.
+std::string dos_dir_text(char drive, const std::vector<std::string>& dirs, std::size_t more = 0) {
+    std::size_t size = 3 + more;
+    for (const std::string& d : dirs) size += d.size() + 1;
+    std::string out;
+    out.reserve(size);
+    out += drive;
     out += ":\\";
     for (std::size_t i = 0; i < dirs.size(); ++i) {
         if (i > 0) out += '\\';
@@ -250,10 +262,11 @@ int resolve_dirs(const Parsed& p, bool write, std::string* host, HostStat* hs) {
 
 // The canonical DOS path of a parsed path.
 std::string dos_text(const Parsed& p) {
-    std::string dos = dos_dir_text(p.drive, p.dirs);
+    std::string dos = dos_dir_text(p.drive, p.dirs, p.last.empty() ? 0 : 1 + p.last.size());
     if (p.last.empty()) return dos;
     if (dos.size() > 3) dos += '\\';
-    return dos + p.last;
+    dos += p.last;
+    return dos;
 }
 
 int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {

@@ -370,6 +370,13 @@ class Stream {
         pos_ += n;
         return at;
     }
+    // The read-ahead bytes the buffer holds, without reading them: *n of them at the answer
+    // (valid until the next call on the stream; take reads them). None when the buffer holds
+    // none: getc or read then fill it.
+    const unsigned char* peek(std::size_t* n) const {
+        *n = mode_ == Mode::Reading ? len_ - pos_ : 0;
+        return buf_ + pos_;
+    }
     // Bytes written (fewer on an error or a full disk, which set error()).
     std::size_t write(const void* buf, std::size_t n) {
         // The common case in place: bytes added to pending writes that leave the buffer room.

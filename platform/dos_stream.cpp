@@ -1,4 +1,6 @@
 // Buffered streams over DOS handles.
+#include <sanitizer/asan_interface.h>
+
 #include <cstring>
 #include <utility>
 
@@ -7,6 +9,31 @@
 namespace nj::plat {
 
 namespace {
+
+// Buffers of the usual size that closed streams gave back, for the next streams to take, so that
+// a run that opens and closes many small files neither allocates nor frees a buffer for each. A
+// kept buffer is poisoned for the address sanitizer: a use of it after its stream closed is still
+// caught.
+constexpr int kKeptBuffers = 4;
+unsigned char* kept_buffers[kKeptBuffers];
+int kept_count = 0;
+
+unsigned char* take_buffer(std::size_t size) {
+    if (size != Stream::kBufferSize || kept_count == 0) return new unsigned char[size];
+    unsigned char* b = kept_buffers[--kept_count];
+    ASAN_UNPOISON_MEMORY_REGION(b, size);
+    return b;
+}
+
+void give_back(unsigned char* b, std::size_t size) {
+    if (b == nullptr) return;
+    if (size != Stream::kBufferSize || kept_count == kKeptBuffers) {
+        delete[] b;
+        return;
+    }
+    ASAN_POISON_MEMORY_REGION(b, size);
+    kept_buffers[kept_count++] = b;
+}
 
 // fopen-like mode text to DOS open flags; false for a malformed mode.
 bool parse_mode(const char* mode, unsigned* flags, bool* rd, bool* wr) {
@@ -76,7 +103,7 @@ void Stream::reset() {
     can_read_ = can_write_ = false;
     error_ = eof_ = write_failed_ = false;
     mode_ = Mode::Idle;
-    delete[] buf_;
+    give_back(buf_, cap_);
     buf_ = nullptr;
     pos_ = len_ = 0;
 }
@@ -100,7 +127,7 @@ bool Stream::attach(int handle, const char* mode, std::size_t buffer) {
     can_read_ = rd;
     can_write_ = wr;
     cap_ = buffer > 0 ? buffer : kBufferSize;
-    buf_ = new unsigned char[cap_];
+    buf_ = take_buffer(cap_);
     return true;
 }
 

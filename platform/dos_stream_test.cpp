@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/faultfs.h"
@@ -50,6 +51,31 @@ TEST(StreamTest, TextIsWrittenAndReadAsBytes) {
     EXPECT_EQ(dos_error(), kErrFileNotFound);
     EXPECT_FALSE(missing.is_open());
     EXPECT_EQ(missing.getc(), -1);
+}
+
+// Closed streams give their buffers to the next ones: however many are open at once, moved or
+// closed in any order, each reads its own file and writes only its own.
+TEST(StreamTest, BuffersGivenBackServeTheNextStreamsAlone) {
+    TempDrives td;
+    constexpr int kStreams = 7;  // more than closed streams keep
+    auto name = [](int k) { return "C:\\F" + std::to_string(k) + ".TXT"; };
+    for (int round = 0; round < 3; ++round) {
+        Stream s[kStreams];
+        for (int k = 0; k < kStreams; ++k) {
+            ASSERT_TRUE(s[k].open(name(k).c_str(), "w"));
+            EXPECT_TRUE(s[k].puts(std::string(5 + k, static_cast<char>('a' + k + round)).c_str()));
+        }
+        Stream moved = std::move(s[2]);
+        for (int k = kStreams - 1; k >= 0; --k) EXPECT_TRUE((k == 2 ? moved : s[k]).close());
+        for (int k = 0; k < kStreams; ++k) {
+            ASSERT_TRUE(s[k].open(name(k).c_str(), "r"));
+            EXPECT_EQ(s[k].getc(), 'a' + k + round) << k;
+        }
+        for (int k = 0; k < kStreams; k += 2) s[k].close();
+        for (int k = 1; k < kStreams; k += 2) {
+            EXPECT_EQ(slurp(s[k]), std::string(4 + k, static_cast<char>('a' + k + round))) << k;
+        }
+    }
 }
 
 TEST(StreamTest, Modes) {

@@ -318,11 +318,10 @@ bool configure_printer_ports(PortTable& table, const char* (*getenv_fn)(const ch
         }
     }
     for (int k = 0; k < kPrinterPorts; ++k) {
-        PrinterPort p = table.get(k);
+        const PrinterPort& p = table.get(k);
         if (p.kind == PrinterPort::Kind::device || p.kind == PrinterPort::Kind::file ||
             p.kind == PrinterPort::Kind::pdf) {
-            p.target = expand_home(p.target, home);
-            table.set(k, p);
+            table.set(k, PrinterPort{p.kind, expand_home(p.target, home)});
         }
     }
     return ok;

@@ -309,27 +309,75 @@ int loc_char(const char* text, int start, char ch) {
 }
 
 void new_str(char* dest, const char* src, int n) {
-    int i = 0;
-    for (; i < n && src[i]; ++i) dest[i] = src[i];
-    dest[i] = '\0';
+    // The text up to its NUL or n characters, found and copied whole rather than a character at
+    // a time.
+    std::size_t len = 0;
+    if (n > 0) {
+        const auto limit = static_cast<std::size_t>(n);
+        const void* nul = std::memchr(src, '\0', limit);
+        len =
+            nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - src) : limit;
+    }
+    std::memmove(dest, src, len);
+    dest[len] = '\0';
 }
 
 // ---- Files ------------------------------------------------------------------------------------
 
+namespace {
+
+// Adds the bytes [at, at + k) but their CRs to the line in buf, which holds n of at most room
+// characters; the rest of a line too long is dropped. Answers the new length.
+std::size_t add_without_cr(char* buf, std::size_t n, std::size_t room, const unsigned char* at,
+                           std::size_t k) {
+    while (k > 0 && n < room) {
+        const void* cr = std::memchr(at, '\r', k);
+        const std::size_t run =
+            cr != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - at)
+                          : k;
+        const std::size_t m = run < room - n ? run : room - n;
+        std::memcpy(buf + n, at, m);
+        n += m;
+        if (cr == nullptr) break;
+        at += run + 1;
+        k -= run + 1;
+    }
+    return n;
+}
+
+}  // namespace
+
 int read_rec(char* buf, int cap, plat::Stream& stream) {
-    int n = 0;
+    // The line is looked for in the bytes the stream holds, a buffer at a time, rather than
+    // taken a byte at a time.
+    const std::size_t room = cap > 1 ? static_cast<std::size_t>(cap - 1) : 0;
+    std::size_t n = 0;
     for (;;) {
-        const int c = stream.getc();
-        if (c < 0) {  // end of file or a read error: a last line without LF is not delivered
-            if (cap > 0) buf[n] = '\0';
-            return 0;
+        std::size_t held = 0;
+        const unsigned char* at = stream.peek(&held);
+        if (held == 0) {
+            const int c = stream.getc();  // fills the buffer, or ends
+            if (c < 0) {  // end of file or a read error: a last line without LF is not delivered
+                if (cap > 0) buf[n] = '\0';
+                return 0;
+            }
+            if (c == '\n') {
+                if (cap > 0) buf[n] = '\0';
+                return 1;
+            }
+            if (c != '\r' && n < room) buf[n++] = static_cast<char>(c);
+            continue;
         }
-        if (c == '\n') {
+        const void* lf = std::memchr(at, '\n', held);
+        const std::size_t k =
+            lf != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - at)
+                          : held;
+        n = add_without_cr(buf, n, room, at, k);
+        stream.take(lf != nullptr ? k + 1 : k);
+        if (lf != nullptr) {
             if (cap > 0) buf[n] = '\0';
             return 1;
         }
-        if (c == '\r') continue;
-        if (n < cap - 1) buf[n++] = static_cast<char>(c);
     }
 }
 

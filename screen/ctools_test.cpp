@@ -526,27 +526,31 @@ TEST(FixedWidth, LocCharAndNewStr) {
 
 TEST(ReadRec, ReadsLinesWithinTheCallersBuffer) {
     testing::TempDrives td;
-    td.write("C/NJ91/LINES.TXT", "first\r\nsecond\n\r\nab\rcdefghij\nx\n\nlast");
-    plat::Stream s;
-    ASSERT_TRUE(s.open("C:\\NJ91\\LINES.TXT", "r"));
-    char mem[12];
-    std::memset(mem, '#', sizeof mem);
-    char* buf = mem + 2;  // capacity 6, guarded on both sides
-    const struct {
-        int result;
-        const char* text;
-    } lines[] = {
-        {1, "first"}, {1, "secon"}, {1, ""},     {1, "abcde"},
-        {1, "x"},     {1, ""},      {0, "last"},  // a last line without LF is not delivered
-        {0, ""},
-    };
-    for (const auto& l : lines) {
-        EXPECT_EQ(read_rec(buf, 6, s), l.result) << l.text;
-        if (l.result == 1) {
-            EXPECT_STREQ(buf, l.text);
+    td.write("C/NJ91/LINES.TXT", "first\r\nsecond\n\r\nab\r\rcdefghij\nx\n\nlast");
+    // Lines, CRs and cut-off tails fall across the stream's reads at every buffer size.
+    for (const std::size_t buffer : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
+                                     std::size_t{7}, plat::Stream::kBufferSize}) {
+        plat::Stream s;
+        ASSERT_TRUE(s.open("C:\\NJ91\\LINES.TXT", "r", buffer));
+        char mem[12];
+        std::memset(mem, '#', sizeof mem);
+        char* buf = mem + 2;  // capacity 6, guarded on both sides
+        const struct {
+            int result;
+            const char* text;
+        } lines[] = {
+            {1, "first"}, {1, "secon"}, {1, ""},     {1, "abcde"},
+            {1, "x"},     {1, ""},      {0, "last"},  // a last line without LF is not delivered
+            {0, ""},
+        };
+        for (const auto& l : lines) {
+            EXPECT_EQ(read_rec(buf, 6, s), l.result) << l.text << " buffer " << buffer;
+            if (l.result == 1) {
+                EXPECT_STREQ(buf, l.text) << "buffer " << buffer;
+            }
         }
+        for (int i : {0, 1, 8, 9, 10, 11}) EXPECT_EQ(mem[i], '#') << i << " buffer " << buffer;
     }
-    for (int i : {0, 1, 8, 9, 10, 11}) EXPECT_EQ(mem[i], '#') << i;
 }
 
 TEST(ReadRec, TinyCapacities) {

@@ -372,6 +372,7 @@ bool file_holds(const std::string& bytes) {
 
 bool save_parms() {
     std::string bytes;
+    bytes.reserve(2 * kRecordSize);  // the whole file, in one allocation
     composing = &bytes;
     write_all_records();
     composing = nullptr;

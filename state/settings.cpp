@@ -50,9 +50,11 @@ char str_bkgd[3], str_normtext[3], str_hightext[3], str_data[3], str_message[3],
 char tempmethod;
 
 void set_text(char* text, std::size_t width, const char* value) {
-    std::size_t n = 0;
-    for (; n < width && value[n]; ++n) text[n] = value[n];
-    for (; n < width; ++n) text[n] = ' ';
+    const void* nul = std::memchr(value, '\0', width);
+    const std::size_t n =
+        nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - value) : width;
+    std::memmove(text, value, n);
+    std::memset(text + n, ' ', width - n);
     text[width] = '\0';
 }
 

@@ -1,6 +1,7 @@
 // The printer-driver source compiler and dumper.
 #include "tools/printc/drvsrc.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -10,7 +11,7 @@ namespace nj::printtool {
 namespace {
 
 // The names of the control characters.
-constexpr std::array<const char*, 32> control_names = {
+constexpr std::array<std::string_view, 32> control_names = {
     "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
     "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
     "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
@@ -41,6 +42,13 @@ std::optional<long> parse_long(std::string_view t) {
     return neg ? -v : v;
 }
 
+// The bytes that end a word: blanks, a carriage return, a comment's '#' and a quote.
+constexpr std::array<bool, 256> ends_word = [] {
+    std::array<bool, 256> e{};
+    for (const char c : {' ', '\t', '\r', '#', '"'}) e[static_cast<unsigned char>(c)] = true;
+    return e;
+}();
+
 // Splits a line into tokens: words, and "quoted text" kept with its quotes; '#' outside quotes
 // starts a comment. False when a quote is not closed.
 bool tokenize(std::string_view s, std::vector<std::pair<std::string_view, int>>& out) {
@@ -61,10 +69,7 @@ bool tokenize(std::string_view s, std::vector<std::pair<std::string_view, int>>&
             continue;
         }
         const std::size_t start = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '#' && s[i] != '"' &&
-               s[i] != '\r') {
-            ++i;
-        }
+        while (i < s.size() && !ends_word[static_cast<unsigned char>(s[i])]) ++i;
         out.emplace_back(s.substr(start, i - start), col);
     }
     return true;
@@ -140,6 +145,8 @@ DriverResult compile_driver(const std::string& source_name, const std::string& t
     int line = 0;
     std::array<int, drv::code_count> seen{};
     std::vector<std::pair<std::string_view, int>> toks;  // the tokens of a line, over `text`
+    res.driver.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) +
+                             1);
     while (start <= text.size()) {
         std::size_t nl = text.find('\n', start);
         if (nl == std::string::npos) nl = text.size();
