@@ -579,8 +579,9 @@ int dos_open(const char* path, unsigned flags) {
     if (r.exists && create && (flags & kOpenExclusive)) return fail(kErrFileExists);
     if (!r.exists && !create) {
         HostStat ls;
-        // A dangling symbolic link is a name that exists but leads nowhere.
-        if (fileops().lstat(r.host, &ls) == 0 && ls.is_symlink && (flags & kOpenNoFollow)) {
+        // A dangling symbolic link is a name that exists but leads nowhere; it is looked for only
+        // by an opening that refuses links, so that any other missing file costs no status call.
+        if ((flags & kOpenNoFollow) && fileops().lstat(r.host, &ls) == 0 && ls.is_symlink) {
             return fail(kErrSymlink);
         }
         return fail(kErrFileNotFound);
