@@ -4,6 +4,7 @@
 // text page directly, two bytes a cell.
 #include "screen/video.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -181,9 +182,15 @@ void scr_putn(int row, int col, const char* s, int n) {
     // told once, when the whole run is on the page.
     if (n <= 0) return;
     plat::ScreenBuf& page = scr();
-    for (int i = 0; i < n; ++i) {
-        const int cell = plat::ScreenBuf::cell_index(row, col + i);
-        if (cell >= 0) put_cell(page, cell, static_cast<unsigned char>(s[i]));
+    if (row >= 1 && row <= plat::kScreenRows) {
+        // The run's cells on the page are one stretch of it: those from column 1 on (past column
+        // 80 a run goes on in the next row) and before the page's end. Computed wide: a huge
+        // column must not wrap around into the page.
+        const long long at = static_cast<long long>(row - 1) * plat::kScreenCols + (col - 1);
+        const long long first = col < 1 ? 1LL - col : 0;
+        const long long end = std::min<long long>(n, plat::kScreenCells - at);
+        for (long long i = first; i < end; ++i)
+            put_cell(page, static_cast<int>(at + i), static_cast<unsigned char>(s[i]));
     }
     page.cursor_row = row;
     page.cursor_col = col + n - 1;

@@ -167,6 +167,14 @@ TEST_F(Video, CharacterOutputLeavesTheCursorOnTheLastCellWritten) {
     EXPECT_EQ(vs().row_text(25).substr(77), "###");
     scr_puts(25, 80, "zz");
     EXPECT_EQ(vs().ch(25, 80), 'z');
+    // Cells left of column 1 and rows off the page are not written, the rest of the run is.
+    scr_puts(12, -1, "abcd");
+    EXPECT_EQ(vs().row_text(12).substr(0, 3), "cd ");
+    EXPECT_EQ(vs().row_text(11).substr(78), "  ");
+    const std::string before = vs().row_text(1) + vs().row_text(25);
+    scr_puts(0, 5, "lost");
+    scr_puts(26, 1, "lost");
+    EXPECT_EQ(vs().row_text(1) + vs().row_text(25), before);
 }
 
 TEST_F(Video, CursorHideShowAndShape) {
