@@ -14,7 +14,7 @@ Words::Words() {
     }
 }
 
-int Words::code_of(const std::string& w) const {
+int Words::code_of(std::string_view w) const {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!text[i].empty() && text[i] == w) return static_cast<int>(0x7F + i);
     }

@@ -19,7 +19,7 @@ struct Words {
     std::array<std::string, 0xAF - 0x7F + 1> text;  // empty for codes without a word
     Words();
     const std::string& of(unsigned char code) const { return text[code - 0x7Fu]; }
-    int code_of(const std::string& w) const;
+    int code_of(std::string_view w) const;
 };
 const Words& words();
 
