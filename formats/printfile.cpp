@@ -66,6 +66,13 @@ bool walk(std::span<const unsigned char> data, std::optional<unsigned char> init
     std::optional<unsigned char> current = initial;
     std::size_t i = 0;
     while (i < n) {
+        if (!interpret(current)) {
+            // Skipped bytes only look for a marker.
+            i = static_cast<std::size_t>(
+                std::find(data.begin() + static_cast<std::ptrdiff_t>(i), data.end(), section_lead) -
+                data.begin());
+            if (i >= n) break;
+        }
         std::size_t at = i;
         unsigned char b = data[i++];
         if (b == section_lead && i < n && data[i] == section_lead) {
@@ -339,9 +346,10 @@ SkippedApart sections_read_apart(
     std::size_t from = 0;  // where a skipping reading starts its scan of section k
     for (std::size_t k = 0; k <= markers.size(); ++k) {
         const std::size_t next = k < markers.size() ? markers[k].first : n;
-        std::size_t i = from;
-        while (i + 1 < n && !(data[i] == section_lead && data[i + 1] == section_lead)) ++i;
-        const std::size_t found = i + 1 < n ? i : n;
+        const unsigned char pair[] = {section_lead, section_lead};
+        const auto first = data.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto found = static_cast<std::size_t>(
+            std::search(first, data.end(), std::begin(pair), std::end(pair)) - data.begin());
         if (found != next) {
             odd.any = true;
             if (k == 0) {
@@ -401,6 +409,12 @@ std::optional<ParseError> first_reading_apart(
 std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file,
                                                            std::string& err) {
     std::vector<unsigned char> out;
+    std::size_t length = 0;  // at most: a marker and every element with its arguments and end
+    for (const Section& s : file.sections) {
+        length += 3;
+        for (const Op& op : s.ops) length += op.bytes.size() + 4;
+    }
+    out.reserve(length);
     for (std::size_t si = 0; si < file.sections.size(); ++si) {
         const Section& s = file.sections[si];
         if (s.digit) {

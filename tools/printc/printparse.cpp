@@ -82,11 +82,9 @@ class Tokens {
         iterator(std::string_view rest) : rest_(rest) { ++*this; }
         std::string_view operator*() const { return word_; }
         iterator& operator++() {
-            std::size_t i = 0;
-            while (i < rest_.size() && blank(rest_[i])) ++i;
-            std::size_t j = i;
-            while (j < rest_.size() && !blank(rest_[j])) ++j;
-            word_ = rest_.substr(i, j - i);
+            const std::size_t i = std::min(rest_.find_first_not_of(blanks), rest_.size());
+            const std::size_t j = std::min(rest_.find_first_of(blanks, i), rest_.size());
+            word_ = std::string_view(rest_.data() + i, j - i);
             rest_.remove_prefix(j);
             return *this;
         }
@@ -94,7 +92,7 @@ class Tokens {
         bool at_end() const { return word_.empty(); }
 
       private:
-        static bool blank(char c) { return c == ' ' || c == '\t'; }
+        static constexpr std::string_view blanks = " \t";
         std::string_view rest_;
         std::string_view word_;
     };
@@ -395,7 +393,10 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
         }
         return true;
     };
+    // Every keyword starts with a small letter or '/'.
+    const bool keyword_like = (k[0] >= 'a' && k[0] <= 'z') || k[0] == '/';
     for (const Keyword& kw : keywords) {
+        if (!keyword_like) break;
         if (k != kw.name) continue;
         if (!want(kw.args + 1)) return std::nullopt;
         if (kw.parse) return kw.parse(KeywordItem{toks, map, cx, line, col});
@@ -603,6 +604,11 @@ bool valid_laser_name(const std::string& n) {
 // Compiles the content of a stream line (after its '|' or ':').
 void stream_content(std::string_view src, int line, MapState& map, const Context& cx,
                     std::vector<Op>& ops) {
+    // Each item adds at most itself and the text in front of it: the list grows once a line, and
+    // by half again at least, rather than element by element.
+    const std::size_t most =
+        ops.size() + 2 * static_cast<std::size_t>(std::count(src.begin(), src.end(), '{')) + 1;
+    if (ops.capacity() < most) ops.reserve(std::max(most, ops.capacity() + ops.capacity() / 2));
     std::string text;
     auto flush = [&] {
         if (!text.empty()) ops.push_back(Op::make_text(text));
@@ -631,14 +637,18 @@ void stream_content(std::string_view src, int line, MapState& map, const Context
             i = close + 1;
             continue;
         }
-        if (c < ' ' || c > '~') {
-            cx.error(line, col,
+        // The plain characters up to the next brace join the text at once; any other byte
+        // among them is refused where it stands.
+        const std::size_t run_end = std::min(src.find('{', i), src.size());
+        std::size_t j = i;
+        while (j < run_end && static_cast<unsigned char>(src[j] - ' ') <= '~' - ' ') ++j;
+        text.append(src.substr(i, j - i));
+        i = j;
+        if (i < run_end) {
+            cx.error(line, static_cast<int>(i) + 2,
                      "only plain characters in a stream line; write other bytes as {xNN}");
             ++i;
-            continue;
         }
-        text.push_back(c);
-        ++i;
     }
     flush();
 }
