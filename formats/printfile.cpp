@@ -162,8 +162,12 @@ class Matcher {
         return true;
     }
     bool byte(unsigned char b) {
-        if (settle() != Next::byte) return false;
-        return static_cast<unsigned char>(f_.sections[s_].ops[op_].bytes[at_++]) == b;
+        // Within a text the next byte is the text's own.
+        if (text_ == nullptr || at_ >= text_->size()) {
+            if (settle() != Next::byte) return false;
+            text_ = &f_.sections[s_].ops[op_].bytes;
+        }
+        return static_cast<unsigned char>((*text_)[at_++]) == b;
     }
     bool command(unsigned char code, const std::array<unsigned char, 3>& args,
                  const std::string& name) {
@@ -181,6 +185,7 @@ class Matcher {
     }
     // Steps over dropped sections, ended sections and texts read to their end.
     Next settle() {
+        text_ = nullptr;
         for (;;) {
             if (s_ == f_.sections.size()) return Next::end;
             const Section& sec = f_.sections[s_];
@@ -207,6 +212,7 @@ class Matcher {
     const PrintFile& f_;
     std::size_t s_ = 0, op_ = 0, at_ = 0;
     bool inside_ = false;
+    const std::string* text_ = nullptr;  // the text being matched, once a byte of it has been
 };
 
 std::string describe_marker(std::size_t offset, unsigned char digit) {

@@ -91,13 +91,18 @@ class Tokens {
         bool operator!=(const iterator& o) const { return word_.data() != o.word_.data(); }
         bool at_end() const { return word_.empty(); }
 
-      private:
         static constexpr std::string_view blanks = " \t";
+
+      private:
         std::string_view rest_;
         std::string_view word_;
     };
 
     explicit Tokens(std::string_view s) : text_(s) {
+        if (!s.empty() && s.find_first_of(iterator::blanks) == std::string_view::npos) {
+            first_[count_++] = s;  // most items are one word
+            return;
+        }
         for (iterator it(s); !it.at_end(); ++it) {
             if (count_ < kept) first_[count_] = *it;
             ++count_;
@@ -420,6 +425,7 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
     }
     if (parse_hex_byte(k)) {
         it.kind = Item::bytes;
+        it.text.reserve(toks.size());
         for (auto t : toks) {
             auto b = parse_hex_byte(t);
             if (!b || prt::classify(*b) != prt::ByteClass::ordinary) {
