@@ -15,7 +15,7 @@
 namespace nj::fuzz {
 
 class CheckedOnce {
-public:
+  public:
     // True the first time `bytes` is offered (or again after its slot was taken by another);
     // false when it was offered before and is still remembered.
     bool first_time(std::string_view bytes) {
@@ -27,7 +27,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static constexpr std::size_t slot_count = std::size_t{1} << 21;  // 16 MB of hashes
     std::unique_ptr<std::uint64_t[]> slots_ = std::make_unique<std::uint64_t[]>(slot_count);
 };
