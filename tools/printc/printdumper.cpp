@@ -172,20 +172,25 @@ struct DumpWriter {
 }  // namespace
 
 DumpResult dump(std::span<const unsigned char> data, const DumpOptions& options) {
-    DumpResult res;
     prt::ParseError err;
-    auto file = prt::parse_print_file(data, err);
+    const auto file = prt::parse_print_file(data, err);
     if (!file) {
+        DumpResult res;
         res.error = err.message + " (offset " + std::to_string(err.offset) + ")";
         return res;
     }
+    return dump(*file, data.size(), options);
+}
+
+DumpResult dump(const PrintFile& file, std::size_t size, const DumpOptions& options) {
+    DumpResult res;
     DumpWriter w;
     w.form = options.form;
     w.out = "# " + (options.name.empty() ? std::string("print file") : options.name) + ", " +
-            std::to_string(data.size()) + " bytes, dumped as stream sections\n";
+            std::to_string(size) + " bytes, dumped as stream sections\n";
     w.out += "file " + (valid_dos_name(options.name, 8) ? options.name : std::string("DUMP.P91")) +
              "\nform " + std::to_string(options.form) + "\n";
-    for (const auto& s : file->sections) {
+    for (const auto& s : file.sections) {
         w.map = MapState{options.form, false};
         std::string digit = "lead";
         if (s.digit) {
