@@ -237,6 +237,17 @@ std::optional<ParseError> first_reading_apart(
     std::span<const unsigned char> data,
     const std::vector<std::pair<std::size_t, unsigned char>>& markers, const SkippedApart& odd);
 
+// No reading finds more markers than half the file's '/' bytes: a list of markers is made at
+// that room when the first is found, rather than grown marker by marker.
+void add_marker(std::vector<std::pair<std::size_t, unsigned char>>& markers,
+                std::span<const unsigned char> data, std::size_t at, unsigned char digit) {
+    if (markers.capacity() == 0) {
+        markers.reserve(
+            static_cast<std::size_t>(std::count(data.begin(), data.end(), section_lead)) / 2);
+    }
+    markers.emplace_back(at, digit);
+}
+
 }  // namespace
 
 Reading read_as(std::span<const unsigned char> data, unsigned char wanted, unsigned char initial) {
@@ -245,7 +256,7 @@ Reading read_as(std::span<const unsigned char> data, unsigned char wanted, unsig
     std::string why;
     const bool ok = walk(
         data, initial, [&](std::optional<unsigned char> cur) { return cur == wanted; },
-        [&](std::size_t at, unsigned char d) { r.markers.emplace_back(at, d); },
+        [&](std::size_t at, unsigned char d) { add_marker(r.markers, data, at, d); },
         [](std::size_t, unsigned char) {},
         [](std::size_t, unsigned char, const std::array<unsigned char, 3>&, std::string_view) {},
         where, why);
@@ -265,7 +276,8 @@ std::optional<PrintFile> parse_print_file(std::span<const unsigned char> data, P
     bool ok = walk(
         data, std::nullopt, every,
         [&](std::size_t at, unsigned char d) {
-            markers.emplace_back(at, d);
+            add_marker(markers, data, at, d);
+            if (counts.capacity() < markers.capacity() + 1) counts.reserve(markers.capacity() + 1);
             counts.push_back(0);
             in_text = false;
         },
@@ -476,7 +488,7 @@ std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file
     bool whole = walk(
         out, std::nullopt, [](std::optional<unsigned char>) { return true; },
         [&](std::size_t at, unsigned char d) {
-            markers.emplace_back(at, d);
+            add_marker(markers, out, at, d);
             same = same && match.marker(d);
         },
         [&](std::size_t, unsigned char b) { same = same && match.byte(b); },

@@ -727,6 +727,7 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
     std::vector<std::string_view> lines;
     {
         std::string_view all(in.text);
+        lines.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
         std::size_t start = 0;
         while (start <= all.size()) {
             std::size_t nl = all.find('\n', start);
