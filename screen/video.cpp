@@ -43,6 +43,18 @@ void put_cell(plat::ScreenBuf& s, int index, int ch) {
     s.mem[2 * index + 1] = scr_attr;
 }
 
+// Blanks `cells` cells from `at` in scr_attr: the first cell made, then what is made copied
+// after itself, doubling.
+void blank_cells(unsigned char* at, int cells) {
+    if (cells <= 0) return;
+    at[0] = ' ';
+    at[1] = scr_attr;
+    const std::size_t bytes = 2 * static_cast<std::size_t>(cells);
+    for (std::size_t made = 2; made < bytes; made *= 2) {
+        std::memcpy(at + made, at, made < bytes - made ? made : bytes - made);
+    }
+}
+
 void two_digits(char* p, int v) {
     v = ((v % 100) + 100) % 100;
     p[0] = static_cast<char>('0' + v / 10);
@@ -181,9 +193,17 @@ void scr_putn(int row, int col, const char* s, int n) {
     // told once, when the whole run is on the page.
     if (n <= 0) return;
     plat::ScreenBuf& page = scr();
-    for (int i = 0; i < n; ++i) {
-        const int cell = plat::ScreenBuf::cell_index(row, col + i);
-        if (cell >= 0) put_cell(page, cell, static_cast<unsigned char>(s[i]));
+    // The cells on the page are one span: a column past 80 goes on in the next row.
+    const int skipped = col < 1 ? (n < 1 - col ? n : 1 - col) : 0;
+    const int first = skipped < n ? plat::ScreenBuf::cell_index(row, col + skipped) : -1;
+    if (first >= 0) {
+        const int cells = n - skipped < plat::kScreenCells - first ? n - skipped
+                                                                   : plat::kScreenCells - first;
+        unsigned char* cell = &page.mem[2 * first];
+        for (int i = 0; i < cells; ++i, cell += 2) {
+            cell[0] = static_cast<unsigned char>(s[skipped + i]);
+            cell[1] = scr_attr;
+        }
     }
     page.cursor_row = row;
     page.cursor_col = col + n - 1;
@@ -207,18 +227,16 @@ void scr_scrup(int lines, int top, int left, int bottom, int right) {
         std::memmove(dst, src, width_bytes);
     }
     // The rows left behind are blanked a row span at a time: the rectangle lies within the page.
-    // The first span is blanked cell by cell and copied to the others.
+    // The first span is blanked and copied to the others; rows the whole width of the page are
+    // one span.
     const int first_blank = bottom - n + 1;
-    const unsigned char* blank = &s.mem[2 * plat::ScreenBuf::cell_index(first_blank, left)];
-    for (int r = first_blank; r <= bottom; ++r) {
-        unsigned char* cell = &s.mem[2 * plat::ScreenBuf::cell_index(r, left)];
-        if (r == first_blank) {
-            for (int c = left; c <= right; ++c, cell += 2) {
-                cell[0] = ' ';
-                cell[1] = scr_attr;
-            }
-        } else {
-            std::memcpy(cell, blank, width_bytes);
+    unsigned char* blank = &s.mem[2 * plat::ScreenBuf::cell_index(first_blank, left)];
+    if (left == 1 && right == plat::kScreenCols) {
+        blank_cells(blank, n * plat::kScreenCols);
+    } else {
+        blank_cells(blank, right - left + 1);
+        for (int r = first_blank + 1; r <= bottom; ++r) {
+            std::memcpy(&s.mem[2 * plat::ScreenBuf::cell_index(r, left)], blank, width_bytes);
         }
     }
     plat::console_wrote();
