@@ -468,16 +468,17 @@ Interp interpret(PrintReader& file, int form_type, int16_t copy, unsigned char c
 
 namespace {
 
-// The plain characters, each placed (bit 1) or sent (bit 2) as it stands: ordinary bytes other
-// than a marker's, and in direct mode other than the end-of-file byte, which is dropped.
-constexpr unsigned char placed_plain = 1, sent_plain = 2;
+// The plain characters, each placed (in line mode) or sent (in direct mode) as it stands:
+// ordinary bytes other than a marker's, and in direct mode other than the end-of-file byte, which
+// is dropped there.
 constexpr struct PlainBytes {
-    unsigned char kind[256];
-    constexpr PlainBytes() : kind{} {
+    bool placed[256];
+    bool sent[256];
+    constexpr PlainBytes() : placed{}, sent{} {
         for (int b = 0; b < 256; ++b) {
             const auto c = static_cast<unsigned char>(b);
-            if (c == prt::section_lead || prt::classify(c) != prt::ByteClass::ordinary) continue;
-            kind[b] = c == dos_eof ? placed_plain : placed_plain | sent_plain;
+            placed[b] = c != prt::section_lead && prt::classify(c) == prt::ByteClass::ordinary;
+            sent[b] = placed[b] && c != dos_eof;
         }
     }
 } plain_bytes;
@@ -487,13 +488,15 @@ constexpr struct PlainBytes {
 // such a run would have made but in the time it takes to look at its bytes.
 std::size_t plain_ahead(PrintReader& file, bool lined, const unsigned char** at) {
     std::size_t n = 0;
-    const unsigned char* p = file.ahead(&n);
-    const unsigned char kind = lined ? placed_plain : sent_plain;
-    std::size_t k = 0;
-    while (k < n && (plain_bytes.kind[p[k]] & kind) != 0) ++k;
-    if (k == 0 || key_waiting()) return 0;
+    const unsigned char* const p = file.ahead(&n);
+    const bool* const plain = lined ? plain_bytes.placed : plain_bytes.sent;
+    // Walked by pointer to the end of what is at hand, each byte's kind taken from the table.
+    const unsigned char* q = p;
+    for (const unsigned char* const end = p + n; q != end && plain[*q]; ++q) {
+    }
+    if (q == p || key_waiting()) return 0;
     *at = p;
-    return k;
+    return static_cast<std::size_t>(q - p);
 }
 
 }  // namespace

@@ -373,9 +373,10 @@ TEST_F(InterpTest, ReadingAheadSendsWhatReadingByteByByteSends) {
         "bytes/x\xF5"
         "tail\x1A\x1A//1b\xDD",
         page_line('1', std::string(300, 'w')),  // past the end of the line
-        page_line('2', "ab\x80"
-                       "cd\xE0\x00"
-                       "ef\xDF\x30gh"),  // a word, a field, a column
+        page_line('2',
+                  "ab\x80"
+                  "cd\xE0\x00"
+                  "ef\xDF\x30gh"),  // a word, a field, a column
     };
     for (const char* name : {"NJ-1040.P91", "WS2.P91", "NJA.P91", "DOTNJ-10.P91"}) {
         files.push_back(td.read(std::string("C/NJ91/") + name));
@@ -392,7 +393,8 @@ TEST_F(InterpTest, ReadingAheadSendsWhatReadingByteByByteSends) {
                     sent[look_ahead] = run(files[f], mode, &answer[look_ahead], look_ahead);
                     while (key_waiting()) read_key();
                 }
-                EXPECT_EQ(sent[1], sent[0]) << "file " << f << " mode " << mode << " keys " << typed;
+                EXPECT_EQ(sent[1], sent[0])
+                    << "file " << f << " mode " << mode << " keys " << typed;
                 EXPECT_EQ(answer[1], answer[0]) << "file " << f << " mode " << mode;
             }
         }

@@ -106,7 +106,8 @@ void write_out(unsigned char c) {
 void newline() {
     if (pr_row < INT16_MAX) ++pr_row;
     if (hp_printer() && file_format == '4' && !plain_text_output()) {
-        static constexpr unsigned char move_down[] = {carriage_return, esc, '&', 'a', '+', '6', '0', 'V'};
+        static constexpr unsigned char move_down[] = {
+            carriage_return, esc, '&', 'a', '+', '6', '0', 'V'};
         write_bytes(move_down, sizeof move_down);
     } else {
         static constexpr unsigned char crlf[] = {carriage_return, line_feed};

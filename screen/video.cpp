@@ -197,11 +197,11 @@ void scr_putn(int row, int col, const char* s, int n) {
     const int skipped = col < 1 ? (n < 1 - col ? n : 1 - col) : 0;
     const int first = skipped < n ? plat::ScreenBuf::cell_index(row, col + skipped) : -1;
     if (first >= 0) {
-        const int cells = n - skipped < plat::kScreenCells - first ? n - skipped
-                                                                   : plat::kScreenCells - first;
+        const int cells =
+            n - skipped < plat::kScreenCells - first ? n - skipped : plat::kScreenCells - first;
         unsigned char* cell = &page.mem[2 * first];
-        for (int i = 0; i < cells; ++i, cell += 2) {
-            cell[0] = static_cast<unsigned char>(s[skipped + i]);
+        for (const char *c = s + skipped, *const end = c + cells; c != end; ++c, cell += 2) {
+            cell[0] = static_cast<unsigned char>(*c);
             cell[1] = scr_attr;
         }
     }
