@@ -411,15 +411,11 @@ Interp interpret(PrintReader& file, int form_type, int16_t copy, unsigned char c
             if (c < 0 || n < 0) return Interp::malformed;
             const char ch =
                 underline == 1 && c == ' ' && !hp_printer() ? '_' : static_cast<char>(c);
-            // The character and its n repeats, placed a run at a time as one by one.
+            // The character and its n repeats (n is a byte), placed as one run as one by one.
             char run[256];
-            std::memset(run, ch, sizeof run);
-            for (std::size_t left = static_cast<std::size_t>(n) + 1; left > 0;) {
-                const std::size_t k = left < sizeof run ? left : sizeof run;
-                if (!place(run, k)) return Interp::malformed;
-                left -= k;
-            }
-            return Interp::go_on;
+            const auto count = static_cast<std::size_t>(n) + 1;
+            std::memset(run, ch, count);
+            return place(run, count) ? Interp::go_on : Interp::malformed;
         }
         case cmd_underline_on:
         case cmd_underline_off:
