@@ -38,18 +38,25 @@ class Video : public testing::Test {
 };
 
 TEST_F(Video, ScrollZeroClearsTheWindowInScrAttrAndNothingElse) {
-    pattern();
-    scr_attr = 0x4E;
-    scr_scrup(0, 3, 10, 5, 20);
-    for (int r = 1; r <= 25; ++r) {
-        for (int c = 1; c <= 80; ++c) {
-            const bool inside = r >= 3 && r <= 5 && c >= 10 && c <= 20;
-            if (inside) {
-                EXPECT_EQ(vs().ch(r, c), ' ');
-                EXPECT_EQ(vs().attr(r, c), 0x4E);
-            } else {
-                EXPECT_EQ(vs().ch(r, c), 'A' + (r + c) % 26) << r << "," << c;
-                EXPECT_EQ(vs().attr(r, c), r);
+    struct Window {
+        int top, left, bottom, right;
+    };
+    // A window within the rows, rows the whole width, one cell, the whole screen.
+    for (const Window w : {Window{3, 10, 5, 20}, Window{3, 1, 22, 80}, Window{25, 80, 25, 80},
+                           Window{1, 1, 25, 80}}) {
+        pattern();
+        scr_attr = 0x4E;
+        scr_scrup(0, w.top, w.left, w.bottom, w.right);
+        for (int r = 1; r <= 25; ++r) {
+            for (int c = 1; c <= 80; ++c) {
+                const bool inside = r >= w.top && r <= w.bottom && c >= w.left && c <= w.right;
+                if (inside) {
+                    EXPECT_EQ(vs().ch(r, c), ' ') << r << "," << c;
+                    EXPECT_EQ(vs().attr(r, c), 0x4E) << r << "," << c;
+                } else {
+                    EXPECT_EQ(vs().ch(r, c), 'A' + (r + c) % 26) << r << "," << c;
+                    EXPECT_EQ(vs().attr(r, c), r);
+                }
             }
         }
     }
@@ -175,6 +182,10 @@ TEST_F(Video, CharacterOutputLeavesTheCursorOnTheLastCellWritten) {
     scr_puts(0, 5, "lost");
     scr_puts(26, 1, "lost");
     EXPECT_EQ(vs().row_text(1) + vs().row_text(25), before);
+    scr_puts(12, -5, "ab");
+    EXPECT_EQ(vs().row_text(12).substr(0, 3), "cd ");
+    get_cursor_pos(&row, &col, &start);
+    EXPECT_EQ(col, -4);
 }
 
 TEST_F(Video, CursorHideShowAndShape) {
