@@ -43,6 +43,44 @@ void put_cell(plat::ScreenBuf& s, int index, int ch) {
     s.mem[2 * index + 1] = scr_attr;
 }
 
+// The cells that a run of `n` cells written from (row, col) lands on: a column past 80 goes on
+// into the next row, a cell before column 1 or past the last cell is dropped. `skip` is the
+// number of leading cells dropped, `count` the number on the page from cell index `cell`.
+struct PageRun {
+    int cell = 0;
+    int skip = 0;
+    int count = 0;
+};
+
+PageRun page_run(int row, int col, int n) {
+    PageRun run;
+    if (n <= 0 || row < 1 || row > plat::kScreenRows) return run;
+    // Computed wide: neither a huge column nor a long run may wrap around into the page.
+    const long long skip = col < 1 ? 1LL - col : 0;
+    if (skip >= n) return run;
+    const long long first = static_cast<long long>(row - 1) * plat::kScreenCols + col + skip - 1;
+    if (first >= plat::kScreenCells) return run;
+    const long long room = plat::kScreenCells - first;
+    run.cell = static_cast<int>(first);
+    run.skip = static_cast<int>(skip);
+    run.count = static_cast<int>(n - skip < room ? n - skip : room);
+    return run;
+}
+
+// `count` cells from `p` set to one character and attribute: the first written, then copied
+// onto the rest in doubling spans.
+void fill_cells(unsigned char* p, int count, unsigned char ch, unsigned char attr) {
+    if (count <= 0) return;
+    p[0] = ch;
+    p[1] = attr;
+    const std::size_t total = 2 * static_cast<std::size_t>(count);
+    for (std::size_t done = 2; done < total;) {
+        const std::size_t span = done < total - done ? done : total - done;
+        std::memcpy(p + done, p, span);
+        done += span;
+    }
+}
+
 void two_digits(char* p, int v) {
     v = ((v % 100) + 100) % 100;
     p[0] = static_cast<char>('0' + v / 10);
@@ -167,8 +205,8 @@ void scr_putcm(int row, int col, int ch, int count) {
     const int first = plat::ScreenBuf::cell_index(row, col);
     if (first < 0) return;
     // Like the BIOS, a run longer than the row goes on at the start of the next.
-    plat::ScreenBuf& s = scr();
-    for (int i = first; i < first + count && i < plat::kScreenCells; ++i) put_cell(s, i, ch);
+    const int n = count < plat::kScreenCells - first ? count : plat::kScreenCells - first;
+    fill_cells(&scr().mem[2 * first], n, static_cast<unsigned char>(ch), scr_attr);
     plat::console_wrote();
 }
 
@@ -181,9 +219,13 @@ void scr_putn(int row, int col, const char* s, int n) {
     // told once, when the whole run is on the page.
     if (n <= 0) return;
     plat::ScreenBuf& page = scr();
-    for (int i = 0; i < n; ++i) {
-        const int cell = plat::ScreenBuf::cell_index(row, col + i);
-        if (cell >= 0) put_cell(page, cell, static_cast<unsigned char>(s[i]));
+    const PageRun run = page_run(row, col, n);
+    unsigned char* cells = &page.mem[2 * run.cell];
+    const char* from = s + run.skip;
+    const unsigned char attr = scr_attr;
+    for (int i = 0; i < run.count; ++i) {
+        cells[2 * i] = static_cast<unsigned char>(from[i]);
+        cells[2 * i + 1] = attr;
     }
     page.cursor_row = row;
     page.cursor_col = col + n - 1;
@@ -207,19 +249,12 @@ void scr_scrup(int lines, int top, int left, int bottom, int right) {
         std::memmove(dst, src, width_bytes);
     }
     // The rows left behind are blanked a row span at a time: the rectangle lies within the page.
-    // The first span is blanked cell by cell and copied to the others.
+    // The first span is blanked and copied to the others.
     const int first_blank = bottom - n + 1;
-    const unsigned char* blank = &s.mem[2 * plat::ScreenBuf::cell_index(first_blank, left)];
-    for (int r = first_blank; r <= bottom; ++r) {
-        unsigned char* cell = &s.mem[2 * plat::ScreenBuf::cell_index(r, left)];
-        if (r == first_blank) {
-            for (int c = left; c <= right; ++c, cell += 2) {
-                cell[0] = ' ';
-                cell[1] = scr_attr;
-            }
-        } else {
-            std::memcpy(cell, blank, width_bytes);
-        }
+    unsigned char* blank = &s.mem[2 * plat::ScreenBuf::cell_index(first_blank, left)];
+    fill_cells(blank, right - left + 1, ' ', scr_attr);
+    for (int r = first_blank + 1; r <= bottom; ++r) {
+        std::memcpy(&s.mem[2 * plat::ScreenBuf::cell_index(r, left)], blank, width_bytes);
     }
     plat::console_wrote();
 }
