@@ -4,6 +4,7 @@
 // text page directly, two bytes a cell.
 #include "screen/video.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -221,10 +222,25 @@ void scr_putn(int row, int col, const char* s, int n) {
     plat::ScreenBuf& page = scr();
     const PageRun run = page_run(row, col, n);
     unsigned char* cells = &page.mem[2 * run.cell];
-    const char* from = s + run.skip;
+    const auto* from = reinterpret_cast<const unsigned char*>(s) + run.skip;
     const unsigned char attr = scr_attr;
-    for (int i = 0; i < run.count; ++i) {
-        cells[2 * i] = static_cast<unsigned char>(from[i]);
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four cells at a time: the four characters spread to the even bytes of a word whose odd
+        // bytes hold the attribute.
+        const uint64_t attrs = 0x0100010001000100ULL * attr;
+        for (; i + 4 <= run.count; i += 4) {
+            uint32_t four = 0;
+            std::memcpy(&four, from + i, sizeof four);
+            uint64_t w = four;
+            w = (w | (w << 16)) & 0x0000FFFF0000FFFFULL;
+            w = (w | (w << 8)) & 0x00FF00FF00FF00FFULL;
+            w |= attrs;
+            std::memcpy(cells + 2 * i, &w, sizeof w);
+        }
+    }
+    for (; i < run.count; ++i) {
+        cells[2 * i] = from[i];
         cells[2 * i + 1] = attr;
     }
     page.cursor_row = row;
