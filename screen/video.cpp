@@ -152,8 +152,27 @@ void page_span(int r, int left, int right, int* first, int* last) {
 
 }  // namespace
 
+namespace {
+
+// Whether rows `top` to `bottom` in full lie on the page: one span of the page, saved or
+// restored at once.
+bool whole_rows(int top, int left, int bottom, int right) {
+    return left == 1 && right == plat::kScreenCols && top >= 1 && top <= bottom &&
+           bottom <= plat::kScreenRows;
+}
+
+std::size_t rows_bytes(int top, int bottom) {
+    return static_cast<std::size_t>(bottom - top + 1) * plat::kRowBytes;
+}
+
+}  // namespace
+
 void savescreen(int top, int left, int bottom, int right, unsigned char* buf) {
     const plat::ScreenBuf& s = scr();
+    if (whole_rows(top, left, bottom, right)) {
+        std::memcpy(buf, &s.mem[(top - 1) * plat::kRowBytes], rows_bytes(top, bottom));
+        return;
+    }
     if (left > right) return;
     const size_t width = static_cast<size_t>(right - left + 1) * 2;
     for (int r = top; r <= bottom; ++r, buf += width) {
@@ -178,7 +197,9 @@ void savescreen(int top, int left, int bottom, int right, unsigned char* buf) {
 
 void restorescreen(int top, int left, int bottom, int right, const unsigned char* buf) {
     plat::ScreenBuf& s = scr();
-    if (left <= right) {
+    if (whole_rows(top, left, bottom, right)) {
+        std::memcpy(&s.mem[(top - 1) * plat::kRowBytes], buf, rows_bytes(top, bottom));
+    } else if (left <= right) {
         const size_t width = static_cast<size_t>(right - left + 1) * 2;
         for (int r = top; r <= bottom; ++r, buf += width) {
             int first = 0, last = 0;

@@ -98,7 +98,8 @@ TEST_F(Video, SaveAndRestoreOffThePage) {
         int top, left, bottom, right;
     };
     for (const Rect& r : {Rect{23, 75, 27, 90}, Rect{0, -2, 2, 4}, Rect{24, 1, 26, 80},
-                          Rect{26, 1, 28, 5}, Rect{10, 78, 11, 170}, Rect{3, 9, 3, 9}}) {
+                          Rect{26, 1, 28, 5}, Rect{10, 78, 11, 170}, Rect{3, 9, 3, 9},
+                          Rect{1, 1, 25, 80}, Rect{4, 1, 9, 80}, Rect{0, 1, 25, 80}}) {
         pattern();
         const int w = r.right - r.left + 1;
         std::vector<unsigned char> buf(2 * static_cast<size_t>(w * (r.bottom - r.top + 1)), 0xEE);
