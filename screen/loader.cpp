@@ -49,6 +49,9 @@ char empty_text[1] = "";
 std::string problem;
 std::string problem_file;
 std::string problem_what;
+// The byte at which a damaged file's reader stopped, when `problem_what` is its reason.
+std::size_t problem_offset = 0;
+bool problem_damage = false;
 bool problem_missing = false;
 bool problem_noted = false;
 bool problem_made = false;
@@ -60,18 +63,28 @@ void begin_problems() {
     problem_missing = false;
 }
 
+// Whether a problem of the kind would be kept: the first noted, unless that one was a missing
+// file and this one is not.
+bool keeps_problem(bool missing) {
+    return !problem_noted || (problem_missing && !missing);
+}
+
 void note_problem(const char* fname, const std::string& what, bool missing) {
-    if (problem_noted && (!problem_missing || missing)) return;
+    if (!keeps_problem(missing)) return;
     problem_file = fname;
     problem_what = what;
+    problem_damage = false;
     problem_missing = missing;
     problem_noted = true;
     problem_made = false;
 }
 
+// A damaged file's reason and place, kept as they are: the text is made with the message.
 void note_damage(const char* fname, const scn::ParseError& err) {
-    note_problem(fname, "damaged at byte " + std::to_string(err.offset) + ": " + err.message,
-                 false);
+    if (!keeps_problem(false)) return;
+    note_problem(fname, err.message, false);
+    problem_offset = err.offset;
+    problem_damage = true;
 }
 
 // Room each form's label area claimed at its first load.
@@ -443,7 +456,9 @@ const std::string& load_problem() {
             plat::resolve_path(problem_file.c_str(), &r) == 0) {
             shown = r.host;
         }
-        problem = shown + ": " + problem_what;
+        problem = shown + ": ";
+        if (problem_damage) problem += "damaged at byte " + std::to_string(problem_offset) + ": ";
+        problem += problem_what;
         if (!problem_missing) {
             problem += " (delete it, and nj91 installs its own copy at its next start)";
         }
