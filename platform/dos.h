@@ -93,6 +93,8 @@ struct ResolvedPath {
     std::string host;     // host path; for a missing last component, the upper-case new name
     bool exists = false;  // the last component names an existing host entry
     bool is_dir = false;
+    bool is_file =
+        false;  // the directory listing said it is a plain file (no device, pipe or link)
 };
 
 // Resolves a DOS path (see Names above). Wildcards are refused. Answers 0 and fills `out`, or a
