@@ -520,6 +520,17 @@ int resolve_path(const char* dos_path, ResolvedPath* out) {
     return 0;
 }
 
+int resolve_dir(const char* dos_path, std::string* host, HostStat* dir_stat) {
+    Parsed p;
+    if (parse_path(dos_path, false, &p) < 0) return st().last_error;
+    if (!p.last.empty()) {
+        p.dirs.push_back(p.last);
+        p.last.clear();
+    }
+    if (resolve_dirs(p, false, host, dir_stat) < 0) return st().last_error;
+    return 0;
+}
+
 int dos_canonical(const char* dos_path, std::string* out) {
     Parsed p;
     if (parse_path(dos_path, false, &p) < 0) return st().last_error;

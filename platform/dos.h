@@ -101,6 +101,10 @@ struct ResolvedPath {
 // DosError (and calls the critical handler for a drive that is not ready). Every directory
 // before the last component must exist.
 int resolve_path(const char* dos_path, ResolvedPath* out);
+// Resolves a DOS path that names a directory (every component, the last too, a directory) to its
+// host path and the status just taken of it, for a caller that reads the directory next. 0, or a
+// DosError as resolve_path gives.
+int resolve_dir(const char* dos_path, std::string* host, HostStat* dir_stat);
 // The canonical DOS path of `dos_path`, as resolve_path gives it, from the path's text and the
 // current drive and directories alone: no drive is looked at, nothing need exist. 0, or a
 // DosError for a text that is no path.
