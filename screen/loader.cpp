@@ -95,15 +95,17 @@ void on_drive_b(char (&out)[plat::kMaxDosPath + 1], const char* name) {
 }
 
 // Appends to `out` the bytes of an open file from where it stands to its end, or `cap` bytes
-// when it is longer, a block at a time: a read that answers less than it asked for has reached
-// the end of the file. False when a read fails.
+// when it is longer, read straight into it: a page first, then blocks that grow with what came,
+// so that a small file costs one read and one page and a larger one a few reads. A read that
+// answers less than it asked for has reached the end of the file. False when a read fails.
 bool read_rest(int handle, std::size_t cap, std::vector<unsigned char>& out) {
-    unsigned char block[16u << 10];
     while (out.size() < cap) {
-        const std::size_t want = std::min(cap - out.size(), sizeof block);
-        const int32_t n = plat::dos_read(handle, block, static_cast<uint32_t>(want));
+        const std::size_t had = out.size();
+        const std::size_t want = std::min(cap - had, std::max<std::size_t>(4096, 3 * had));
+        out.resize(had + want);
+        const int32_t n = plat::dos_read(handle, out.data() + had, static_cast<uint32_t>(want));
+        out.resize(had + static_cast<std::size_t>(n < 0 ? 0 : n));
         if (n < 0) return false;
-        out.insert(out.end(), block, block + n);
         if (static_cast<std::size_t>(n) < want) break;
     }
     return true;
