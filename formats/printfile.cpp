@@ -66,6 +66,13 @@ bool walk(std::span<const unsigned char> data, std::optional<unsigned char> init
     std::optional<unsigned char> current = initial;
     std::size_t i = 0;
     while (i < n) {
+        if (!interpret(current)) {
+            // Skipped bytes only look for a marker.
+            i = static_cast<std::size_t>(
+                std::find(data.begin() + static_cast<std::ptrdiff_t>(i), data.end(), section_lead) -
+                data.begin());
+            if (i >= n) break;
+        }
         std::size_t at = i;
         unsigned char b = data[i++];
         if (b == section_lead && i < n && data[i] == section_lead) {
@@ -120,52 +127,20 @@ bool walk(std::span<const unsigned char> data, std::optional<unsigned char> init
     return true;
 }
 
-// Two files read the same when their sections, without an empty leading one, have the same
-// digits and the same elements: each byte of a text (adjacent texts run on as one, empty ones are
-// nothing) and each command with the argument bytes its layout uses. Compared in place, element
-// by element, without a merged copy of either file.
-bool same_command(const Op& a, const Op& b) {
-    if (a.code != b.code) return false;
-    const Args layout = command_args(a.code);
-    if (layout == Args::name) return a.bytes == b.bytes;
+// Whether bytes read in full show the elements of a file: its sections, without an empty
+// leading one, with the same digits and the same elements, each byte of a text (adjacent texts
+// run on as one, empty ones are nothing) and each command with the argument bytes its layout
+// uses. The reading's markers, bytes and commands are matched against the file's as they come,
+// without a parsed copy of the bytes.
+bool same_command(const Op& a, unsigned char code, const std::array<unsigned char, 3>& args,
+                  const std::string& name) {
+    if (a.code != code) return false;
+    const Args layout = command_args(code);
+    if (layout == Args::name) return a.bytes == name;
     for (std::size_t j = 0; j < arg_count(layout); ++j) {
-        if (a.args[j] != b.args[j]) return false;
+        if (a.args[j] != args[j]) return false;
     }
     return true;
-}
-
-// A position among the elements of a section's ops.
-struct Element {
-    const std::vector<Op>& ops;
-    std::size_t op = 0;
-    std::size_t at = 0;  // the byte of a text
-    // Steps over the texts already read to their end; false past the last element.
-    bool settle() {
-        while (op < ops.size() && ops[op].kind == Op::text && at >= ops[op].bytes.size()) {
-            ++op;
-            at = 0;
-        }
-        return op < ops.size();
-    }
-};
-
-bool same_elements(const std::vector<Op>& a, const std::vector<Op>& b) {
-    Element x{a}, y{b};
-    for (;;) {
-        const bool more_x = x.settle();
-        const bool more_y = y.settle();
-        if (!more_x || !more_y) return more_x == more_y;
-        const Op& p = a[x.op];
-        const Op& q = b[y.op];
-        if (p.kind != q.kind) return false;
-        if (p.kind == Op::text) {
-            if (p.bytes[x.at++] != q.bytes[y.at++]) return false;
-        } else {
-            if (!same_command(p, q)) return false;
-            ++x.op;
-            ++y.op;
-        }
-    }
 }
 
 // A section no reading keeps: no marker and nothing in it.
@@ -177,26 +152,90 @@ bool dropped(const Section& s) {
     return true;
 }
 
-bool same_reading(const PrintFile& a, const PrintFile& b) {
-    std::size_t i = 0, j = 0;
-    for (;;) {
-        while (i < a.sections.size() && dropped(a.sections[i])) ++i;
-        while (j < b.sections.size() && dropped(b.sections[j])) ++j;
-        if (i == a.sections.size() || j == b.sections.size()) {
-            return i == a.sections.size() && j == b.sections.size();
-        }
-        if (a.sections[i].digit != b.sections[j].digit) return false;
-        if (!same_elements(a.sections[i].ops, b.sections[j].ops)) return false;
-        ++i;
-        ++j;
+// The place among a file's elements that the next thing read must match.
+class Matcher {
+  public:
+    explicit Matcher(const PrintFile& f) : f_(f) {}
+    bool marker(unsigned char digit) {
+        if (settle() != Next::marker || *f_.sections[s_].digit != digit) return false;
+        enter();
+        return true;
     }
-}
+    bool byte(unsigned char b) {
+        // Within a text the next byte is the text's own.
+        if (text_ == nullptr || at_ >= text_->size()) {
+            if (settle() != Next::byte) return false;
+            text_ = &f_.sections[s_].ops[op_].bytes;
+        }
+        return static_cast<unsigned char>((*text_)[at_++]) == b;
+    }
+    bool command(unsigned char code, const std::array<unsigned char, 3>& args,
+                 const std::string& name) {
+        if (settle() != Next::command) return false;
+        return same_command(f_.sections[s_].ops[op_++], code, args, name);
+    }
+    bool at_end() { return settle() == Next::end; }
+
+  private:
+    enum class Next { marker, byte, command, end };
+    void enter() {
+        inside_ = true;
+        op_ = 0;
+        at_ = 0;
+    }
+    // Steps over dropped sections, ended sections and texts read to their end.
+    Next settle() {
+        text_ = nullptr;
+        for (;;) {
+            if (s_ == f_.sections.size()) return Next::end;
+            const Section& sec = f_.sections[s_];
+            if (!inside_) {
+                if (dropped(sec)) {
+                    ++s_;
+                    continue;
+                }
+                if (sec.digit) return Next::marker;
+                enter();  // the bytes in front of the first marker have none
+            }
+            if (op_ == sec.ops.size()) {
+                ++s_;
+                inside_ = false;
+                continue;
+            }
+            const Op& o = sec.ops[op_];
+            if (o.kind != Op::text) return Next::command;
+            if (at_ < o.bytes.size()) return Next::byte;
+            ++op_;
+            at_ = 0;
+        }
+    }
+    const PrintFile& f_;
+    std::size_t s_ = 0, op_ = 0, at_ = 0;
+    bool inside_ = false;
+    const std::string* text_ = nullptr;  // the text being matched, once a byte of it has been
+};
 
 std::string describe_marker(std::size_t offset, unsigned char digit) {
     std::string d = digit >= 0x20 && digit < 0x7F ? std::string(1, static_cast<char>(digit))
                                                   : "byte " + std::to_string(digit);
     return "section '" + d + "' at offset " + std::to_string(offset);
 }
+
+// The sections (by the digit of their marker, or the bytes in front of the first marker) in
+// which a reading that skips them finds a marker other than the full reading's next one.
+struct SkippedApart {
+    bool any = false;
+    bool lead = false;
+    std::array<bool, 256> digits{};
+};
+SkippedApart sections_read_apart(std::span<const unsigned char> data,
+                                 const std::vector<std::pair<std::size_t, unsigned char>>& markers);
+// The refusal of the first reading (in the order the digits first appear, then a digit no marker
+// has; each with the left-over section another and then the wanted one) that does not find the
+// full reading's markers; nothing when every reading finds them.
+std::optional<ParseError> first_reading_apart(
+    std::span<const unsigned char> data,
+    const std::vector<std::pair<std::size_t, unsigned char>>& markers, const SkippedApart& odd);
 
 }  // namespace
 
@@ -248,25 +287,36 @@ std::optional<PrintFile> parse_print_file(std::span<const unsigned char> data, P
     secs.reserve(counts.size());
     secs.push_back(Section{});
     secs.back().ops.reserve(counts.front());
+    // The bytes of a text lie together in the file: each text is copied once, when it ends.
+    std::size_t text_end = 0;
+    bool in_text_op = false;
+    const auto end_text = [&] {
+        if (!in_text_op) return;
+        Op& t = secs.back().ops.back();
+        t.bytes.assign(reinterpret_cast<const char*>(data.data() + t.offset), text_end - t.offset);
+        in_text_op = false;
+    };
     ok = walk(
         data, std::nullopt, every,
         [&](std::size_t at, unsigned char d) {
+            end_text();
             Section s;
             s.digit = d;
             s.offset = at;
             s.ops.reserve(counts[secs.size()]);
             secs.push_back(std::move(s));
         },
-        [&](std::size_t at, unsigned char b) {
-            auto& ops = secs.back().ops;
-            if (ops.empty() || ops.back().kind != Op::text) {
-                ops.push_back(Op::make_text({}));
-                ops.back().offset = at;
+        [&](std::size_t at, unsigned char) {
+            if (!in_text_op) {
+                secs.back().ops.push_back(Op::make_text({}));
+                secs.back().ops.back().offset = at;
+                in_text_op = true;
             }
-            ops.back().bytes.push_back(static_cast<char>(b));
+            text_end = at + 1;
         },
         [&](std::size_t at, unsigned char code, const std::array<unsigned char, 3>& args,
             std::string&& name) {
+            end_text();
             Op op = Op::make_command(code);
             op.args = args;
             op.bytes = std::move(name);
@@ -274,14 +324,54 @@ std::optional<PrintFile> parse_print_file(std::span<const unsigned char> data, P
             secs.back().ops.push_back(std::move(op));
         },
         where, why);
-    if (!ok) {
-        err = {where, why};
-        return std::nullopt;
-    }
+    end_text();
     if (secs.front().ops.empty()) secs.erase(secs.begin());
 
     // Every mode must find the markers the full reading found: skipped bytes go through the '/'
-    // test one by one, interpreted argument bytes do not.
+    // test one by one, interpreted argument bytes do not. A reading that interprets a section
+    // walks it exactly as the full reading did, so a reading can part from the full one only in
+    // a section it skips, at the first '/' '/' there that is not the marker the full reading
+    // found next. One scan finds the sections where that happens; only the readings that skip
+    // one of them are made, in order, for the message of the first that parts.
+    if (const auto odd = sections_read_apart(data, markers); odd.any) {
+        if (const auto refusal = first_reading_apart(data, markers, odd)) {
+            err = *refusal;
+            return std::nullopt;
+        }
+    }
+    return file;
+}
+
+namespace {
+
+SkippedApart sections_read_apart(
+    std::span<const unsigned char> data,
+    const std::vector<std::pair<std::size_t, unsigned char>>& markers) {
+    SkippedApart odd;
+    const std::size_t n = data.size();
+    std::size_t from = 0;  // where a skipping reading starts its scan of section k
+    for (std::size_t k = 0; k <= markers.size(); ++k) {
+        const std::size_t next = k < markers.size() ? markers[k].first : n;
+        const unsigned char pair[] = {section_lead, section_lead};
+        const auto first = data.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto found = static_cast<std::size_t>(
+            std::search(first, data.end(), std::begin(pair), std::end(pair)) - data.begin());
+        if (found != next) {
+            odd.any = true;
+            if (k == 0) {
+                odd.lead = true;
+            } else {
+                odd.digits[markers[k - 1].second] = true;
+            }
+        }
+        if (k < markers.size()) from = std::min(markers[k].first + 4, n);
+    }
+    return odd;
+}
+
+std::optional<ParseError> first_reading_apart(
+    std::span<const unsigned char> data,
+    const std::vector<std::pair<std::size_t, unsigned char>>& markers, const SkippedApart& odd) {
     std::vector<unsigned char> digits;
     for (const auto& m : markers) {
         if (std::find(digits.begin(), digits.end(), m.second) == digits.end()) {
@@ -295,11 +385,15 @@ std::optional<PrintFile> parse_print_file(std::span<const unsigned char> data, P
     for (unsigned char wanted : wanted_set) {
         for (int lead = 0; lead < 2; ++lead) {
             const unsigned char initial = lead ? wanted : static_cast<unsigned char>(wanted + 1);
+            // A reading skips the bytes in front of the first marker unless their section is
+            // the wanted one, and every section of another digit.
+            bool skips_odd = initial != wanted && odd.lead;
+            for (int d = 0; d < 256 && !skips_odd; ++d) skips_odd = d != wanted && odd.digits[d];
+            if (!skips_odd) continue;
             const Reading r = read_as(data, wanted, initial);
             if (r.truncated) {
-                err = {0, "the file ends inside a command when section '" +
-                              std::string(1, static_cast<char>(wanted)) + "' is read"};
-                return std::nullopt;
+                return ParseError{0, "the file ends inside a command when section '" +
+                                         std::string(1, static_cast<char>(wanted)) + "' is read"};
             }
             if (r.markers != markers) {
                 std::size_t k = 0;
@@ -307,19 +401,26 @@ std::optional<PrintFile> parse_print_file(std::span<const unsigned char> data, P
                     ++k;
                 }
                 const auto& m = k < r.markers.size() ? r.markers[k] : markers[k];
-                err = {m.first,
-                       "the markers depend on the mode: " + describe_marker(m.first, m.second) +
-                           " is seen by one reading and not by another"};
-                return std::nullopt;
+                return ParseError{m.first, "the markers depend on the mode: " +
+                                               describe_marker(m.first, m.second) +
+                                               " is seen by one reading and not by another"};
             }
         }
     }
-    return file;
+    return std::nullopt;
 }
+
+}  // namespace
 
 std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file,
                                                            std::string& err) {
     std::vector<unsigned char> out;
+    std::size_t length = 0;  // at most: a marker and every element with its arguments and end
+    for (const Section& s : file.sections) {
+        length += 3;
+        for (const Op& op : s.ops) length += op.bytes.size() + 4;
+    }
+    out.reserve(length);
     for (std::size_t si = 0; si < file.sections.size(); ++si) {
         const Section& s = file.sections[si];
         if (s.digit) {
@@ -365,14 +466,35 @@ std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file
             }
         }
     }
-    ParseError pe;
-    auto back = parse_print_file(out, pe);
-    if (!back) {
+    // The bytes must read back, in every mode, as the file: read in full and matched as they
+    // come. Bytes that do not read back are parsed for the parser's account of why.
+    std::vector<std::pair<std::size_t, unsigned char>> markers;
+    Matcher match(file);
+    bool same = true;
+    std::size_t where = 0;
+    std::string why;
+    bool whole = walk(
+        out, std::nullopt, [](std::optional<unsigned char>) { return true; },
+        [&](std::size_t at, unsigned char d) {
+            markers.emplace_back(at, d);
+            same = same && match.marker(d);
+        },
+        [&](std::size_t, unsigned char b) { same = same && match.byte(b); },
+        [&](std::size_t, unsigned char code, const std::array<unsigned char, 3>& args,
+            std::string&& name) { same = same && match.command(code, args, name); },
+        where, why);
+    if (whole) {
+        const auto odd = sections_read_apart(out, markers);
+        whole = !odd.any || !first_reading_apart(out, markers, odd);
+    }
+    if (!whole) {
+        ParseError pe;
+        (void)parse_print_file(out, pe);
         err = "the bytes would not read back: " + pe.message + " (offset " +
               std::to_string(pe.offset) + ")";
         return std::nullopt;
     }
-    if (!same_reading(*back, file)) {
+    if (!same || !match.at_end()) {
         err = "the bytes would read back differently (a '/' next to a '/' or a section marker)";
         return std::nullopt;
     }

@@ -140,6 +140,44 @@ TEST(PrintFile, RefusesAFileThatModesReadDifferently) {
     EXPECT_NE(err.message.find("depend on the mode"), std::string::npos) << err.message;
 }
 
+// A file is whole when every reading the interpreter can make of it (any wanted section, the
+// left-over section the wanted one or another) ends cleanly and finds the same markers. Short
+// files of the bytes that matter, each judged by making all of those readings, must be taken or
+// refused by the parser alike.
+TEST(PrintFile, AcceptsExactlyTheFilesEveryReadingReadsAlike) {
+    const unsigned char alphabet[] = {
+        '/', '/', '1', '2', 'x', '*', cmd_column, cmd_special, cmd_repeat, cmd_check, cmd_line_end};
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    int taken = 0, refused = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<unsigned char> in(next() % 13);
+        for (auto& b : in) b = alphabet[next() % sizeof alphabet];
+        bool whole = true;
+        std::optional<Reading> first;
+        for (int wanted = 0; wanted < 256 && whole; ++wanted) {
+            for (int lead = 0; lead < 2 && whole; ++lead) {
+                const auto w = static_cast<unsigned char>(wanted);
+                const Reading r = read_as(in, w, lead ? w : static_cast<unsigned char>(w + 1));
+                if (!first) first = r;
+                whole = !r.truncated && r.markers == first->markers;
+            }
+        }
+        ParseError err;
+        const bool parsed = parse_print_file(in, err).has_value();
+        EXPECT_EQ(parsed, whole) << std::string(in.begin(), in.end());
+        if (!parsed) {
+            EXPECT_FALSE(err.message.empty());
+        }
+        ++(parsed ? taken : refused);
+    }
+    EXPECT_GT(taken, 1000);
+    EXPECT_GT(refused, 1000);
+}
+
 TEST(PrintFile, LeadingBytesAreReadOnlyWhenTheLeftOverSectionIsWanted) {
     const std::string src = "\xDF\x2F/1";  // column '/', then text "/1" ... or a marker "//1"
     // Interpreted, 0xDF takes the '/' and "/1" is text; skipped, "//1" is a marker.

@@ -1,5 +1,6 @@
 // Print files from arbitrary bytes: reading is bounded and never crashes; a file that reads
 // writes back to the same bytes, and its dump compiles back to them too.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (err.offset > size) std::abort();
     std::string why;
     auto out = prt::write_print_file(*file, why);
-    if (!out || *out != std::vector<unsigned char>(in.begin(), in.end())) std::abort();
+    if (!out || !std::ranges::equal(*out, in)) std::abort();
     const auto d = printtool::dump(in, printtool::DumpOptions{"FUZZ.P91", 0});
     if (!d.ok()) std::abort();
     const auto c = printtool::compile(printtool::CompileInput{"dump", d.text, std::nullopt});

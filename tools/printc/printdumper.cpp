@@ -25,12 +25,19 @@ struct DumpWriter {
             line.pop_back();
             line += "{x20}";
         }
-        out += line + "\n";
+        out += line;
+        out += '\n';
         line.clear();
     }
-    void item(const std::string& s) {
+    // An item starts a new line when the line is long already.
+    void open_item() {
         if (line.size() > 90) flush(':');
-        line += "{" + s + "}";
+        line += '{';
+    }
+    void item(const std::string& s) {
+        open_item();
+        line += s;
+        line += '}';
     }
 
     std::string field_name(int n) const {
@@ -45,24 +52,42 @@ struct DumpWriter {
     }
 
     void text(const std::string& bytes) {
-        std::string hex;
+        // A run of other bytes is one item of xNN words (at most 72 characters of them), written
+        // into the line as it is read: nothing else joins the line until the run ends.
+        std::size_t hex = std::string::npos;  // where the open run's words start in the line
         auto flush_hex = [&] {
-            if (!hex.empty()) item(hex);
-            hex.clear();
+            if (hex != std::string::npos) line += '}';
+            hex = std::string::npos;
         };
         for (char c : bytes) {
             const auto b = static_cast<unsigned char>(c);
             if (prt::classify(b) == prt::ByteClass::word) {
                 flush_hex();
                 const std::string& w = words().of(b);
-                item("~" + (w.empty() ? "x" + hex_digits(b) : w));
+                open_item();
+                line += '~';
+                if (w.empty()) {
+                    line += 'x';
+                    line += hex_digits(b);
+                } else {
+                    line += w;
+                }
+                line += '}';
             } else if (b >= 0x20 && b < 0x7F) {
                 flush_hex();
                 if (line.size() > 100) flush(':');
-                line += c == '{' ? std::string("{{") : std::string(1, c);
+                line += c;
+                if (c == '{') line += '{';
             } else {
-                if (hex.size() >= 3 * 24) flush_hex();
-                hex += (hex.empty() ? "x" : " x") + hex_digits(b);
+                if (hex != std::string::npos && line.size() - hex >= 3 * 24) flush_hex();
+                if (hex == std::string::npos) {
+                    open_item();
+                    hex = line.size();
+                } else {
+                    line += ' ';
+                }
+                line += 'x';
+                line += hex_digits(b);
             }
         }
         flush_hex();

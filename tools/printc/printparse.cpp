@@ -2,6 +2,7 @@
 #include "tools/printc/printparse.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -72,17 +73,59 @@ std::optional<std::string> parse_name(std::string_view s) {
     return std::string(s);
 }
 
-std::vector<std::string_view> split_blanks(std::string_view s) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-        const std::size_t start = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
-        if (i > start) out.push_back(s.substr(start, i - start));
+// The words of a text between blanks and tabs, found where they lie: the first few are kept (no
+// keyword takes more), the others found again when asked for, and none copied into a list.
+class Tokens {
+  public:
+    class iterator {
+      public:
+        iterator(std::string_view rest) : rest_(rest) { ++*this; }
+        std::string_view operator*() const { return word_; }
+        iterator& operator++() {
+            const std::size_t i = std::min(rest_.find_first_not_of(blanks), rest_.size());
+            const std::size_t j = std::min(rest_.find_first_of(blanks, i), rest_.size());
+            word_ = std::string_view(rest_.data() + i, j - i);
+            rest_.remove_prefix(j);
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return word_.data() != o.word_.data(); }
+        bool at_end() const { return word_.empty(); }
+
+        static constexpr std::string_view blanks = " \t";
+
+      private:
+        std::string_view rest_;
+        std::string_view word_;
+    };
+
+    explicit Tokens(std::string_view s) : text_(s) {
+        if (!s.empty() && s.find_first_of(iterator::blanks) == std::string_view::npos) {
+            first_[count_++] = s;  // most items are one word
+            return;
+        }
+        for (iterator it(s); !it.at_end(); ++it) {
+            if (count_ < kept) first_[count_] = *it;
+            ++count_;
+        }
     }
-    return out;
-}
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    std::string_view operator[](std::size_t k) const {
+        if (k < kept) return first_[k];
+        iterator it(text_);
+        for (; k > 0; --k) ++it;
+        return *it;
+    }
+    iterator begin() const { return iterator(text_); }
+    // Every iterator past the last word holds an empty word at the end of the text.
+    iterator end() const { return iterator(text_.substr(text_.size())); }
+
+  private:
+    static constexpr std::size_t kept = 4;
+    std::string_view text_;
+    std::array<std::string_view, kept> first_{};
+    std::size_t count_ = 0;
+};
 
 // Resolves a field written as a member name (name or name.k) or as #n.
 std::optional<int> resolve_field(std::string_view tok, const MapState& map, const Context& cx,
@@ -233,7 +276,7 @@ std::optional<Item> parse_value_item(std::string_view tok, MapState& map, const 
 // The arguments of a keyword item, {keyword arg...}: its tokens (the keyword first) and where it
 // stands.
 struct KeywordItem {
-    const std::vector<std::string_view>& toks;
+    const Tokens& toks;
     const MapState& map;
     const Context& cx;
     int line, col;
@@ -339,7 +382,7 @@ constexpr Keyword keywords[] = {
 // Every item of a stream line: {keyword args}, a dictionary word, ordinary bytes or a value item.
 std::optional<Item> parse_stream_item(std::string_view body, MapState& map, const Context& cx,
                                       int line, int col) {
-    const auto toks = split_blanks(body);
+    const auto toks = Tokens(body);
     if (toks.empty()) {
         cx.error(line, col, "empty braces");
         return std::nullopt;
@@ -355,7 +398,10 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
         }
         return true;
     };
+    // Every keyword starts with a small letter or '/'.
+    const bool keyword_like = (k[0] >= 'a' && k[0] <= 'z') || k[0] == '/';
     for (const Keyword& kw : keywords) {
+        if (!keyword_like) break;
         if (k != kw.name) continue;
         if (!want(kw.args + 1)) return std::nullopt;
         if (kw.parse) return kw.parse(KeywordItem{toks, map, cx, line, col});
@@ -364,14 +410,14 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
     if (k[0] == '~') {
         if (!want(1)) return std::nullopt;
         it.kind = Item::word;
-        const std::string w(k.substr(1));
+        const std::string_view w = k.substr(1);
         int code = words().code_of(w);
         if (code < 0) {
             auto b = parse_hex_byte(w);
             if (b && prt::classify(*b) == prt::ByteClass::word && words().of(*b).empty()) code = *b;
         }
         if (code < 0) {
-            cx.error(line, col, "\"" + w + "\" is not a word of the dictionary");
+            cx.error(line, col, "\"" + std::string(w) + "\" is not a word of the dictionary");
             return std::nullopt;
         }
         it.ch = static_cast<unsigned char>(code);
@@ -379,6 +425,7 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
     }
     if (parse_hex_byte(k)) {
         it.kind = Item::bytes;
+        it.text.reserve(toks.size());
         for (auto t : toks) {
             auto b = parse_hex_byte(t);
             if (!b || prt::classify(*b) != prt::ByteClass::ordinary) {
@@ -444,7 +491,7 @@ Row parse_row(std::string_view src, int line, const Context& cx) {
             }
             const std::string_view body = src.substr(i + 1, close - i - 1);
             const int span = static_cast<int>(close - i + 1);
-            const auto toks = split_blanks(body);
+            const auto toks = Tokens(body);
             if (!toks.empty() && parse_hex_byte(toks[0])) {
                 Seg& s = text_seg();
                 for (auto t : toks) {
@@ -563,6 +610,11 @@ bool valid_laser_name(const std::string& n) {
 // Compiles the content of a stream line (after its '|' or ':').
 void stream_content(std::string_view src, int line, MapState& map, const Context& cx,
                     std::vector<Op>& ops) {
+    // Each item adds at most itself and the text in front of it: the list grows once a line, and
+    // by half again at least, rather than element by element.
+    const std::size_t most =
+        ops.size() + 2 * static_cast<std::size_t>(std::count(src.begin(), src.end(), '{')) + 1;
+    if (ops.capacity() < most) ops.reserve(std::max(most, ops.capacity() + ops.capacity() / 2));
     std::string text;
     auto flush = [&] {
         if (!text.empty()) ops.push_back(Op::make_text(text));
@@ -591,14 +643,18 @@ void stream_content(std::string_view src, int line, MapState& map, const Context
             i = close + 1;
             continue;
         }
-        if (c < ' ' || c > '~') {
-            cx.error(line, col,
+        // The plain characters up to the next brace join the text at once; any other byte
+        // among them is refused where it stands.
+        const std::size_t run_end = std::min(src.find('{', i), src.size());
+        std::size_t j = i;
+        while (j < run_end && static_cast<unsigned char>(src[j] - ' ') <= '~' - ' ') ++j;
+        text.append(src.substr(i, j - i));
+        i = j;
+        if (i < run_end) {
+            cx.error(line, static_cast<int>(i) + 2,
                      "only plain characters in a stream line; write other bytes as {xNN}");
             ++i;
-            continue;
         }
-        text.push_back(c);
-        ++i;
     }
     flush();
 }
@@ -731,7 +787,7 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
             MapState map = row.map;
             const std::string_view body = t.substr(1);
             std::size_t pos = 0;
-            for (auto tok : split_blanks(body)) {
+            for (auto tok : Tokens(body)) {
                 pos = static_cast<std::size_t>(tok.data() - raw.data());
                 const int col = static_cast<int>(pos) + 1;
                 Seg* slot = nullptr;
@@ -780,7 +836,7 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
             if (raw[0] == '|') section->ops.push_back(Op::make_command(prt::cmd_line_end));
             continue;
         }
-        const auto toks = split_blanks(t);
+        const auto toks = Tokens(t);
         const std::string_view kw = toks[0];
         if (kw == "end") {
             if (block == Block::none) {

@@ -462,7 +462,7 @@ CompileResult compile(const CompileInput& in) {
             render_page(p, d == '1' ? Style::draft : Style::data, s.ops);
         main.sections.push_back(std::move(s));
     }
-    for (auto& s : src.streams) main.sections.push_back(s);
+    for (auto& s : src.streams) main.sections.push_back(std::move(s));  // not read again
     std::string err;
     auto bytes = prt::write_print_file(main, err);
     if (!bytes) {

@@ -179,6 +179,23 @@ TEST(PrintCompiler, StreamKeywordsCompileToTheirCommands) {
     }
 }
 
+// A byte that is not a plain character is refused at its own column, each one, and the plain
+// characters around it are still read.
+TEST(PrintCompiler, AStreamLineRefusesEachOtherByteWhereItStands) {
+    const auto r = compile_text(
+        "file T.P91\nform 0\nsection 1\n:ab\x01"
+        "cd{x41}e\x7F"
+        "f{{\nend\n");
+    EXPECT_EQ(errors_of(r),
+              "test.prt:4:4: only plain characters in a stream line; write other bytes as {xNN}\n"
+              "test.prt:4:13: only plain characters in a stream line; write other bytes as "
+              "{xNN}\n");
+    // The same line without them compiles to one text.
+    const auto ok = compile_text("file T.P91\nform 0\nsection 1\n:abcd{x41}ef{{\nend\n");
+    ASSERT_TRUE(ok.ok()) << errors_of(ok);
+    EXPECT_EQ(as_string(ok.files.at(0).bytes), "//1abcdAef{");
+}
+
 TEST(PrintCompiler, NamesFilesAsTheProgramOpensThem) {
     const std::vector<std::string> catalogue = {"MENU",      "NJ-1040", "SCH A", "SCH B",
                                                 "SCH C",     "LIST",    "WS 1",  "NJ-1040ES",

@@ -3,6 +3,8 @@
 #include "tools/printc/printtext.h"
 #include "formats/dict.h"
 
+#include <algorithm>
+
 namespace nj::printtool {
 
 Words::Words() {
@@ -12,13 +14,16 @@ Words::Words() {
         if (w.size() == 1 && static_cast<unsigned char>(w[0]) == c) w.clear();
         text[static_cast<std::size_t>(c - 0x7F)] = w;
     }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!text[i].empty()) sorted[count++] = {text[i], static_cast<int>(0x7F + i)};
+    }
+    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-int Words::code_of(const std::string& w) const {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!text[i].empty() && text[i] == w) return static_cast<int>(0x7F + i);
-    }
-    return -1;
+int Words::code_of(std::string_view w) const {
+    const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(count);
+    const auto it = std::lower_bound(sorted.begin(), end, std::pair<std::string_view, int>(w, 0));
+    return it != end && it->first == w ? it->second : -1;
 }
 
 const Words& words() {

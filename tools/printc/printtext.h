@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tools/printc/printsrc.h"
 #include "tools/toolsrc.h"
@@ -17,9 +18,12 @@ using tools::hex_digits;
 // The dictionary, read from the program's own table.
 struct Words {
     std::array<std::string, 0xAF - 0x7F + 1> text;  // empty for codes without a word
+    // The words in order, each with its code (the lowest of equal words first), for code_of.
+    std::array<std::pair<std::string_view, int>, 0xAF - 0x7F + 1> sorted;
+    std::size_t count = 0;  // of the codes with a word
     Words();
     const std::string& of(unsigned char code) const { return text[code - 0x7Fu]; }
-    int code_of(const std::string& w) const;
+    int code_of(std::string_view w) const;
 };
 const Words& words();
 
