@@ -91,10 +91,13 @@ ParkingCounts parking;
 
 // A command reads the form-screen file whole once, when init_forms reads its index, and loads its
 // forms' screens from those bytes (each checked whole as it is loaded); the interactive program
-// reads the file again at each load. The name is the one the file was read by, empty when no
-// file is kept.
-std::string kept_form_file;
-std::vector<unsigned char> kept_form_bytes;
+// reads the file again at each load. Never destroyed: a static's destructor would run code of its
+// own at every exit, for nothing.
+struct KeptFile {
+    std::string name;  // as the file was read by
+    std::vector<unsigned char> bytes;
+};
+KeptFile* kept_form_file = nullptr;
 
 // The file name on drive B.
 void on_drive_b(char (&out)[plat::kMaxDosPath + 1], const char* name) {
@@ -162,10 +165,11 @@ std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const 
                                        bool announce) {
     std::optional<std::vector<unsigned char>> read;
     std::span<const unsigned char> stream;
-    if (!kept_form_file.empty() && kept_form_file == fname) {
+    if (kept_form_file != nullptr && kept_form_file->name == fname) {
         // As from the disk: nothing from an offset at or past the end.
+        const std::vector<unsigned char>& kept = kept_form_file->bytes;
         const auto at = static_cast<std::size_t>(offset);
-        if (at < kept_form_bytes.size()) stream = std::span(kept_form_bytes).subspan(at);
+        if (at < kept.size()) stream = std::span(kept).subspan(at);
     } else {
         read = read_stream(fname, offset);
         if (!read) return std::nullopt;
@@ -349,8 +353,8 @@ int16_t init_forms(FormCheck check) {
     // for its loads; one it cannot read whole, or longer than a form-screen file, gives it the
     // index alone, and its loads read the file as the interactive program's do.
     begin_problems();
-    kept_form_file.clear();
-    kept_form_bytes.clear();
+    delete kept_form_file;
+    kept_form_file = nullptr;
     std::optional<scn::FormIndex> index;
     for (int attempt = 0; attempt < 2 && !index; ++attempt) {
         char b[plat::kMaxDosPath + 1];
@@ -371,10 +375,7 @@ int16_t init_forms(FormCheck check) {
         if (auto checked =
                 every ? scn::check_form_file(bytes, err) : scn::parse_index(bytes, err)) {
             index = checked;
-            if (!every && whole) {
-                kept_form_file = name;
-                kept_form_bytes = std::move(bytes);
-            }
+            if (!every && whole) kept_form_file = new KeptFile{name, std::move(bytes)};
         } else {
             note_damage(name, err);
         }
