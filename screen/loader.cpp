@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,16 @@ void* parked_values[form_types][max_fields];
 bool values_parked[form_types];
 ParkingCounts parking;
 
+// A command reads the form-screen file whole once, when init_forms reads its index, and loads its
+// forms' screens from those bytes (each checked whole as it is loaded); the interactive program
+// reads the file again at each load. Never destroyed: a static's destructor would run code of its
+// own at every exit, for nothing.
+struct KeptFile {
+    std::string name;  // as the file was read by
+    std::vector<unsigned char> bytes;
+};
+KeptFile* kept_form_file = nullptr;
+
 // The file name on drive B.
 void on_drive_b(char (&out)[plat::kMaxDosPath + 1], const char* name) {
     build_fname(out, drive_b, name, "");
@@ -169,11 +180,21 @@ std::optional<std::vector<unsigned char>> read_stream(const char* fname, int32_t
 // cannot be opened or positioned, or its stream does not fit.
 std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const scn::Limits& lim,
                                        bool announce) {
-    const auto bytes = read_stream(fname, offset);
-    if (!bytes) return std::nullopt;
+    std::optional<std::vector<unsigned char>> read;
+    std::span<const unsigned char> stream;
+    if (kept_form_file != nullptr && kept_form_file->name == fname) {
+        // As from the disk: nothing from an offset at or past the end.
+        const std::vector<unsigned char>& kept = kept_form_file->bytes;
+        const auto at = static_cast<std::size_t>(offset);
+        if (at < kept.size()) stream = std::span(kept).subspan(at);
+    } else {
+        read = read_stream(fname, offset);
+        if (!read) return std::nullopt;
+        stream = *read;
+    }
     if (announce) flash_msg("Working. Please wait...");
     scn::ParseError err;
-    auto screen_read = scn::parse_screen(*bytes, lim, err);
+    auto screen_read = scn::parse_screen(stream, lim, err);
     if (!screen_read) {
         err.offset += static_cast<std::size_t>(offset);
         note_damage(fname, err);
@@ -348,8 +369,12 @@ int16_t init_forms(FormCheck check) {
     if (!read) abend(msg_not_installed, load_problem());
 
     // The offsets of the form screens, in a file whose every screen stream can be read (so that
-    // a damaged file is found now, not when a form is opened).
+    // a damaged file is found now, not when a form is opened). A command keeps the file's bytes
+    // for its loads; one it cannot read whole, or longer than a form-screen file, gives it the
+    // index alone, and its loads read the file as the interactive program's do.
     begin_problems();
+    delete kept_form_file;
+    kept_form_file = nullptr;
     std::optional<scn::FormIndex> index;
     for (int attempt = 0; attempt < 2 && !index; ++attempt) {
         char b[plat::kMaxDosPath + 1];
@@ -357,15 +382,20 @@ int16_t init_forms(FormCheck check) {
         const char* name = attempt == 0 ? formscr : b;
         std::vector<unsigned char> bytes;
         const bool every = check == FormCheck::every_screen;
-        if (!read_file(name, every ? max_form_file_bytes + 1 : scn::index_size, bytes)) continue;
-        if (bytes.size() > max_form_file_bytes) {
-            note_problem(name, "longer than a form-screen file can be", false);
-            continue;
+        bool whole = read_file(name, max_form_file_bytes + 1, bytes);
+        if (whole && bytes.size() > max_form_file_bytes) {
+            if (every) {
+                note_problem(name, "longer than a form-screen file can be", false);
+                continue;
+            }
+            whole = false;
         }
+        if (!whole && (every || !read_file(name, scn::index_size, bytes))) continue;
         scn::ParseError err;
         if (auto checked =
                 every ? scn::check_form_file(bytes, err) : scn::parse_index(bytes, err)) {
             index = checked;
+            if (!every && whole) kept_form_file = new KeptFile{name, std::move(bytes)};
         } else {
             note_damage(name, err);
         }
