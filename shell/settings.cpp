@@ -112,7 +112,6 @@ void take_colours(const char* body, std::size_t len) {
         std::memcpy(kColourNumbers[i], body + 2 * i, n);
         kColourNumbers[i][n] = '\0';
     }
-    derive_colours();
 }
 
 void take_printer_codes(const char* body, std::size_t len) {
@@ -125,8 +124,10 @@ void take_printer_codes(const char* body, std::size_t len) {
     }
 }
 
-// One record of a settings file; answers true when it was record V.
-bool take_record(const char* rec) {
+// One record of a settings file; answers true when it was record V. `colours` is set when it was
+// record E: the colours are derived once, after the last record (a code that is not a number takes
+// its default whichever record left it so, and nothing else reads them meanwhile).
+bool take_record(const char* rec, bool& colours) {
     const std::size_t len = std::strlen(rec);
     if (len == 0) return false;
     const char letter = rec[0];
@@ -145,6 +146,7 @@ bool take_record(const char* rec) {
             break;
         case 'E':
             take_colours(body, blen);
+            colours = true;
             break;
         case 'F':
             take_chars(kEntryPreferences, body, blen);
@@ -306,9 +308,11 @@ void set_tempmethod() {
 void load_parms(bool with_driver) {
     char rec[kRecordSize];
     bool printer_record = false;
+    bool colours = false;
     while (read_rec(rec, kRecordSize, parmfl)) {
-        if (take_record(rec)) printer_record = true;
+        if (take_record(rec, colours)) printer_record = true;
     }
+    if (colours) derive_colours();
     set_tempmethod();
     parmfl.close();
     // The driver is read once, after every record, whichever order S and V came in.
