@@ -290,6 +290,7 @@ struct NumberText {
     char letter = 0;  // none made yet
     int len = 0;
     int32_t value = 0;
+    std::size_t size = 0;  // the text's characters and its terminator
     char text[sizeof taxval];
 };
 NumberText number_texts[256];
@@ -311,7 +312,7 @@ void get_taxval(int fld) {
     const int32_t value = !number ? 0 : letter == 'I' ? fld_int(d) : fld_long(d);
     NumberText& made = number_texts[fld];
     if (number && made.letter == letter && made.len == len && made.value == value) {
-        std::memcpy(taxval, made.text, sizeof taxval);
+        std::memcpy(taxval, made.text, made.size);
         return;
     }
     switch (letter) {
@@ -377,7 +378,8 @@ void get_taxval(int fld) {
     made.letter = letter;
     made.len = len;
     made.value = value;
-    std::memcpy(made.text, taxval, sizeof taxval);
+    made.size = std::strlen(taxval) + 1;
+    std::memcpy(made.text, taxval, made.size);
 }
 
 // Worksheets print their draft page whatever the modes, the estimated-tax worksheet by the
