@@ -69,11 +69,11 @@ int gbb_index(char key) {
 }
 
 const Line* DriverFile::code_line(int n) const {
-    const Line* found = nullptr;
-    for (const auto& l : lines) {
-        if (code_of_key(l.key) == n) found = &l;
+    // The last one read wins: looked for from the end.
+    for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
+        if (code_of_key(l->key) == n) return &*l;
     }
-    return found;
+    return nullptr;
 }
 
 std::size_t DriverFile::code_store_used() const {

@@ -1,5 +1,9 @@
 // Printer drivers from arbitrary bytes: every byte sequence reads as some driver without a crash;
 // a driver that can be written reads back the same, and its dump compiles back to its bytes.
+// Most inputs libFuzzer makes write one of the drivers an earlier input wrote (a byte changed in
+// a number's trailing text, a list's ignored tail, a line duplicated and so on): each distinct
+// written driver is dumped and compiled once, and the inputs that write it again are checked up to
+// their writing, which reads the written bytes back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,7 +11,14 @@
 #include <string>
 
 #include "formats/driverfile.h"
+#include "fuzz/checked_once.h"
 #include "tools/printc/drvsrc.h"
+
+namespace {
+
+nj::fuzz::CheckedOnce dumped;  // the written drivers already dumped and compiled
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace nj;
@@ -26,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // write_driver gives bytes only when they read back as `f` (its last step compares them).
     auto out = drv::write_driver(f, why);
     if (!out) return 0;
+    if (!dumped.first_time({reinterpret_cast<const char*>(out->data()), out->size()})) return 0;
     const auto c = printtool::compile_driver("dump", printtool::dump_driver(*out, "FUZZ.DRV"));
     if (c.ok() && c.bytes != *out) std::abort();
     return 0;

@@ -1,11 +1,16 @@
 // The settings file from arbitrary bytes: reading never crashes or writes out of bounds, and what
 // is written back reads back to the same file (writing is a fixed point after one round).
+// Most inputs libFuzzer makes are saved as a file an earlier input was saved as (a byte changed in
+// an ignored record, a record cut short and filled in from the defaults, and so on): each distinct
+// saved file is read back once. It is read over the defaults, as at a start, so that what it saves
+// again follows from the file alone and not from the input before it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/checked_once.h"
 #include "platform/dos.h"
 #include "screen/video.h"
 #include "shell/settings.h"
@@ -13,6 +18,8 @@
 #include "testing/drives.h"
 
 namespace {
+
+nj::fuzz::CheckedOnce read_back;  // the saved files already read back and saved again
 
 // Reads RO91.OPT and writes it again; answers the file written.
 std::string load_and_save() {
@@ -31,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nj::monitor = 'C';
     nj::parm_defaults();
     const std::string first = load_and_save();
+    if (!read_back.first_time(first)) return 0;
+    nj::parm_defaults();  // RO91.OPT holds `first` now
     const std::string second = load_and_save();
     if (first != second) __builtin_trap();
     return 0;
