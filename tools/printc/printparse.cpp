@@ -397,7 +397,6 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
         return std::nullopt;
     }
     const std::string_view k = toks[0];
-    Item it;
     auto want = [&](std::size_t n) {
         if (toks.size() != n) {
             cx.error(line, col,
@@ -418,6 +417,7 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
     }
     if (k[0] == '~') {
         if (!want(1)) return std::nullopt;
+        Item it;
         it.kind = Item::word;
         const std::string_view w = k.substr(1);
         int code = words().code_of(w);
@@ -433,6 +433,7 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
         return it;
     }
     if (parse_hex_byte(k)) {
+        Item it;
         it.kind = Item::bytes;
         it.text.reserve(body.size() / 3 + 1);  // "xNN" and a blank a byte
         for (auto t : toks) {
