@@ -3,6 +3,7 @@
 #include "print/interp.h"
 
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -494,18 +495,52 @@ namespace {
 
 // The plain characters, each placed (in line mode) or sent (in direct mode) as it stands:
 // ordinary bytes other than a marker's, and in direct mode other than the end-of-file byte, which
-// is dropped there.
+// is dropped there. Bit `placed_bit` of a byte's entry is set when it is placed, `sent_bit` when
+// it is sent.
+constexpr unsigned placed_bit = 0;
+constexpr unsigned sent_bit = 1;
 constexpr struct PlainBytes {
-    bool placed[256];
-    bool sent[256];
-    constexpr PlainBytes() : placed{}, sent{} {
+    unsigned char kind[256];
+    constexpr PlainBytes() : kind{} {
         for (int b = 0; b < 256; ++b) {
             const auto c = static_cast<unsigned char>(b);
-            placed[b] = c != prt::section_lead && prt::classify(c) == prt::ByteClass::ordinary;
-            sent[b] = placed[b] && c != dos_eof;
+            const bool placed =
+                c != prt::section_lead && prt::classify(c) == prt::ByteClass::ordinary;
+            const bool sent = placed && c != dos_eof;
+            kind[b] = static_cast<unsigned char>((placed ? 1u << placed_bit : 0u) |
+                                                 (sent ? 1u << sent_bit : 0u));
         }
     }
 } plain_bytes;
+
+// Of the eight bytes of `w` (the first in its lowest byte), a mask of those plain in the mode of
+// bit `mode`, the first byte's in bit 0.
+unsigned plain_mask(uint64_t w, unsigned mode) {
+    unsigned mask = 0;
+    for (unsigned k = 0; k < 8; ++k) {
+        const unsigned at = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+        mask |= ((plain_bytes.kind[(w >> at) & 0xFFu] >> mode) & 1u) << k;
+    }
+    return mask;
+}
+
+// How many of the n bytes at p are plain in the mode of bit `mode` before the first that is not.
+// Eight bytes at a time, their kinds gathered into one mask: a block of plain bytes is passed with
+// one test, and the first other byte is found by counting the mask's low ones. The last bytes are
+// taken into a block whose other bytes are a command's, so that the count stops at them.
+std::size_t plain_count(const unsigned char* p, std::size_t n, unsigned mode) {
+    std::size_t i = 0;
+    for (;; i += 8) {
+        uint64_t w = ~uint64_t{0};
+        if (n - i >= 8) {
+            std::memcpy(&w, p + i, 8);
+        } else if (n != i) {
+            std::memcpy(&w, p + i, n - i);
+        }
+        const unsigned mask = plain_mask(w, mode);
+        if (mask != 0xFFu) return i + static_cast<std::size_t>(std::countr_one(mask));
+    }
+}
 
 // The plain characters of the mode at the start of the bytes the file holds ahead (*at): none
 // while a key waits, which the poll before the next byte reads. No key comes between two polls
@@ -513,14 +548,10 @@ constexpr struct PlainBytes {
 std::size_t plain_ahead(PrintReader& file, bool lined, const unsigned char** at) {
     std::size_t n = 0;
     const unsigned char* const p = file.ahead(&n);
-    const bool* const plain = lined ? plain_bytes.placed : plain_bytes.sent;
-    // Walked by pointer to the end of what is at hand, each byte's kind taken from the table.
-    const unsigned char* q = p;
-    for (const unsigned char* const end = p + n; q != end && plain[*q]; ++q) {
-    }
-    if (q == p || key_waiting()) return 0;
+    const std::size_t k = plain_count(p, n, lined ? placed_bit : sent_bit);
+    if (k == 0 || key_waiting()) return 0;
     *at = p;
-    return static_cast<std::size_t>(q - p);
+    return k;
 }
 
 }  // namespace

@@ -201,6 +201,40 @@ TEST_F(InterpTest, AnInsertedCodeTakesPositionsButNoColumns) {
     EXPECT_EQ(out.size(), 83u + 2);
 }
 
+TEST_F(InterpTest, AnInsertedCodeStopsAtTheLinesEnd) {
+    // Three code bytes inserted at pcol `at`, of which `taken` find room.
+    struct Case {
+        int16_t at;
+        std::size_t taken;
+    };
+    const int16_t last = prt::line_positions - 1;
+    for (const Case c : {Case{0, 3}, Case{2, 3}, Case{static_cast<int16_t>(last - 2), 3},
+                         Case{static_cast<int16_t>(last - 1), 2}, Case{last, 1},
+                         Case{static_cast<int16_t>(last + 1), 0}, Case{-1, 0}}) {
+        SCOPED_TRACE(c.at);
+        clearline();
+        for (int k = 0; k < prt::line_positions; ++k) line[k] = static_cast<char>('a' + k % 26);
+        const std::string before(line, prt::line_positions);
+        pcol = c.at;
+        escchar_adj = 5;
+        static constexpr unsigned char code[] = {'0', '1', '2'};
+        putinline(code, sizeof code);
+        EXPECT_EQ(pcol, c.at + static_cast<int>(c.taken));
+        EXPECT_EQ(escchar_adj, 5 + static_cast<int>(c.taken));
+        const std::string after(line, prt::line_positions);
+        EXPECT_EQ(line[prt::line_positions], '\0');
+        if (c.taken == 0) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        // What stood from pcol on moves right by the bytes taken; the last of them are lost.
+        EXPECT_EQ(after.substr(0, c.at), before.substr(0, c.at));
+        EXPECT_EQ(after.substr(c.at, c.taken), std::string("012", c.taken));
+        EXPECT_EQ(after.substr(c.at + c.taken),
+                  before.substr(c.at, before.size() - c.at - c.taken));
+    }
+}
+
 TEST_F(InterpTest, UnderlineCodesOnlyWhenAskedOrInGraphicSections) {
     struct Case {
         char underline_codes;

@@ -2,8 +2,10 @@
 // the attaching statements.
 #include "print/njprint.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "formats/dict.h"
 #include "forms/tempstore.h"
@@ -168,86 +170,136 @@ void set_pvalues() {
     put_text(s_name, sizeof s_name, s);
 }
 
+namespace {
+
+// A special value's name as one number, its bytes in order from the lowest (names of up to eight
+// characters; a longer or empty one is 0, which names none), so that a name is told among them
+// all at once.
+constexpr uint64_t special_key(std::string_view name) {
+    if (name.empty() || name.size() > 8) return 0;
+    uint64_t k = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        k |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    }
+    return k;
+}
+
+}  // namespace
+
 void spec_pval(const char* name, int16_t i) {
     (void)i;
-    const std::string n = name;
+    const uint64_t n = special_key(name);
     std::string v;
-    if (n == "NAME") {
-        v = trimmed(f40.lname) + "  " + trimmed(f40.yname);
-        trim_back(v);
-        if (not_blank(f40.sname)) {
-            v += " & " + trimmed(f40.sname);
+    switch (n) {
+        case special_key("NAME"):
+            v = trimmed(f40.lname) + "  " + trimmed(f40.yname);
             trim_back(v);
-            if (not_blank(f40.slname) && trimmed(f40.slname) != trimmed(f40.lname)) {
-                v += " " + trimmed(f40.slname);
+            if (not_blank(f40.sname)) {
+                v += " & " + trimmed(f40.sname);
                 trim_back(v);
+                if (not_blank(f40.slname) && trimmed(f40.slname) != trimmed(f40.lname)) {
+                    v += " " + trimmed(f40.slname);
+                    trim_back(v);
+                }
             }
+            break;
+        case special_key("YNAME"):
+            v = trimmed(f40.yname) + "  " + trimmed(f40.lname);
+            break;
+        case special_key("SNAME"):
+            v = not_blank(f40.sname) ? trimmed(f40.sname) + "  " + spouse_last() : " ";
+            break;
+        case special_key("CITY"):
+            v = trimmed(f40.city) + ", " + f40.state + "   " + f40.zip;
+            break;
+        case special_key("ADR"):
+            v = trimmed(f40.addr);
+            break;
+        case special_key("SSN"):
+            v = f40.yssn;
+            break;
+        case special_key("SS2"):
+            v = f40.sssn;
+            break;
+        case special_key("MFSOFF"):
+            if (f40.filstat != '3') v = f40.sssn;
+            break;
+        case special_key("MFSON"):
+            if (f40.filstat == '3') v = f40.sssn;
+            break;
+        case special_key("SCHA"):
+        case special_key("SCHB"):
+        case special_key("SCHC"):
+            make_schedule_current(prt::special_value_form(name));
+            break;
+        case special_key("C1"):
+        case special_key("C2"): {
+            const char c = first_field_char();
+            if (c == '1') {
+                v = n == special_key("C1") ? std::string(y_name) : std::string(f40.yssn);
+            } else if (c == '2') {
+                v = n == special_key("C1") ? std::string(s_name) : std::string(f40.sssn);
+            } else {
+                v = "        ";
+            }
+            break;
         }
-    } else if (n == "YNAME") {
-        v = trimmed(f40.yname) + "  " + trimmed(f40.lname);
-    } else if (n == "SNAME") {
-        v = not_blank(f40.sname) ? trimmed(f40.sname) + "  " + spouse_last() : " ";
-    } else if (n == "CITY") {
-        v = trimmed(f40.city) + ", " + f40.state + "   " + f40.zip;
-    } else if (n == "ADR") {
-        v = trimmed(f40.addr);
-    } else if (n == "SSN") {
-        v = f40.yssn;
-    } else if (n == "SS2") {
-        v = f40.sssn;
-    } else if (n == "MFSOFF") {
-        if (f40.filstat != '3') v = f40.sssn;
-    } else if (n == "MFSON") {
-        if (f40.filstat == '3') v = f40.sssn;
-    } else if (n == "SCHA" || n == "SCHB" || n == "SCHC") {
-        make_schedule_current(prt::special_value_form(n));
-    } else if (n == "C1" || n == "C2") {
-        const char c = first_field_char();
-        if (c == '1') {
-            v = n == "C1" ? std::string(y_name) : std::string(f40.yssn);
-        } else if (c == '2') {
-            v = n == "C1" ? std::string(s_name) : std::string(f40.sssn);
-        } else {
+        case special_key("OTH1"):
+            if (f40.box3 == 'X') v = amount(f40.line45b);
+            break;
+        case special_key("OTH2"):
+            if (f40.box6 == 'X') v = amount(f40.line45c);
+            break;
+        case special_key("CHKA"):
+            if (f40.nr30b == 500) v = "X";
+            break;
+        case special_key("CHKB"):
+            if (f40.nr30b == 1000) v = "X";
+            break;
+        case special_key("OTH3"):
+            if (f40.nr30b != 0 && f40.nr30b != 500 && f40.nr30b != 1000) v = amount(f40.nr30b);
+            break;
+        case special_key("CHKC"):
+            if (f40.nr30c == 500) v = "X";
+            break;
+        case special_key("CHKD"):
+            if (f40.nr30c == 1000) v = "X";
+            break;
+        case special_key("OTH4"):
+            if (f40.nr30c != 0 && f40.nr30c != 500 && f40.nr30c != 1000) v = amount(f40.nr30c);
+            break;
+        case special_key("P1"):
+            if (self_empl == 'X') v = "X";
+            break;
+        case special_key("P2"):
+            v = prep_ssn;
+            break;
+        case special_key("P3"):
+            v = self_empl == 'Y' ? prep_name : prep_firm;
+            break;
+        case special_key("P4"):
+            v = prep_addr;
+            break;
+        case special_key("P5"):
+            v = prep_city;
+            break;
+        case special_key("P6"):
+            v = prep_zip;
+            break;
+        case special_key("P7"):
+            v = prep_eid;
+            break;
+        case special_key("P8"):
+            v = prep_st;
+            break;
+        case special_key("PT2"):
+            v = f40.nr45 != 0 ? "See Schedule B" : "        ";
+            break;
+        case special_key("PT3"):
+            v = f40.nr49 != 0 ? "See Schedule C" : "        ";
+            break;
+        default:
             v = "        ";
-        }
-    } else if (n == "OTH1") {
-        if (f40.box3 == 'X') v = amount(f40.line45b);
-    } else if (n == "OTH2") {
-        if (f40.box6 == 'X') v = amount(f40.line45c);
-    } else if (n == "CHKA") {
-        if (f40.nr30b == 500) v = "X";
-    } else if (n == "CHKB") {
-        if (f40.nr30b == 1000) v = "X";
-    } else if (n == "OTH3") {
-        if (f40.nr30b != 0 && f40.nr30b != 500 && f40.nr30b != 1000) v = amount(f40.nr30b);
-    } else if (n == "CHKC") {
-        if (f40.nr30c == 500) v = "X";
-    } else if (n == "CHKD") {
-        if (f40.nr30c == 1000) v = "X";
-    } else if (n == "OTH4") {
-        if (f40.nr30c != 0 && f40.nr30c != 500 && f40.nr30c != 1000) v = amount(f40.nr30c);
-    } else if (n == "P1") {
-        if (self_empl == 'X') v = "X";
-    } else if (n == "P2") {
-        v = prep_ssn;
-    } else if (n == "P3") {
-        v = self_empl == 'Y' ? prep_name : prep_firm;
-    } else if (n == "P4") {
-        v = prep_addr;
-    } else if (n == "P5") {
-        v = prep_city;
-    } else if (n == "P6") {
-        v = prep_zip;
-    } else if (n == "P7") {
-        v = prep_eid;
-    } else if (n == "P8") {
-        v = prep_st;
-    } else if (n == "PT2") {
-        v = f40.nr45 != 0 ? "See Schedule B" : "        ";
-    } else if (n == "PT3") {
-        v = f40.nr49 != 0 ? "See Schedule C" : "        ";
-    } else {
-        v = "        ";
     }
     put_text(taxval, sizeof taxval, v);
 }

@@ -103,16 +103,28 @@ void write_out(unsigned char c) {
     }
 }
 
-void newline() {
-    if (pr_row < INT16_MAX) ++pr_row;
+namespace {
+
+// The bytes that end a line and start the next, put at out (room for eight): CR LF, or on an HP
+// page of the laser format a carriage return and a move down by one line.
+std::size_t line_end_bytes(unsigned char* out) {
     if (hp_printer() && file_format == '4' && !plain_text_output()) {
         static constexpr unsigned char move_down[] = {
             carriage_return, esc, '&', 'a', '+', '6', '0', 'V'};
-        write_bytes(move_down, sizeof move_down);
-    } else {
-        static constexpr unsigned char crlf[] = {carriage_return, line_feed};
-        write_bytes(crlf, sizeof crlf);
+        std::memcpy(out, move_down, sizeof move_down);
+        return sizeof move_down;
     }
+    out[0] = carriage_return;
+    out[1] = line_feed;
+    return 2;
+}
+
+}  // namespace
+
+void newline() {
+    if (pr_row < INT16_MAX) ++pr_row;
+    unsigned char end[8];
+    write_bytes(end, line_end_bytes(end));
 }
 
 void write_bytes(const unsigned char* bytes, std::size_t n) {
@@ -129,8 +141,17 @@ void write_bytes(const unsigned char* bytes, std::size_t n) {
 }
 
 void writeout(const char* s) {
-    write_bytes(reinterpret_cast<const unsigned char*>(s), std::strlen(s));
-    newline();
+    // The text and its line's end handed over as one run where they fit the room kept for a line.
+    const std::size_t n = std::strlen(s);
+    unsigned char run[512];
+    if (n > sizeof run - 8) {
+        write_bytes(reinterpret_cast<const unsigned char*>(s), n);
+        newline();
+        return;
+    }
+    std::memcpy(run, s, n);
+    if (pr_row < INT16_MAX) ++pr_row;
+    write_bytes(run, n + line_end_bytes(run + n));
 }
 
 void clearline() {
@@ -149,22 +170,23 @@ void getmovtocol(int fld, int col) {
 
 void put_printcode(int n) {
     if (n < 0 || n >= printer_codes || plain_text_output()) return;
-    for (const unsigned char* c = printer_command[n]; *c; ++c) {
-        if (line_mode()) {
-            putinline(*c);
-        } else {
-            write_out(*c);
-        }
+    const unsigned char* const code = printer_command[n];
+    const std::size_t k = std::strlen(reinterpret_cast<const char*>(code));
+    if (line_mode()) {
+        putinline(code, k);
+    } else {
+        write_bytes(code, k);
     }
 }
 
-void putinline(unsigned char c) {
+void putinline(const unsigned char* c, std::size_t n) {
     if (pcol < 0 || pcol >= prt::line_positions) return;
-    std::memmove(line + pcol + 1, line + pcol,
-                 static_cast<std::size_t>(prt::line_positions - pcol - 1));
-    line[pcol] = static_cast<char>(c);
-    ++pcol;
-    ++escchar_adj;
+    const auto room = static_cast<std::size_t>(prt::line_positions - pcol);
+    const std::size_t k = n < room ? n : room;
+    std::memmove(line + pcol + k, line + pcol, room - k);
+    std::memcpy(line + pcol, c, k);
+    pcol = static_cast<int16_t>(pcol + static_cast<int>(k));
+    escchar_adj = static_cast<int16_t>(escchar_adj + static_cast<int>(k));
 }
 
 int printer_online() {

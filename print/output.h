@@ -57,9 +57,9 @@ void getmovtocol(int fld, int col);
 // Printer control code n (0 = A ... 14 = O): in line mode inserted into `line` at pcol, otherwise
 // sent. A printer port that takes plain text gets no codes.
 void put_printcode(int n);
-// Inserts byte c into `line` at pcol (the line's last character is lost); pcol and escchar_adj go
-// up by one.
-void putinline(unsigned char c);
+// Inserts the n bytes at c into `line` at pcol, as many as there is room for before the line's
+// end (as many of the line's last characters are lost); pcol and escchar_adj go up by that many.
+void putinline(const unsigned char* c, std::size_t n);
 // True when printer control codes and set-up strings are left out of this run's output: the
 // printer port takes plain text.
 bool plain_text_output();
