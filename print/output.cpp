@@ -103,28 +103,16 @@ void write_out(unsigned char c) {
     }
 }
 
-namespace {
-
-// The bytes that end a line and start the next, put at out (room for eight): CR LF, or on an HP
-// page of the laser format a carriage return and a move down by one line.
-std::size_t line_end_bytes(unsigned char* out) {
+void newline() {
+    if (pr_row < INT16_MAX) ++pr_row;
     if (hp_printer() && file_format == '4' && !plain_text_output()) {
         static constexpr unsigned char move_down[] = {
             carriage_return, esc, '&', 'a', '+', '6', '0', 'V'};
-        std::memcpy(out, move_down, sizeof move_down);
-        return sizeof move_down;
+        write_bytes(move_down, sizeof move_down);
+    } else {
+        static constexpr unsigned char crlf[] = {carriage_return, line_feed};
+        write_bytes(crlf, sizeof crlf);
     }
-    out[0] = carriage_return;
-    out[1] = line_feed;
-    return 2;
-}
-
-}  // namespace
-
-void newline() {
-    if (pr_row < INT16_MAX) ++pr_row;
-    unsigned char end[8];
-    write_bytes(end, line_end_bytes(end));
 }
 
 void write_bytes(const unsigned char* bytes, std::size_t n) {
@@ -141,17 +129,8 @@ void write_bytes(const unsigned char* bytes, std::size_t n) {
 }
 
 void writeout(const char* s) {
-    // The text and its line's end handed over as one run where they fit the room kept for a line.
-    const std::size_t n = std::strlen(s);
-    unsigned char run[512];
-    if (n > sizeof run - 8) {
-        write_bytes(reinterpret_cast<const unsigned char*>(s), n);
-        newline();
-        return;
-    }
-    std::memcpy(run, s, n);
-    if (pr_row < INT16_MAX) ++pr_row;
-    write_bytes(run, n + line_end_bytes(run + n));
+    write_bytes(reinterpret_cast<const unsigned char*>(s), std::strlen(s));
+    newline();
 }
 
 void clearline() {
