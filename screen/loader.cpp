@@ -119,10 +119,20 @@ void on_drive_b(char (&out)[plat::kMaxDosPath + 1], const char* name) {
 }
 
 // Appends to `out` the bytes of an open file from where it stands to its end, or `cap` bytes
-// when it is longer, read straight into it: a page first, then blocks that grow with what came,
-// so that a small file costs one read and one page and a larger one a few reads. A read that
-// answers less than it asked for has reached the end of the file. False when a read fails.
+// when it is longer: a page first, read into a page of the stack and appended at the size that
+// came (a small file, as a screen stream or the catalogue is, costs one read and no room made
+// and cleared beyond its own), then blocks that grow with what came, read straight into `out`,
+// so that a larger one costs a few reads. A read that answers less than it asked for has reached
+// the end of the file. False when a read fails.
 bool read_rest(int handle, std::size_t cap, std::vector<unsigned char>& out) {
+    if (out.size() < cap) {
+        unsigned char page[4096];
+        const std::size_t want = std::min(cap - out.size(), sizeof page);
+        const int32_t n = plat::dos_read(handle, page, static_cast<uint32_t>(want));
+        if (n < 0) return false;
+        out.insert(out.end(), page, page + n);
+        if (static_cast<std::size_t>(n) < want) return true;
+    }
     while (out.size() < cap) {
         const std::size_t had = out.size();
         const std::size_t want = std::min(cap - had, std::max<std::size_t>(4096, 3 * had));
