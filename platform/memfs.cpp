@@ -119,11 +119,11 @@ void MemFs::clear_below(const std::string& path) {
 }
 
 int MemFs::open(const std::string& path, unsigned flags, unsigned mode) {
-    const std::string p = normal(path);
-    auto n = find(p);
+    auto n = find(path);  // found where the path lies: only a file made copies it
     if (n && (flags & kHostCreate) && (flags & kHostExclusive)) return -EEXIST;
     if (!n) {
         if (!(flags & kHostCreate)) return -ENOENT;
+        const std::string p = normal(path);
         const auto parent = find(parent_of(p));
         if (!parent) return -ENOENT;
         if (!parent->dir) return -ENOTDIR;
