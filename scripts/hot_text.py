@@ -20,7 +20,6 @@ The list keeps each session's code together: see the groups below.
 
 Usage: scripts/hot_text.py [build folder]
 """
-import json
 import os
 import pty
 import re
@@ -106,16 +105,8 @@ try:
     callgrind(runs[4], ["compute", f"{root}/C/NJ91/BIG.NJ1"])
     # A return of two forms, as a preparer's everyday command computes it (and as
     # scripts/bench_process.sh times it).
-    small = {"description": "Joint return", "forms": [
-        {"type": 1, "fields": {"yname": "JOHN", "lname": "SMITH", "filstat": "2",
-                               "line14": "30000.00", "line15a": "1500.00",
-                               "line28a": "1000.00", "withheld": "1000.00"}},
-        {"type": 3, "copy": 1, "parent": {"type": 1, "copy": 1, "line": "line18"},
-         "fields": {"schbsale[0]": "5000.00", "schbcost[0]": "3000.00"}}]}
-    with open(f"{root}/small.json", "w") as f:
-        json.dump(small, f)
-    subprocess.run([program, "import", f"{root}/small.json", "-o", f"{root}/SMALL.NJ1"], env=env,
-                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([program, "import", os.path.join(source, "bench/two_forms.json"), "-o",
+                    f"{root}/SMALL.NJ1"], env=env, check=True, stdout=subprocess.DEVNULL)
     callgrind(runs[5], ["compute", f"{root}/SMALL.NJ1"])
 
     # The functions each session ran, by the sessions' files.
