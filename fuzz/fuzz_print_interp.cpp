@@ -106,6 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return i_ < n_ ? d_[i_++] : -1;
         }
         __attribute__((no_sanitize("coverage"))) void unread(int b) override { held_ = b; }
+        __attribute__((no_sanitize("coverage"))) const unsigned char* ahead(
+            std::size_t* n) override {
+            *n = held_ < 0 ? n_ - i_ : 0;
+            return d_ + i_;
+        }
+        __attribute__((no_sanitize("coverage"))) void skip(std::size_t n) override { i_ += n; }
 
       private:
         const uint8_t* d_;

@@ -98,17 +98,24 @@ class Tokens {
         std::string_view word_;
     };
 
+    // Only the words kept are looked for at once, and whether there are more; a long item's
+    // words are counted when asked for (a run of hex bytes is read word by word and never is).
     explicit Tokens(std::string_view s) : text_(s) {
         if (!s.empty() && s.find_first_of(iterator::blanks) == std::string_view::npos) {
             first_[count_++] = s;  // most items are one word
             return;
         }
-        for (iterator it(s); !it.at_end(); ++it) {
+        for (iterator it(s); !it.at_end() && count_ <= kept; ++it) {
             if (count_ < kept) first_[count_] = *it;
             ++count_;
         }
     }
-    std::size_t size() const { return count_; }
+    std::size_t size() const {
+        if (count_ <= kept) return count_;
+        std::size_t n = 0;
+        for (iterator it(text_); !it.at_end(); ++it) ++n;
+        return n;
+    }
     bool empty() const { return count_ == 0; }
     std::string_view operator[](std::size_t k) const {
         if (k < kept) return first_[k];
@@ -425,7 +432,7 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
     }
     if (parse_hex_byte(k)) {
         it.kind = Item::bytes;
-        it.text.reserve(toks.size());
+        it.text.reserve(body.size() / 3 + 1);  // "xNN" and a blank a byte
         for (auto t : toks) {
             auto b = parse_hex_byte(t);
             if (!b || prt::classify(*b) != prt::ByteClass::ordinary) {
@@ -720,6 +727,7 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
     std::vector<std::string_view> lines;
     {
         std::string_view all(in.text);
+        lines.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
         std::size_t start = 0;
         while (start <= all.size()) {
             std::size_t nl = all.find('\n', start);
