@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clearline();
     printer = PrintOutput::port;
 
-    // The input as the file: asked once for every byte, and not the code under test, so it
-    // counts for no coverage of its own.
+    // The input as the file, all of it at hand as a print file read whole is: asked for every
+    // byte or run of bytes, and not the code under test, so it counts for no coverage of its own.
     class Reader : public PrintReader {
       public:
         Reader(const uint8_t* d, size_t n) : d_(d), n_(n) {}

@@ -803,13 +803,14 @@ int replace(const char* from, const char* to, bool plain) {
         HostStat ls;
         int e = fs.lstat(b.host, &ls);
         if (e < 0) return host_fail(e, b.drive, true);
+        // The status of the file itself: of a plain name, the one just taken.
+        HostStat ts = ls;
         if (ls.is_symlink) {
             e = fs.realpath(b.host, &target);  // save through the link to the file it names
             if (e < 0) return host_fail(e, b.drive, true);
+            e = fs.stat(target, &ts);
+            if (e < 0) return host_fail(e, b.drive, true);
         }
-        HostStat ts;
-        e = fs.stat(target, &ts);
-        if (e < 0) return host_fail(e, b.drive, true);
         e = fs.chmod(a.host, ts.mode);
         if (e < 0) return host_fail(e, a.drive, true);
     }

@@ -420,6 +420,8 @@ TEST_F(DosTest, ReplaceThatFailsLeavesTheOldFile) {
     EXPECT_LT(at(FsOp::Rename), at(FsOp::SyncDir));
     EXPECT_EQ(watch.calls(FsOp::SyncDir), 1);
     EXPECT_EQ(watch.calls(FsOp::Sync), 0);
+    // The file replaced, a plain one, has its status taken once: the look for a link gives it.
+    EXPECT_EQ(watch.calls(FsOp::Stat), 5);
 }
 
 TEST_F(DosTest, NotReadyDrivesAndUnmappedLetters) {

@@ -283,6 +283,20 @@ void amount_text(int32_t cents, char* out) {
     reformat(out);
 }
 
+namespace {
+
+// The text last made for a numeric field, by field number (a form has at most 256 fields).
+struct NumberText {
+    char letter = 0;  // none made yet
+    int len = 0;
+    int32_t value = 0;
+    std::size_t size = 0;  // the text's characters and its terminator
+    char text[sizeof taxval];
+};
+NumberText number_texts[256];
+
+}  // namespace
+
 void get_taxval(int fld) {
     taxval[0] = '\0';
     const int type = frminmem;
@@ -292,6 +306,15 @@ void get_taxval(int fld) {
     const int len = d.len;
     // Wide enough for the widest field (127) with its separators.
     char buf[2 * field_buffer_bytes + 8];
+    // A number's text depends on its kind, width and value alone: the text last made for the
+    // field is used again while those are the same.
+    const bool number = letter != 'A' && letter != 'B' && letter != 'Y';
+    const int32_t value = !number ? 0 : letter == 'I' ? fld_int(d) : fld_long(d);
+    NumberText& made = number_texts[fld];
+    if (number && made.letter == letter && made.len == len && made.value == value) {
+        std::memcpy(taxval, made.text, made.size);
+        return;
+    }
     switch (letter) {
         case 'A': {
             const char* s = fld_text(d);
@@ -352,6 +375,11 @@ void get_taxval(int fld) {
         }
     }
     number_to_taxval(buf);
+    made.letter = letter;
+    made.len = len;
+    made.value = value;
+    made.size = std::strlen(taxval) + 1;
+    std::memcpy(made.text, taxval, made.size);
 }
 
 // Worksheets print their draft page whatever the modes, the estimated-tax worksheet by the

@@ -122,6 +122,7 @@ TEST_F(InterpTest, FieldPrintTextsByType) {
         {P, 6, 750, nullptr, "  7.50"},
         {AT, 6, 5, nullptr, "   .05"},
         {M, 10, 123456, nullptr, "   1,234.56"},
+        {M, 12, 123456, nullptr, "     1,234.56"},
         {M, 10, 0, nullptr, "           "},
         {M, 10, -5, nullptr, "       -.05"},
         {M, 10, 123456789, nullptr, "1,234,567.89"},
@@ -147,8 +148,11 @@ TEST_F(InterpTest, FieldPrintTextsByType) {
         } else {
             value_long(0, c.value);
         }
-        get_taxval(0);
-        EXPECT_STREQ(taxval, c.want) << "code " << int(c.code) << " value " << c.value;
+        // Made, then asked again for the same value.
+        for (int again = 0; again < 2; ++again) {
+            get_taxval(0);
+            EXPECT_STREQ(taxval, c.want) << "code " << int(c.code) << " value " << c.value;
+        }
     }
     // A field beyond the form's fields has no text.
     get_taxval(25);

@@ -536,10 +536,12 @@ int16_t load_forms(int16_t k) {
         swap_in(k);
         r = 1;
     } else {
-        on_drive_b(b, formscr);
+        // The name on drive B is made only when that drive is looked at.
         const bool from_b = drive_b_flag == 'B';
+        if (from_b) on_drive_b(b, formscr);
         r = load_screen(k, from_b ? b : formscr);
         if (!r) {
+            if (!from_b) on_drive_b(b, formscr);
             r = load_screen(k, from_b ? formscr : b);
             if (r && !from_b) drive_b_flag = 'B';
         }
