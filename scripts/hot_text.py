@@ -109,6 +109,17 @@ try:
                     f"{root}/SMALL.NJ1"], env=env, check=True, stdout=subprocess.DEVNULL)
     callgrind(runs[5], ["compute", f"{root}/SMALL.NJ1"])
 
+    # Functions of the same code are folded into one, whose section bears one of their names: a
+    # name the report gives may be another, so each name stands for every name at its address.
+    at = {}
+    symbols = subprocess.run(["nm", "--defined-only", program], capture_output=True, text=True,
+                             check=True).stdout
+    for line in symbols.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[1] in "tTwW":
+            at.setdefault(parts[0], set()).add(parts[2])
+    aliases = {n: names for names in at.values() for n in names}
+
     # The functions each session ran, by the sessions' files.
     ran = {}
     entry = re.compile(r"^\s*[\d,]+ \([^)]*\)\s+\S*?:(\S+) \[(.*)\]$")
@@ -124,6 +135,7 @@ try:
         # alias of the base-object one (C2, D2) whose section it is.
         for n in list(names_run):
             names_run.add(re.sub(r"([CD])1E", r"\g<1>2E", n))
+            names_run |= aliases.get(n, set())
         # Names the linker's patterns could misread are left out (none are expected).
         ran[run] = {n for n in names_run if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.$]*", n)}
     menu, small = ran[runs[1]], ran[runs[5]]
