@@ -95,7 +95,7 @@ bool walk(std::span<const unsigned char> data, std::optional<unsigned char> init
         }
         const Args layout = command_args(b);
         std::array<unsigned char, 3> args{};
-        std::string name;
+        std::string_view name;  // where it lies in the data
         if (layout == Args::name) {
             const std::size_t start = i;
             while (i < n && data[i] != name_end) ++i;
@@ -110,7 +110,7 @@ bool walk(std::span<const unsigned char> data, std::optional<unsigned char> init
                       std::to_string(max_name) + ")";
                 return false;
             }
-            name.assign(reinterpret_cast<const char*>(data.data() + start), i - start);
+            name = std::string_view(reinterpret_cast<const char*>(data.data() + start), i - start);
             ++i;  // the '*'
         } else {
             const std::size_t k = arg_count(layout);
@@ -122,7 +122,7 @@ bool walk(std::span<const unsigned char> data, std::optional<unsigned char> init
             for (std::size_t j = 0; j < k; ++j) args[j] = data[i + j];
             i += k;
         }
-        on_command(at, b, args, std::move(name));
+        on_command(at, b, args, name);
     }
     return true;
 }
@@ -133,7 +133,7 @@ bool walk(std::span<const unsigned char> data, std::optional<unsigned char> init
 // uses. The reading's markers, bytes and commands are matched against the file's as they come,
 // without a parsed copy of the bytes.
 bool same_command(const Op& a, unsigned char code, const std::array<unsigned char, 3>& args,
-                  const std::string& name) {
+                  std::string_view name) {
     if (a.code != code) return false;
     const Args layout = command_args(code);
     if (layout == Args::name) return a.bytes == name;
@@ -170,7 +170,7 @@ class Matcher {
         return static_cast<unsigned char>((*text_)[at_++]) == b;
     }
     bool command(unsigned char code, const std::array<unsigned char, 3>& args,
-                 const std::string& name) {
+                 std::string_view name) {
         if (settle() != Next::command) return false;
         return same_command(f_.sections[s_].ops[op_++], code, args, name);
     }
@@ -237,6 +237,17 @@ std::optional<ParseError> first_reading_apart(
     std::span<const unsigned char> data,
     const std::vector<std::pair<std::size_t, unsigned char>>& markers, const SkippedApart& odd);
 
+// No reading finds more markers than half the file's '/' bytes: a list of markers is made at
+// that room when the first is found, rather than grown marker by marker.
+void add_marker(std::vector<std::pair<std::size_t, unsigned char>>& markers,
+                std::span<const unsigned char> data, std::size_t at, unsigned char digit) {
+    if (markers.capacity() == 0) {
+        markers.reserve(
+            static_cast<std::size_t>(std::count(data.begin(), data.end(), section_lead)) / 2);
+    }
+    markers.emplace_back(at, digit);
+}
+
 }  // namespace
 
 Reading read_as(std::span<const unsigned char> data, unsigned char wanted, unsigned char initial) {
@@ -245,9 +256,9 @@ Reading read_as(std::span<const unsigned char> data, unsigned char wanted, unsig
     std::string why;
     const bool ok = walk(
         data, initial, [&](std::optional<unsigned char> cur) { return cur == wanted; },
-        [&](std::size_t at, unsigned char d) { r.markers.emplace_back(at, d); },
+        [&](std::size_t at, unsigned char d) { add_marker(r.markers, data, at, d); },
         [](std::size_t, unsigned char) {},
-        [](std::size_t, unsigned char, const std::array<unsigned char, 3>&, std::string&&) {},
+        [](std::size_t, unsigned char, const std::array<unsigned char, 3>&, std::string_view) {},
         where, why);
     r.truncated = !ok;
     return r;
@@ -265,7 +276,8 @@ std::optional<PrintFile> parse_print_file(std::span<const unsigned char> data, P
     bool ok = walk(
         data, std::nullopt, every,
         [&](std::size_t at, unsigned char d) {
-            markers.emplace_back(at, d);
+            add_marker(markers, data, at, d);
+            if (counts.capacity() < markers.capacity() + 1) counts.reserve(markers.capacity() + 1);
             counts.push_back(0);
             in_text = false;
         },
@@ -273,7 +285,7 @@ std::optional<PrintFile> parse_print_file(std::span<const unsigned char> data, P
             if (!in_text) ++counts.back();
             in_text = true;
         },
-        [&](std::size_t, unsigned char, const std::array<unsigned char, 3>&, std::string&&) {
+        [&](std::size_t, unsigned char, const std::array<unsigned char, 3>&, std::string_view) {
             ++counts.back();
             in_text = false;
         },
@@ -315,11 +327,11 @@ std::optional<PrintFile> parse_print_file(std::span<const unsigned char> data, P
             text_end = at + 1;
         },
         [&](std::size_t at, unsigned char code, const std::array<unsigned char, 3>& args,
-            std::string&& name) {
+            std::string_view name) {
             end_text();
             Op op = Op::make_command(code);
             op.args = args;
-            op.bytes = std::move(name);
+            op.bytes.assign(name);
             op.offset = at;
             secs.back().ops.push_back(std::move(op));
         },
@@ -476,12 +488,12 @@ std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file
     bool whole = walk(
         out, std::nullopt, [](std::optional<unsigned char>) { return true; },
         [&](std::size_t at, unsigned char d) {
-            markers.emplace_back(at, d);
+            add_marker(markers, out, at, d);
             same = same && match.marker(d);
         },
         [&](std::size_t, unsigned char b) { same = same && match.byte(b); },
         [&](std::size_t, unsigned char code, const std::array<unsigned char, 3>& args,
-            std::string&& name) { same = same && match.command(code, args, name); },
+            std::string_view name) { same = same && match.command(code, args, name); },
         where, why);
     if (whole) {
         const auto odd = sections_read_apart(out, markers);

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     auto out = prt::write_print_file(*file, why);
     if (!out || !std::ranges::equal(*out, in)) std::abort();
-    const auto d = printtool::dump(in, printtool::DumpOptions{"FUZZ.P91", 0});
+    // The dump of the file read above: dumping the bytes would read them again the same way.
+    const auto d = printtool::dump(*file, size, printtool::DumpOptions{"FUZZ.P91", 0});
     if (!d.ok()) std::abort();
     const auto c = printtool::compile(printtool::CompileInput{"dump", d.text, std::nullopt});
     if (!c.ok() || c.files.empty() || c.files[0].bytes != *out) std::abort();

@@ -165,6 +165,33 @@ TEST_F(LoaderTest, FormInMemoryIsNotReadAgain) {
     EXPECT_STREQ(tsupp[0].tptr, "Schedule A");
 }
 
+TEST_F(LoaderTest, ACommandReadsTheFormScreenFileOnceAndChecksEachScreenAsItLoads) {
+    td.write(std::string("C/") + form_file, testing::catalogue_text());
+    Screens screens{std::nullopt, std::nullopt, schedule_a()};
+    write_forms(screens);
+    ASSERT_EQ(init_forms(FormCheck::offsets_only), 1);
+    td.write(std::string("C/") + formscr, "");  // the file is gone: no read may happen
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    EXPECT_STREQ(tsupp[0].tptr, "Schedule A");
+
+    // A stream cut short is refused when its form is loaded, at the byte of the file it ends.
+    std::vector<unsigned char> cut = scn::write_form_file(screens);
+    cut.resize(cut.size() - 3);
+    td.write(std::string("C/") + formscr, testing::bytes_of(cut));
+    reset_screens();
+    ASSERT_EQ(init_forms(FormCheck::offsets_only), 1);
+    EXPECT_EQ(load_forms(FT_SCHA), 0);
+    EXPECT_NE(load_problem().find(std::string(formscr) + ": damaged at byte "), std::string::npos)
+        << load_problem();
+
+    // The interactive program reads the file at each load.
+    write_forms(screens);
+    reset_screens();
+    ASSERT_EQ(init_forms(), 1);
+    td.write(std::string("C/") + formscr, "");
+    EXPECT_EQ(load_forms(FT_SCHA), 0);
+}
+
 TEST_F(LoaderTest, FilesOnlyOnDriveBAreReadFromThereFromThenOn) {
     td.map('B');
     const scn::Screen menu = screen_of({page(0, {text(3, 5, "Help from B")})});

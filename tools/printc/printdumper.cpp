@@ -172,20 +172,32 @@ struct DumpWriter {
 }  // namespace
 
 DumpResult dump(std::span<const unsigned char> data, const DumpOptions& options) {
-    DumpResult res;
     prt::ParseError err;
-    auto file = prt::parse_print_file(data, err);
+    const auto file = prt::parse_print_file(data, err);
     if (!file) {
+        DumpResult res;
         res.error = err.message + " (offset " + std::to_string(err.offset) + ")";
         return res;
     }
+    return dump(*file, data.size(), options);
+}
+
+DumpResult dump(const PrintFile& file, std::size_t size, const DumpOptions& options) {
+    DumpResult res;
     DumpWriter w;
     w.form = options.form;
-    w.out = "# " + (options.name.empty() ? std::string("print file") : options.name) + ", " +
-            std::to_string(data.size()) + " bytes, dumped as stream sections\n";
-    w.out += "file " + (valid_dos_name(options.name, 8) ? options.name : std::string("DUMP.P91")) +
-             "\nform " + std::to_string(options.form) + "\n";
-    for (const auto& s : file->sections) {
+    // Room for the heading and some eight characters a byte, which most files take at most.
+    w.out.reserve(128 + options.name.size() + 8 * size);
+    w.out += "# ";
+    w.out += options.name.empty() ? std::string_view("print file") : options.name;
+    w.out += ", ";
+    w.out += std::to_string(size);
+    w.out += " bytes, dumped as stream sections\nfile ";
+    w.out += valid_dos_name(options.name, 8) ? std::string_view(options.name) : "DUMP.P91";
+    w.out += "\nform ";
+    w.out += std::to_string(options.form);
+    w.out += '\n';
+    for (const auto& s : file.sections) {
         w.map = MapState{options.form, false};
         std::string digit = "lead";
         if (s.digit) {

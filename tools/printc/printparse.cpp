@@ -81,9 +81,12 @@ class Tokens {
       public:
         iterator(std::string_view rest) : rest_(rest) { ++*this; }
         std::string_view operator*() const { return word_; }
+        // A word's end is searched for, once for each kind of blank (a search for either would
+        // look at every character twice); words are mostly one blank apart.
         iterator& operator++() {
-            const std::size_t i = std::min(rest_.find_first_not_of(blanks), rest_.size());
-            const std::size_t j = std::min(rest_.find_first_of(blanks, i), rest_.size());
+            std::size_t i = 0;
+            while (i < rest_.size() && (rest_[i] == ' ' || rest_[i] == '\t')) ++i;
+            const std::size_t j = std::min({rest_.find(' ', i), rest_.find('\t', i), rest_.size()});
             word_ = std::string_view(rest_.data() + i, j - i);
             rest_.remove_prefix(j);
             return *this;
@@ -91,24 +94,30 @@ class Tokens {
         bool operator!=(const iterator& o) const { return word_.data() != o.word_.data(); }
         bool at_end() const { return word_.empty(); }
 
-        static constexpr std::string_view blanks = " \t";
-
       private:
         std::string_view rest_;
         std::string_view word_;
     };
 
+    // Only the words kept are looked for at once, and whether there are more; a long item's
+    // words are counted when asked for (a run of hex bytes is read word by word and never is).
     explicit Tokens(std::string_view s) : text_(s) {
-        if (!s.empty() && s.find_first_of(iterator::blanks) == std::string_view::npos) {
+        if (!s.empty() && s.find(' ') == std::string_view::npos &&
+            s.find('\t') == std::string_view::npos) {
             first_[count_++] = s;  // most items are one word
             return;
         }
-        for (iterator it(s); !it.at_end(); ++it) {
+        for (iterator it(s); !it.at_end() && count_ <= kept; ++it) {
             if (count_ < kept) first_[count_] = *it;
             ++count_;
         }
     }
-    std::size_t size() const { return count_; }
+    std::size_t size() const {
+        if (count_ <= kept) return count_;
+        std::size_t n = 0;
+        for (iterator it(text_); !it.at_end(); ++it) ++n;
+        return n;
+    }
     bool empty() const { return count_ == 0; }
     std::string_view operator[](std::size_t k) const {
         if (k < kept) return first_[k];
@@ -388,7 +397,6 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
         return std::nullopt;
     }
     const std::string_view k = toks[0];
-    Item it;
     auto want = [&](std::size_t n) {
         if (toks.size() != n) {
             cx.error(line, col,
@@ -409,6 +417,7 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
     }
     if (k[0] == '~') {
         if (!want(1)) return std::nullopt;
+        Item it;
         it.kind = Item::word;
         const std::string_view w = k.substr(1);
         int code = words().code_of(w);
@@ -424,8 +433,9 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
         return it;
     }
     if (parse_hex_byte(k)) {
+        Item it;
         it.kind = Item::bytes;
-        it.text.reserve(toks.size());
+        it.text.reserve(body.size() / 3 + 1);  // "xNN" and a blank a byte
         for (auto t : toks) {
             auto b = parse_hex_byte(t);
             if (!b || prt::classify(*b) != prt::ByteClass::ordinary) {
@@ -720,6 +730,7 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
     std::vector<std::string_view> lines;
     {
         std::string_view all(in.text);
+        lines.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
         std::size_t start = 0;
         while (start <= all.size()) {
             std::size_t nl = all.find('\n', start);

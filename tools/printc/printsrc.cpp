@@ -484,9 +484,9 @@ CompileResult compile(const CompileInput& in) {
         }
         if (!res.errors.empty()) return res;
     }
-    res.files.push_back({src.file, *bytes});
     res.summary = src.file + ": " + std::to_string(src.pages.size()) + " pages, " +
                   std::to_string(bytes->size()) + " bytes";
+    res.files.push_back({src.file, std::move(*bytes)});
     if (!src.graphic.empty()) {
         PrintFile g;
         Section s;

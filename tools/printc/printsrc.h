@@ -59,6 +59,8 @@ struct DumpResult {
 // Prints a print file as stream sections, one command or text at a time, so that any file the
 // format accepts compiles back to the same bytes.
 DumpResult dump(std::span<const unsigned char> data, const DumpOptions& options);
+// The same of a file already read from `size` bytes.
+DumpResult dump(const prt::PrintFile& file, std::size_t size, const DumpOptions& options);
 
 // A preview of a line-mode section ('1' draft or '2' data only) as it prints, each value shown by
 // a sample of the widest text its field can print (amounts as 999,999.99 in 12 columns, texts as
