@@ -9,6 +9,7 @@
 #include "formats/scnfile.h"
 #include "platform/arena.h"
 #include "platform/dos.h"
+#include "platform/startup.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/messages.h"
@@ -255,6 +256,16 @@ std::size_t pool_free() {
     return static_cast<std::size_t>(dlabel + label_pool_bytes - lblptr);
 }
 
+// Whether `bytes` are those of the built-in data file `name`.
+bool same_as_builtin(const char* name, const std::vector<unsigned char>& bytes) {
+    for (const plat::EmbeddedFile& f : plat::builtin_files()) {
+        if (std::strcmp(f.name, name) != 0) continue;
+        return f.size == bytes.size() &&
+               (f.size == 0 || std::memcmp(f.data, bytes.data(), f.size) == 0);
+    }
+    return false;
+}
+
 // Whether every field of a tax form's screens has its member in the form's field map, of a kind
 // and size that the field's letter and width fit: painting, the field editor and init_input reach
 // the member through the descriptor.
@@ -402,8 +413,11 @@ int16_t init_forms(FormCheck check) {
         }
         if (!whole && (every || !read_file(name, scn::index_size, bytes))) continue;
         scn::ParseError err;
+        // A file that is byte for byte the built-in one passes the whole check, as the built-in
+        // one does: only its index is read.
+        const bool check_all = every && !same_as_builtin(formscr, bytes);
         if (auto checked =
-                every ? scn::check_form_file(bytes, err) : scn::parse_index(bytes, err)) {
+                check_all ? scn::check_form_file(bytes, err) : scn::parse_index(bytes, err)) {
             index = checked;
             if (!every && whole) kept_form_file = new KeptFile{name, std::move(bytes)};
         } else {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/embedded.h"
 #include "platform/faultfs.h"
 #include "state/fieldmap.h"
 #include "testing/screens.h"
@@ -331,6 +332,20 @@ TEST_F(LoaderTest, FirstMenuLoadReadsEachMenuFileOnce) {
     ASSERT_EQ(load_forms(FT_SCHA), 1);
     EXPECT_EQ(form[FT_SCHA].labeloff - form[0].labeloff,
               static_cast<std::ptrdiff_t>(main_menu.label_bytes()));
+}
+
+// The start-up reads only the index of a form-screen file that is byte for byte the built-in one,
+// which must therefore pass the whole check that any other file gets.
+TEST(BuiltInFormFile, PassesTheWholeCheck) {
+    bool found = false;
+    for (const plat::EmbeddedFile& f : plat::embedded_files()) {
+        if (std::strcmp(f.name, formscr) != 0) continue;
+        found = true;
+        scn::ParseError err;
+        EXPECT_TRUE(scn::check_form_file({f.data, f.size}, err).has_value())
+            << err.offset << ": " << err.message;
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(LoaderTest, ParkedScreensComeBackWithoutReading) {
