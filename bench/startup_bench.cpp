@@ -14,6 +14,7 @@
 #include "platform/embedded.h"
 #include "platform/faultfs.h"
 #include "platform/headless.h"
+#include "platform/startup.h"
 #include "screen/loader.h"
 #include "shell/begin1.h"
 #include "shell/settings.h"
@@ -31,6 +32,8 @@ nj::testing::TempDrives& program_drives() {
     if (!ready) {
         ready = true;
         nj::plat::install_data_files("C:\\NJ91", nj::plat::embedded_files());
+        // The program's start hands its built-in files to the DOS layer as it installs them.
+        nj::plat::set_builtin_files(nj::plat::embedded_files());
         nj::plat::dos_chdir("C:\\NJ91");
         std::strcpy(nj::curpath, "C:\\NJ91");
         nj::curdrive = 2;

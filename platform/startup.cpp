@@ -10,7 +10,20 @@
 
 namespace nj::plat {
 
+namespace {
+std::span<const EmbeddedFile> g_builtin;
+}  // namespace
+
+std::span<const EmbeddedFile> builtin_files() {
+    return g_builtin;
+}
+
+void set_builtin_files(std::span<const EmbeddedFile> files) {
+    g_builtin = files;
+}
+
 bool dos_startup(std::span<const EmbeddedFile> files, std::string* message) {
+    set_builtin_files(files);
     std::string err;
     bool ok = configure_drives(drives(), process_getenv, &err);
     if (!arena_configure_from_env(process_getenv)) {

@@ -17,4 +17,9 @@ namespace nj::plat {
 // but do not make it false: the program reports its missing files itself.
 bool dos_startup(std::span<const EmbeddedFile> files, std::string* message);
 
+// The built-in data files dos_startup was given (none before it, or what set_builtin_files set),
+// for a reader that meets one of them again: the build checked them whole.
+std::span<const EmbeddedFile> builtin_files();
+void set_builtin_files(std::span<const EmbeddedFile> files);
+
 }  // namespace nj::plat

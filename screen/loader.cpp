@@ -9,6 +9,7 @@
 #include "formats/scnfile.h"
 #include "platform/arena.h"
 #include "platform/dos.h"
+#include "platform/startup.h"
 #include "screen/ctools.h"
 #include "screen/fname.h"
 #include "screen/messages.h"
@@ -119,10 +120,20 @@ void on_drive_b(char (&out)[plat::kMaxDosPath + 1], const char* name) {
 }
 
 // Appends to `out` the bytes of an open file from where it stands to its end, or `cap` bytes
-// when it is longer, read straight into it: a page first, then blocks that grow with what came,
-// so that a small file costs one read and one page and a larger one a few reads. A read that
-// answers less than it asked for has reached the end of the file. False when a read fails.
+// when it is longer: a page first, read into a page of the stack and appended at the size that
+// came (a small file, as a screen stream or the catalogue is, costs one read and no room made
+// and cleared beyond its own), then blocks that grow with what came, read straight into `out`,
+// so that a larger one costs a few reads. A read that answers less than it asked for has reached
+// the end of the file. False when a read fails.
 bool read_rest(int handle, std::size_t cap, std::vector<unsigned char>& out) {
+    if (out.size() < cap) {
+        unsigned char page[4096];
+        const std::size_t want = std::min(cap - out.size(), sizeof page);
+        const int32_t n = plat::dos_read(handle, page, static_cast<uint32_t>(want));
+        if (n < 0) return false;
+        out.insert(out.end(), page, page + n);
+        if (static_cast<std::size_t>(n) < want) return true;
+    }
     while (out.size() < cap) {
         const std::size_t had = out.size();
         const std::size_t want = std::min(cap - had, std::max<std::size_t>(4096, 3 * had));
@@ -243,6 +254,16 @@ std::size_t menu_label_claim(const char* loaded, std::size_t loaded_labels) {
 
 std::size_t pool_free() {
     return static_cast<std::size_t>(dlabel + label_pool_bytes - lblptr);
+}
+
+// Whether `bytes` are those of the built-in data file `name`.
+bool same_as_builtin(const char* name, const std::vector<unsigned char>& bytes) {
+    for (const plat::EmbeddedFile& f : plat::builtin_files()) {
+        if (std::strcmp(f.name, name) != 0) continue;
+        return f.size == bytes.size() &&
+               (f.size == 0 || std::memcmp(f.data, bytes.data(), f.size) == 0);
+    }
+    return false;
 }
 
 // Whether every field of a tax form's screens has its member in the form's field map, of a kind
@@ -392,8 +413,11 @@ int16_t init_forms(FormCheck check) {
         }
         if (!whole && (every || !read_file(name, scn::index_size, bytes))) continue;
         scn::ParseError err;
+        // A file that is byte for byte the built-in one passes the whole check, as the built-in
+        // one does: only its index is read.
+        const bool check_all = every && !same_as_builtin(formscr, bytes);
         if (auto checked =
-                every ? scn::check_form_file(bytes, err) : scn::parse_index(bytes, err)) {
+                check_all ? scn::check_form_file(bytes, err) : scn::parse_index(bytes, err)) {
             index = checked;
             if (!every && whole) kept_form_file = new KeptFile{name, std::move(bytes)};
         } else {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/embedded.h"
 #include "platform/faultfs.h"
 #include "state/fieldmap.h"
 #include "testing/screens.h"
@@ -156,6 +157,36 @@ TEST_F(LoaderTest, StartUpFindsItsFilesOnDriveB) {
     EXPECT_GT(form[FT_SCHA].scroffset, 0);
 }
 
+// A form's stream is read whole whatever its length: one that ends just before, at or just
+// after the first page of the file read, and one that goes on well past it.
+TEST_F(LoaderTest, StreamsAroundAndBeyondAReadPageLoadWhole) {
+    const scn::Screen plain = schedule_a();
+    const std::size_t base = scn::write_form_file({std::nullopt, std::nullopt, plain}).size();
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 4090; size <= 4102; ++size) sizes.push_back(size);
+    sizes.push_back(5800);
+    for (const std::size_t size : sizes) {
+        // Texts of 60 bytes, and a last one that brings the file to `size` bytes.
+        std::vector<scn::Item> texts;
+        std::size_t file = base + 2;  // the page marker and number
+        while (size - file > 70) {
+            texts.push_back(
+                text(3, 1, std::string(60, static_cast<char>('a' + texts.size() % 26))));
+            file += 64;  // row, column, type, the text, its end
+        }
+        const std::string last(size - file - 4, 'z');
+        texts.push_back(text(4, 1, last));
+        scn::Screen s = plain;
+        s.pages.push_back(page(3, texts));
+        Screens screens{std::nullopt, std::nullopt, s};
+        ASSERT_EQ(scn::write_form_file(screens).size(), size);
+        reset_screens();
+        start_forms(screens);
+        ASSERT_EQ(load_forms(FT_SCHA), 1) << size << ": " << load_problem();
+        EXPECT_STREQ(tsupp[text_count(FT_SCHA) - 1].tptr, last.c_str()) << size;
+    }
+}
+
 TEST_F(LoaderTest, FormInMemoryIsNotReadAgain) {
     start_forms({std::nullopt, std::nullopt, schedule_a()});
     ASSERT_EQ(load_forms(FT_SCHA), 1);
@@ -301,6 +332,20 @@ TEST_F(LoaderTest, FirstMenuLoadReadsEachMenuFileOnce) {
     ASSERT_EQ(load_forms(FT_SCHA), 1);
     EXPECT_EQ(form[FT_SCHA].labeloff - form[0].labeloff,
               static_cast<std::ptrdiff_t>(main_menu.label_bytes()));
+}
+
+// The start-up reads only the index of a form-screen file that is byte for byte the built-in one,
+// which must therefore pass the whole check that any other file gets.
+TEST(BuiltInFormFile, PassesTheWholeCheck) {
+    bool found = false;
+    for (const plat::EmbeddedFile& f : plat::embedded_files()) {
+        if (std::strcmp(f.name, formscr) != 0) continue;
+        found = true;
+        scn::ParseError err;
+        EXPECT_TRUE(scn::check_form_file({f.data, f.size}, err).has_value())
+            << err.offset << ": " << err.message;
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(LoaderTest, ParkedScreensComeBackWithoutReading) {

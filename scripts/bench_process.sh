@@ -25,11 +25,14 @@ for f in "$bin" "$noop" "$files_bench" "$peak_rss"; do
   [ -x "$f" ] || { echo "bench_process: $f is not built" >&2; exit 1; }
 done
 
-exec python3 - "$bin" "$noop" "$runs" "$files_bench" "$peak_rss" <<'PY'
+# The return that `nj91 compute` times: a resident return of two forms (bench/two_forms.json).
+two_forms="$(dirname "$0")/../bench/two_forms.json"
+
+exec python3 - "$bin" "$noop" "$runs" "$files_bench" "$peak_rss" "$two_forms" <<'PY'
 import fcntl, os, pty, select, shutil, statistics, struct, subprocess, sys, tempfile, termios, time
 sys.stdout.reconfigure(line_buffering=True)  # the pseudo-terminal child must not inherit output
 
-bin_, noop, runs, files_bench, peak_rss = sys.argv[1:6]
+bin_, noop, runs, files_bench, peak_rss, two_forms = sys.argv[1:7]
 runs = int(runs)
 root = tempfile.mkdtemp(prefix="nj91-bench-")
 try:
@@ -130,17 +133,8 @@ try:
           f"{'ok' if above <= 1.0 else 'OVER BUDGET'}")
 
     # nj91 compute: one return a process, and 500 in one process.
-    import json
-    ret = {"description": "Joint return", "forms": [
-        {"type": 1, "fields": {"yname": "JOHN", "lname": "SMITH", "filstat": "2",
-                               "line14": "30000.00", "line15a": "1500.00",
-                               "line28a": "1000.00", "withheld": "1000.00"}},
-        {"type": 3, "copy": 1, "parent": {"type": 1, "copy": 1, "line": "line18"},
-         "fields": {"schbsale[0]": "5000.00", "schbcost[0]": "3000.00"}}]}
     os.makedirs(f"{root}/ret")
-    with open(f"{root}/ret.json", "w") as f:
-        json.dump(ret, f)
-    run_once([bin_, "import", f"{root}/ret.json", "-o", f"{root}/ret/SMITH.NJ1"])
+    run_once([bin_, "import", two_forms, "-o", f"{root}/ret/SMITH.NJ1"])
     with open(f"{root}/ret/SMITH.NJ1", "rb") as f:
         data = f.read()
     many = []

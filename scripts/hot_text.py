@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes cmake/nj91-hot.ld: the functions that a start and an everyday session of the program run,
-laid out together at the head of its code by the link (nj_program_link_flags).
+laid out together at the head of its code by the link (nj_program_link_flags); and
+cmake/nj91-cli-hot.ld, the same for the parser module nj91-cli.so and the parse of a command line.
 
 The kernel maps a program's code in windows of 64 KB around each page it touches, so code that a
 session runs, spread thinly over the whole executable, makes nearly all of it resident. Gathered
@@ -20,7 +21,6 @@ The list keeps each session's code together: see the groups below.
 
 Usage: scripts/hot_text.py [build folder]
 """
-import json
 import os
 import pty
 import re
@@ -80,17 +80,24 @@ def callgrind(out, args, keys=None, terminal=None):
 
 
 # valgrind names only the functions of the section called .text, so the sessions run a copy of the
-# program linked as it would be without the list: the build's own link command, less the list.
-link = subprocess.run(["ninja", "-C", build, "-t", "commands", "nj91"], capture_output=True,
-                      text=True, check=True).stdout.strip().splitlines()[-1]
-plain = os.path.join(build, "nj91-unordered")
-link = re.sub(r"-Wl,-T,\S*nj91-hot\.ld", "", link)
-link, n = re.subn(r"(?<=\s)-o nj91(?=\s)", f"-o {plain}", link)
-if n != 1:
-    sys.exit(f"hot_text: cannot read the program's link command: {link}")
-subprocess.run(link, shell=True, cwd=build, check=True)
+# program and of its parser module, side by side (the program finds the module beside itself),
+# linked as they would be without their lists: the build's own link commands, less the lists.
+plain_dir = tempfile.mkdtemp(prefix="nj91-plain-")
+plain = os.path.join(plain_dir, "nj91")
+plain_module = os.path.join(plain_dir, "nj91-cli.so")
+for target, out, layout in (("nj91", plain, "nj91-hot.ld"),
+                            ("nj91-cli", plain_module, "nj91-cli-hot.ld")):
+    link = subprocess.run(["ninja", "-C", build, "-t", "commands", target], capture_output=True,
+                          text=True, check=True).stdout.strip().splitlines()[-1]
+    link = re.sub(r"-Wl,-T,\S*" + re.escape(layout), "", link)
+    name = "nj91-cli.so" if target == "nj91-cli" else "nj91"
+    link, n = re.subn(r"(?<=\s)-o " + re.escape(name) + r"(?=\s)", f"-o {out}", link)
+    if n != 1:
+        sys.exit(f"hot_text: cannot read the link command of {target}: {link}")
+    subprocess.run(link, shell=True, cwd=build, check=True)
 program_name = program
 program = plain
+module_output = os.path.join(source, "cmake/nj91-cli-hot.ld")
 
 try:
     callgrind(f"{root}/install.out", ["--headless"])  # installs the data files
@@ -106,17 +113,24 @@ try:
     callgrind(runs[4], ["compute", f"{root}/C/NJ91/BIG.NJ1"])
     # A return of two forms, as a preparer's everyday command computes it (and as
     # scripts/bench_process.sh times it).
-    small = {"description": "Joint return", "forms": [
-        {"type": 1, "fields": {"yname": "JOHN", "lname": "SMITH", "filstat": "2",
-                               "line14": "30000.00", "line15a": "1500.00",
-                               "line28a": "1000.00", "withheld": "1000.00"}},
-        {"type": 3, "copy": 1, "parent": {"type": 1, "copy": 1, "line": "line18"},
-         "fields": {"schbsale[0]": "5000.00", "schbcost[0]": "3000.00"}}]}
-    with open(f"{root}/small.json", "w") as f:
-        json.dump(small, f)
-    subprocess.run([program, "import", f"{root}/small.json", "-o", f"{root}/SMALL.NJ1"], env=env,
-                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([program, "import", os.path.join(source, "bench/two_forms.json"), "-o",
+                    f"{root}/SMALL.NJ1"], env=env, check=True, stdout=subprocess.DEVNULL)
     callgrind(runs[5], ["compute", f"{root}/SMALL.NJ1"])
+
+    # Functions of the same code are folded into one, whose section bears one of their names: a
+    # name the report gives may be another, so each name stands for every name at its address.
+    def aliases_of(binary):
+        at = {}
+        symbols = subprocess.run(["nm", "--defined-only", binary], capture_output=True, text=True,
+                                 check=True).stdout
+        for line in symbols.splitlines():
+            parts = line.split()
+            if len(parts) == 3 and parts[1] in "tTwW":
+                at.setdefault(parts[0], set()).add(parts[2])
+        return {n: names for names in at.values() for n in names}
+    aliases = aliases_of(program)
+    module_aliases = aliases_of(plain_module)
+    parse = set()  # what the module runs
 
     # The functions each session ran, by the sessions' files.
     ran = {}
@@ -129,10 +143,14 @@ try:
             m = entry.match(line)
             if m and os.path.realpath(m.group(2)) == os.path.realpath(program):
                 names_run.add(m.group(1))
+            elif m and os.path.realpath(m.group(2)) == os.path.realpath(plain_module):
+                parse.add(m.group(1))
+                parse.update(module_aliases.get(m.group(1), set()))
         # A constructor or destructor is reported under its complete-object name (C1, D1), an
         # alias of the base-object one (C2, D2) whose section it is.
         for n in list(names_run):
             names_run.add(re.sub(r"([CD])1E", r"\g<1>2E", n))
+            names_run |= aliases.get(n, set())
         # Names the linker's patterns could misread are left out (none are expected).
         ran[run] = {n for n in names_run if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.$]*", n)}
     menu, small = ran[runs[1]], ran[runs[5]]
@@ -168,7 +186,21 @@ try:
         f.write("}\nINSERT BEFORE .text;\n")
     names = sorted(hot)
     print(f"hot_text: {len(names)} functions written to {output}")
+
+    # The parser module's code that a command line's parse runs, at the head of its code.
+    parse = sorted(n for n in parse if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.$]*", n))
+    if len(parse) < 20:
+        sys.exit(f"hot_text: only {len(parse)} functions of the parser module found")
+    with open(module_output, "w") as f:
+        f.write("/* The code of the parser module that a command line's parse runs, laid out\n"
+                "   together at the head of its code. Written by scripts/hot_text.py; a name\n"
+                "   missing here only costs memory, never behaviour. */\n")
+        f.write("SECTIONS\n{\n  .text.hot_parse :\n  {\n")
+        for n in parse:
+            f.write(f"    *(.text.{n})\n")
+        f.write("    *(.text.startup .text.startup.*)\n")
+        f.write("  }\n}\nINSERT BEFORE .text;\n")
+    print(f"hot_text: {len(parse)} functions written to {module_output}")
 finally:
     shutil.rmtree(root, ignore_errors=True)
-    if os.path.exists(plain):
-        os.remove(plain)
+    shutil.rmtree(plain_dir, ignore_errors=True)

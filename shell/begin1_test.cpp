@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/embedded.h"
+#include "platform/startup.h"
 #include "print/printer.h"
 #include "shell/shell_testing.h"
 
@@ -169,6 +171,24 @@ TEST_F(StartUp, MissingOrDamagedProgramFilesStopNamingTheFileAndItsFault) {
         std::filesystem::remove(td.host(rel));
         install("C:\\NJ91");
     }
+}
+
+// Only a form-screen file that is byte for byte the built-in one is taken as checked: one that
+// differs in a single byte of a screen is checked whole and refused.
+TEST_F(StartUp, AFormFileOneByteFromTheBuiltInOneIsCheckedWhole) {
+    plat::set_builtin_files(plat::embedded_files());
+    begin_pgm1("C:\\NJ91\\NJ91.EXE");  // the built-in file as installed
+    EXPECT_EQ(form[0].inuse, 1);
+    std::string forms = td.read("C/NJ91/RO91.S91");
+    ASSERT_GT(forms.size(), 4u);
+    const auto at = static_cast<std::size_t>(static_cast<unsigned char>(forms[0]) |
+                                             (static_cast<unsigned char>(forms[1]) << 8));
+    ASSERT_LT(at, forms.size());
+    forms[at] = 'A';  // form 1's screen no longer begins with a page marker
+    td.write("C/NJ91/RO91.S91", forms);
+    EXPECT_EXIT(begin_pgm1("C:\\NJ91\\NJ91.EXE"), ::testing::ExitedWithCode(8),
+                "nj91: .*RO91\\.S91: damaged at byte " + std::to_string(at) + ".*");
+    plat::set_builtin_files({});
 }
 
 TEST_F(StartUp, MenuScreensFoundOnDriveB) {
