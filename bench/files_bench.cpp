@@ -1,8 +1,8 @@
 // Return files as whole operations: saving and loading a return of 100 form copies (the most a
 // return holds), and listing a returns directory of 500 returns with their descriptions in each
 // of the four orders. Counters split a save's cost: the records written (formatting and the
-// buffered writes), the system calls made, and the flushes to stable storage, which the
-// "no flush" variant leaves out to show what they cost.
+// buffered writes), the system calls made, and the flushes to stable storage, whose time the
+// "beyond the flushes" variant leaves out (they still reach the disk) to show what the rest costs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <utility>
+
+#include <unistd.h>
 
 #include "files/change.h"
 #include "files/recall.h"
@@ -131,36 +133,52 @@ void build_return() {
     pad(save_dir, "C:\\NJ91\\RETURNS", 25);
 }
 
-// Counts the system calls of whatever runs while it is installed; with `flush` false, flushes to
-// stable storage succeed without reaching the disk.
+// Counts the system calls of whatever runs while it is installed. With `untimed`, every flush to
+// stable storage still reaches the disk, with the benchmark's clocks stopped while it does: the
+// time of everything else, with the disk in the state the flushes leave it in. (Flushes skipped
+// instead would leave the new file's pages to the rename, which starts writing them back when it
+// puts a file in the place of another: a cost the program never pays after its own flush.)
 class Counting : public plat::FaultFs {
   public:
-    explicit Counting(bool flush) : flush_(flush) {}
+    explicit Counting(benchmark::State* untimed = nullptr) : untimed_(untimed) {}
     int sync(int fd) override {
-        if (flush_) return FaultFs::sync(fd);
-        ++skipped_;
-        return 0;
+        Untimed pause(untimed_);
+        return FaultFs::sync(fd);
     }
     int sync_dir(const std::string& path) override {
-        if (flush_) return FaultFs::sync_dir(path);
-        ++skipped_;
-        return 0;
+        Untimed pause(untimed_);
+        return FaultFs::sync_dir(path);
     }
-    // Flushes asked for, of files and of directories, whether or not they reached the disk.
-    int flushes() const { return calls(plat::FsOp::Sync) + calls(plat::FsOp::SyncDir) + skipped_; }
+    // Flushes asked for, of files and of directories.
+    int flushes() const { return calls(plat::FsOp::Sync) + calls(plat::FsOp::SyncDir); }
 
   private:
-    bool flush_;
-    int skipped_ = 0;
+    struct Untimed {
+        explicit Untimed(benchmark::State* s) : state(s) {
+            if (state) state->PauseTiming();
+        }
+        ~Untimed() {
+            if (state) state->ResumeTiming();
+        }
+        benchmark::State* state;
+    };
+    benchmark::State* untimed_;
 };
 
-void save_bench(benchmark::State& state, bool flush) {
+// Writes back whatever the earlier benchmarks left dirty in the page cache and the journal, so
+// that each row starts with the disk idle.
+void drain_disk() {
+    ::sync();
+}
+
+void save_bench(benchmark::State& state, bool time_flushes) {
     start();
     build_return();
     plat::dos_unlink("C:\\NJ91\\RETURNS\\BIG.NJ1");
     save_cont();  // the file exists from here on: each save replaces it
     settle();
-    Counting counting(flush);
+    drain_disk();
+    Counting counting(time_flushes ? nullptr : &state);
     plat::set_fileops(&counting);
     const uint64_t reads_before = plat::dir_cache_reads();
     int64_t saves = 0;
@@ -192,10 +210,10 @@ void BM_SaveReturn100(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveReturn100)->Unit(benchmark::kMillisecond);
 
-void BM_SaveReturn100NoFlush(benchmark::State& state) {
+void BM_SaveReturn100BeyondFlushes(benchmark::State& state) {
     save_bench(state, false);
 }
-BENCHMARK(BM_SaveReturn100NoFlush)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveReturn100BeyondFlushes)->Unit(benchmark::kMillisecond);
 
 // The records alone, into an open file: formatting and buffered writes without naming, flushing
 // or replacing.
@@ -203,6 +221,7 @@ void BM_WriteRecords100(benchmark::State& state) {
     start();
     build_return();
     settle();
+    drain_disk();
     for (auto _ : state) {
         plat::Stream out;
         out.open("C:\\NJ91\\RECORDS.BIN", "wb");
@@ -228,7 +247,8 @@ void snapshot_bench(benchmark::State& state, bool change) {
     saved = 0;
     recovery_take_up();
     if (recovery_write(false) != 1) std::abort();
-    Counting counting(true);
+    drain_disk();
+    Counting counting;
     plat::set_fileops(&counting);
     int64_t snapshots = 0;
     const int64_t writes_before = recovery_writes();
@@ -265,7 +285,7 @@ void BM_LoadReturn100(benchmark::State& state) {
     plat::dos_unlink("C:\\NJ91\\RETURNS\\BIG.NJ1");
     save_cont();
     settle();
-    Counting counting(true);
+    Counting counting;
     plat::set_fileops(&counting);
     const uint64_t reads_before = plat::dir_cache_reads();
     int64_t loads = 0;

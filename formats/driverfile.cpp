@@ -69,9 +69,11 @@ int gbb_index(char key) {
 }
 
 const Line* DriverFile::code_line(int n) const {
-    // The last one read wins: looked for from the end.
+    if (n < 0 || n >= code_count) return nullptr;
+    // The last one read wins: looked for from the end, by the code's key.
+    const char key = static_cast<char>('A' + n);
     for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
-        if (code_of_key(l->key) == n) return &*l;
+        if (l->key == key) return &*l;
     }
     return nullptr;
 }
@@ -178,6 +180,9 @@ bool code_writable(std::string_view code, std::string* why) {
 
 std::optional<std::vector<unsigned char>> write_driver(const DriverFile& file, std::string& err) {
     std::string out;
+    std::size_t room = 0;  // a code line's key, '=', quotes and line feed; a number's 7 at most
+    for (const auto& l : file.lines) room += 5 + l.code.size() + 7 * l.list.size();
+    out.reserve(room);
     for (const auto& l : file.lines) {
         if (l.key == '\0') {
             if (!l.code.empty() || !l.list.empty()) {

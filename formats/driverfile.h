@@ -58,7 +58,7 @@ struct Line {
 struct DriverFile {
     std::vector<Line> lines;  // in file order; a key may repeat (the last one read wins)
 
-    // The last code line of code n (0-14), or null.
+    // The last code line of code n (0-14), or null (for any other n too).
     const Line* code_line(int n) const;
     // Bytes of the 200-byte store the codes take, and values of the 250-value list store.
     std::size_t code_store_used() const;

@@ -33,6 +33,8 @@ TEST(DriverFile, ReadsCodesAsTheProgramDoes) {
     EXPECT_EQ(f.lines[4], (Line{'F', "=", {}}));
     EXPECT_EQ(f.lines[5], (Line{'\0', "", {}}));
     EXPECT_EQ(f.code_line(6), nullptr);
+    EXPECT_EQ(f.code_line(3), &f.lines[2]);
+    for (const int n : {-1, 15, 100}) EXPECT_EQ(f.code_line(n), nullptr) << n;  // not a code
     // ESC E takes five bytes of the store (with its 0 and the filling), a seven-byte code eight.
     EXPECT_EQ(stored_code_size(2), 5u);
     EXPECT_EQ(stored_code_size(4), 5u);

@@ -345,9 +345,11 @@ bool scan_screen(std::span<const unsigned char> data, const Limits& limits, Pars
             if (f.label) label_bytes += f.label->size() + 1;
             if (keep) keep->pages.back().items.emplace_back(std::move(f));
         }
-        if (std::string why = totals_problem(fields, texts, text_bytes, label_bytes, limits);
-            !why.empty())
-            return failed(err, start, why);
+        // The message is made only for a screen that is over a limit.
+        if (fields > max_fields || texts > max_texts || text_bytes > limits.text_room ||
+            label_bytes > limits.label_room)
+            return failed(err, start,
+                          totals_problem(fields, texts, text_bytes, label_bytes, limits));
     }
     if (!any_page) return failed(err, in.pos(), "the screen holds no page");
     if (used) *used = in.pos();

@@ -65,6 +65,25 @@ void fresh_state() {
     nj::drive_b_flag = ' ';
 }
 
+// The form table as the fixed catalogue leaves it, taken at its first load and copied back for
+// each form-screen input: the same table a fresh load of those lines gives, without parsing them
+// again for every input (the catalogue's own reader is fuzzed by the catalogue inputs). Valid
+// while the name and description buffers hold those lines: a catalogue input writes over them.
+nj::table4 g_catalogued[nj::form_types];
+bool g_catalogue_held = false;
+
+void fixed_catalogue() {
+    if (g_catalogue_held) {
+        std::memcpy(nj::form, g_catalogued, sizeof g_catalogued);
+        return;
+    }
+    for (nj::table4& f : nj::form) std::memset(&f, 0, sizeof f);
+    const auto* cat = reinterpret_cast<const unsigned char*>(kCatalogue);
+    if (!nj::load_catalogue(cat, sizeof kCatalogue - 1)) std::abort();
+    std::memcpy(g_catalogued, nj::form, sizeof g_catalogued);
+    g_catalogue_held = true;
+}
+
 void paint_all(int16_t k) {
     for (int16_t p = 0; p <= nj::max_page; ++p) {
         nj::scr_dsply(k, p, 1);
@@ -176,9 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The offsets as start-up reads them, without its check of every stream (which ends
             // the program on a damaged file): the form loads meet whatever the file holds, as
             // they would a file damaged after start-up.
-            for (nj::table4& f : nj::form) std::memset(&f, 0, sizeof f);
-            const auto* cat = reinterpret_cast<const unsigned char*>(kCatalogue);
-            if (!nj::load_catalogue(cat, sizeof kCatalogue - 1)) std::abort();
+            fixed_catalogue();
             nj::scn::ParseError index_err;
             const auto index = nj::scn::parse_index(
                 std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
@@ -205,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         default: {  // the catalogue
+            g_catalogue_held = false;
             for (nj::table4& f : nj::form) std::memset(&f, 0, sizeof f);
             if (nj::load_catalogue(data, size)) {
                 for (const nj::table4& f : nj::form) {

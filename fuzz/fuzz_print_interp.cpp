@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clearline();
     printer = PrintOutput::port;
 
-    // The input as the file: asked once for every byte, and not the code under test, so it
-    // counts for no coverage of its own.
+    // The input as the file, all of it at hand as a print file read whole is: asked for every
+    // byte or run of bytes, and not the code under test, so it counts for no coverage of its own.
     class Reader : public PrintReader {
       public:
         Reader(const uint8_t* d, size_t n) : d_(d), n_(n) {}
@@ -106,6 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return i_ < n_ ? d_[i_++] : -1;
         }
         __attribute__((no_sanitize("coverage"))) void unread(int b) override { held_ = b; }
+        __attribute__((no_sanitize("coverage"))) const unsigned char* ahead(
+            std::size_t* n) override {
+            *n = held_ < 0 ? n_ - i_ : 0;
+            return d_ + i_;
+        }
+        __attribute__((no_sanitize("coverage"))) void skip(std::size_t n) override { i_ += n; }
 
       private:
         const uint8_t* d_;

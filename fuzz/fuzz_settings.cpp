@@ -3,7 +3,9 @@
 // Most inputs libFuzzer makes are saved as a file an earlier input was saved as (a byte changed in
 // an ignored record, a record cut short and filled in from the defaults, and so on): each distinct
 // saved file is read back once. It is read over the defaults, as at a start, so that what it saves
-// again follows from the file alone and not from the input before it.
+// again follows from the file alone and not from the input before it. The defaults are set without
+// the printer driver: none is installed, so looking for it at every start only shows its message,
+// which the loading shows again for every file with printer codes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nj::curdrive = 2;
     std::snprintf(nj::curpath, sizeof nj::curpath, "C:\\");
     nj::monitor = 'C';
-    nj::parm_defaults();
+    nj::parm_defaults(false);
     const std::string first = load_and_save();
     if (!read_back.first_time(first)) return 0;
-    nj::parm_defaults();  // RO91.OPT holds `first` now
+    nj::parm_defaults(false);  // RO91.OPT holds `first` now
     const std::string second = load_and_save();
     if (first != second) __builtin_trap();
     return 0;

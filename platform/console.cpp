@@ -241,27 +241,21 @@ void console_wrote() {
 }
 
 bool console_key_waiting() {
-    switch (g_kind) {
-        case ConsoleKind::headless:
-            return headless_has_key();
-        case ConsoleKind::terminal: {
-            Console& c = con();
-            // Asked before every byte a print run interprets: the terminal is read at most once
-            // a millisecond, which no typist can outrun, instead of a system call per question.
-            if (c.keys.empty()) {
-                const int64_t now = now_ns();
-                if (now - c.last_poll_ns >= kKeyPollNs) {
-                    c.last_poll_ns = now;
-                    pump(0);
-                }
-            }
-            check_size(false);
-            return !c.keys.empty() && !c.small;
+    // Asked before every byte a print run interprets: the headless console answers at once.
+    if (g_kind == ConsoleKind::headless) return headless_has_key();
+    if (g_kind != ConsoleKind::terminal) return false;
+    Console& c = con();
+    // The terminal is read at most once a millisecond, which no typist can outrun, instead of a
+    // system call per question.
+    if (c.keys.empty()) {
+        const int64_t now = now_ns();
+        if (now - c.last_poll_ns >= kKeyPollNs) {
+            c.last_poll_ns = now;
+            pump(0);
         }
-        case ConsoleKind::none:
-            break;
     }
-    return false;
+    check_size(false);
+    return !c.keys.empty() && !c.small;
 }
 
 int console_read_key() {

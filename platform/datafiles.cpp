@@ -81,21 +81,22 @@ int install_one(const std::string& dir, const EmbeddedFile& f, std::string* erro
 InstallReport install_data_files(const char* dos_dir, std::span<const EmbeddedFile> files) {
     InstallReport rep;
     std::string dir = dos_dir;
-    if (dir.empty() || make_dirs(dir) < 0) {
+    // The directory is found and read once; each file is looked up among the names it had then,
+    // and only a file that is there, and that the listing did not say is a plain file or a
+    // directory, has its own status taken, as resolve_path would. A directory that is not there
+    // is made first.
+    std::string where;
+    HostStat dir_stat;
+    bool found = !dir.empty() && resolve_dir(dir.c_str(), &where, &dir_stat) == 0;
+    if (!found && (dir.empty() || make_dirs(dir) < 0)) {
         rep.failed = static_cast<int>(files.size());
         rep.error = describe("cannot create the directory " + dir);
         return rep;
     }
     if (dir.back() != '\\') dir += '\\';
-    // The directory is found and read once; each file is looked up among the names it had then,
-    // and only a file that is there, and that the listing did not say is a plain file or a
-    // directory, has its own status taken, as resolve_path would.
-    ResolvedPath where;
-    HostStat dir_stat;
+    if (!found) found = resolve_dir(dir.c_str(), &where, &dir_stat) == 0;
     std::span<const DosEntry> names;
-    const bool found = resolve_path(dir.c_str(), &where) == 0 &&
-                       fileops().stat(where.host, &dir_stat) >= 0 && dir_stat.is_dir &&
-                       dir_entries(where.host, &dir_stat, &names) >= 0;
+    found = found && dir_entries(where, dir_stat.exists ? &dir_stat : nullptr, &names) >= 0;
     std::vector<int> matches(files.size(), -1);  // host names seen, -1 not known
     std::vector<std::string> host_names(files.size());
     std::vector<EntryKind> kinds(files.size(), EntryKind::Unknown);
@@ -134,7 +135,7 @@ InstallReport install_data_files(const char* dos_dir, std::span<const EmbeddedFi
             r.exists = true;
         } else if (n == 1) {
             HostStat hs;
-            e = fileops().stat(where.host + "/" + host_names[k], &hs) < 0 ? -1 : 0;
+            e = fileops().stat(where + "/" + host_names[k], &hs) < 0 ? -1 : 0;
             r.exists = hs.exists;  // false for a dangling symbolic link
         }
         if (e != 0) e = resolve_path(target.c_str(), &r);  // the whole way, for its error

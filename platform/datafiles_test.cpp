@@ -64,9 +64,14 @@ TEST(DataFilesTest, InstallsMissingFilesAndKeepsExistingOnes) {
         more.push_back({n.c_str(), kScreen, sizeof kScreen});
     }
     const uint64_t reads = dir_cache_reads();
+    FaultFs watch;
+    set_fileops(&watch);
     rep = install_data_files("C:\\NJ91", more);
+    set_fileops(nullptr);
     EXPECT_EQ(rep.kept, 12);
     EXPECT_LE(dir_cache_reads() - reads, 3u);  // the drive's root and the directory, made sure of
+    // The status of each of the two once: the listing says what every file is.
+    EXPECT_EQ(watch.calls(FsOp::Stat), 2);
     std::filesystem::create_symlink(td.host("C/NJ91/none"), td.host("C/NJ91/LINK.DRV"));
     more.push_back({"LINK.DRV", kDriver, sizeof kDriver});
     rep = install_data_files("C:\\NJ91", more);

@@ -30,6 +30,13 @@ constexpr std::size_t kMaxRawPath = 260;         // longer input is refused befo
 struct OpenFile {
     int fd = -1;
     char drive = 0;
+    // A plain file: a host read that answers fewer bytes than asked has reached its end.
+    bool plain = false;
+    // The last read reached the end of the file, and nothing this program did since could have
+    // moved its end (a write or truncation through any handle, a seek of this one): a read from
+    // here answers 0 without asking the host again. `end_mark` is the count of writes then.
+    bool at_end = false;
+    uint64_t end_mark = 0;
 };
 
 // A file named by its host path (dos_name_host_file).
@@ -47,6 +54,7 @@ struct DosState {
     CriticalHandler handler = nullptr;
     int last_error = kErrNone;
     OpenFile files[kMaxHandles];
+    uint64_t writes = 0;  // writes and truncations through any handle (OpenFile::end_mark)
 };
 
 // Never destroyed: streams with static lifetime elsewhere may still close their files at exit.
@@ -297,6 +305,7 @@ int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
         out->host = dir;
         out->exists = true;
         out->is_dir = true;
+        out->is_file = false;
         return 0;
     }
     const NamedFile& named = st().named;
@@ -307,6 +316,7 @@ int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
         if (r < 0) return host_fail(r, p.drive, write);
         out->exists = hs.exists;  // false for a dangling symbolic link, as below
         out->is_dir = hs.is_dir;
+        out->is_file = false;
         return 0;
     }
     std::string name;
@@ -316,6 +326,7 @@ int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
     if (n > 1) return fail(kErrAmbiguous);
     out->exists = false;
     out->is_dir = false;
+    out->is_file = false;
     if (n == 0) {
         join_host_to(&out->host, dir, p.last);
         return 0;
@@ -324,6 +335,7 @@ int resolve_parsed(const Parsed& p, bool write, ResolvedPath* out) {
     if (kind != EntryKind::Unknown) {  // the listing said what it is: no status call
         out->exists = true;
         out->is_dir = kind == EntryKind::Dir;
+        out->is_file = kind == EntryKind::File;
         return 0;
     }
     HostStat hs;
@@ -508,6 +520,17 @@ int resolve_path(const char* dos_path, ResolvedPath* out) {
     return 0;
 }
 
+int resolve_dir(const char* dos_path, std::string* host, HostStat* dir_stat) {
+    Parsed p;
+    if (parse_path(dos_path, false, &p) < 0) return st().last_error;
+    if (!p.last.empty()) {
+        p.dirs.push_back(p.last);
+        p.last.clear();
+    }
+    if (resolve_dirs(p, false, host, dir_stat) < 0) return st().last_error;
+    return 0;
+}
+
 int dos_canonical(const char* dos_path, std::string* out) {
     Parsed p;
     if (parse_path(dos_path, false, &p) < 0) return st().last_error;
@@ -610,7 +633,9 @@ int dos_open(const char* path, unsigned flags) {
             return e == -EWOULDBLOCK ? fail(kErrLocked) : host_fail(e, r.drive, write);
         }
     }
-    st().files[slot] = OpenFile{fd, r.drive};
+    OpenFile& of = st().files[slot];
+    of = OpenFile{fd, r.drive};
+    of.plain = r.exists && r.is_file;
     return kFirstHandle + slot;
 }
 
@@ -621,12 +646,21 @@ int dos_creat(const char* path) {
 int32_t dos_read(int handle, void* buf, uint32_t n) {
     OpenFile* f = get_file(handle);
     if (f == nullptr) return -1;
+    if (f->at_end && f->end_mark == st().writes) return 0;
+    f->at_end = false;
     uint32_t total = 0;
     auto* p = static_cast<unsigned char*>(buf);
     while (total < n) {
         int64_t r = fileops().read(f->fd, p + total, n - total);
         if (r < 0) return host_fail(static_cast<int>(r), f->drive, false);
-        if (r == 0) break;
+        if (r == 0 || (f->plain && static_cast<uint64_t>(r) < n - total)) {
+            // At the end: a device or pipe says so with 0, a plain file already with a short
+            // count, which spares the host the read that would answer 0.
+            f->at_end = true;
+            f->end_mark = st().writes;
+            if (r > 0) total += static_cast<uint32_t>(r);
+            break;
+        }
         total += static_cast<uint32_t>(r);
     }
     return static_cast<int32_t>(total);
@@ -636,6 +670,7 @@ int32_t dos_write(int handle, const void* buf, uint32_t n) {
     OpenFile* f = get_file(handle);
     if (f == nullptr) return -1;
     if (n == 0) return 0;
+    ++st().writes;
     // One host write: a short count on a regular file means the disk is full, as in DOS:
     // docs/fidelity.md, "DOS drives and files".
     int64_t r = fileops().write(f->fd, buf, n);
@@ -648,9 +683,15 @@ int32_t dos_lseek(int handle, int32_t offset, int whence) {
     OpenFile* f = get_file(handle);
     if (f == nullptr) return -1;
     if (whence < 0 || whence > 2) return fail(kErrInvalidFunction);
+    f->at_end = false;
     FileOps& fs = fileops();
-    int64_t cur = fs.seek(f->fd, 0, 1);
-    if (cur < 0) return host_fail(static_cast<int>(cur), f->drive, false);
+    // From the start the new position is the offset itself, never beyond what DOS can answer;
+    // from elsewhere it may be, and the old position is kept to go back to.
+    int64_t cur = 0;
+    if (whence != 0) {
+        cur = fs.seek(f->fd, 0, 1);
+        if (cur < 0) return host_fail(static_cast<int>(cur), f->drive, false);
+    }
     int64_t r = fs.seek(f->fd, offset, whence);
     if (r < 0) return host_fail(static_cast<int>(r), f->drive, false);
     if (r > INT32_MAX) {
@@ -680,6 +721,7 @@ int dos_truncate(int handle, int32_t size) {
     OpenFile* f = get_file(handle);
     if (f == nullptr) return -1;
     if (size < 0) return fail(kErrInvalidFunction);
+    ++st().writes;
     int r = fileops().truncate(f->fd, size);
     return r < 0 ? host_fail(r, f->drive, true) : 0;
 }
@@ -761,13 +803,14 @@ int replace(const char* from, const char* to, bool plain) {
         HostStat ls;
         int e = fs.lstat(b.host, &ls);
         if (e < 0) return host_fail(e, b.drive, true);
+        // The status of the file itself: of a plain name, the one just taken.
+        HostStat ts = ls;
         if (ls.is_symlink) {
             e = fs.realpath(b.host, &target);  // save through the link to the file it names
             if (e < 0) return host_fail(e, b.drive, true);
+            e = fs.stat(target, &ts);
+            if (e < 0) return host_fail(e, b.drive, true);
         }
-        HostStat ts;
-        e = fs.stat(target, &ts);
-        if (e < 0) return host_fail(e, b.drive, true);
         e = fs.chmod(a.host, ts.mode);
         if (e < 0) return host_fail(e, a.drive, true);
     }

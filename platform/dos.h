@@ -93,12 +93,18 @@ struct ResolvedPath {
     std::string host;     // host path; for a missing last component, the upper-case new name
     bool exists = false;  // the last component names an existing host entry
     bool is_dir = false;
+    bool is_file =
+        false;  // the directory listing said it is a plain file (no device, pipe or link)
 };
 
 // Resolves a DOS path (see Names above). Wildcards are refused. Answers 0 and fills `out`, or a
 // DosError (and calls the critical handler for a drive that is not ready). Every directory
 // before the last component must exist.
 int resolve_path(const char* dos_path, ResolvedPath* out);
+// Resolves a DOS path that names a directory (every component, the last too, a directory) to its
+// host path and the status just taken of it, for a caller that reads the directory next. 0, or a
+// DosError as resolve_path gives.
+int resolve_dir(const char* dos_path, std::string* host, HostStat* dir_stat);
 // The canonical DOS path of `dos_path`, as resolve_path gives it, from the path's text and the
 // current drive and directories alone: no drive is looked at, nothing need exist. 0, or a
 // DosError for a text that is no path.

@@ -279,6 +279,42 @@ TEST_F(DosTest, HandlesReadWriteSeek) {
     EXPECT_EQ(dos_open("C:\\DATA.BIN", 3), -1);
 }
 
+// A plain file read to its end costs one host read, and a read after it none, until something
+// could have moved the end: a write through any handle, a truncation, a seek of the reader.
+TEST_F(DosTest, ReadingToTheEndAsksTheHostOnce) {
+    const int h = dos_open("C:\\RETURNS\\SMITH.NJ1", kOpenRead);
+    ASSERT_GE(h, 5);
+    FaultFs watch;
+    set_fileops(&watch);
+    char buf[32] = {};
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), 5);
+    EXPECT_EQ(std::string(buf, 5), "SMITH");
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), 0);
+    EXPECT_EQ(watch.calls(FsOp::Read), 1);
+
+    const int w = dos_open("C:\\RETURNS\\SMITH.NJ1", kOpenWrite | kOpenAppend);
+    ASSERT_GE(w, 5);
+    EXPECT_EQ(dos_write(w, "ED", 2), 2);
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), 2);  // the other handle's bytes are seen
+    EXPECT_EQ(std::string(buf, 2), "ED");
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), 0);
+    ASSERT_EQ(dos_truncate(w, 3), 0);
+    EXPECT_EQ(dos_lseek(h, 1, 0), 1);
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), 2);
+    EXPECT_EQ(std::string(buf, 2), "MI");
+    EXPECT_EQ(dos_close(w), 0);
+
+    // A seek from the start asks the host once; from elsewhere, twice (the old place is kept).
+    const int seeks = watch.calls(FsOp::Seek);
+    EXPECT_EQ(dos_lseek(h, 2, 0), 2);
+    EXPECT_EQ(watch.calls(FsOp::Seek), seeks + 1);
+    EXPECT_EQ(dos_lseek(h, -1, 2), 2);
+    EXPECT_EQ(watch.calls(FsOp::Seek), seeks + 3);
+    set_fileops(nullptr);
+    EXPECT_EQ(dos_close(h), 0);
+    EXPECT_EQ(td.read("C/Returns/smith.nj1"), "SMI");
+}
+
 TEST_F(DosTest, RunningOutOfHandles) {
     std::vector<int> open;
     for (;;) {
@@ -384,6 +420,8 @@ TEST_F(DosTest, ReplaceThatFailsLeavesTheOldFile) {
     EXPECT_LT(at(FsOp::Rename), at(FsOp::SyncDir));
     EXPECT_EQ(watch.calls(FsOp::SyncDir), 1);
     EXPECT_EQ(watch.calls(FsOp::Sync), 0);
+    // The file replaced, a plain one, has its status taken once: the look for a link gives it.
+    EXPECT_EQ(watch.calls(FsOp::Stat), 5);
 }
 
 TEST_F(DosTest, NotReadyDrivesAndUnmappedLetters) {

@@ -153,6 +153,12 @@ int FaultFs::list_dir(const std::string& path, std::vector<std::string>* names) 
     return inner_.list_dir(path, names);
 }
 
+int FaultFs::list_dir_kinds(const std::string& path, std::vector<std::string>* names,
+                            std::vector<EntryKind>* kinds) {
+    if (Rule* r = enter(FsOp::ListDir)) return -r->err;
+    return inner_.list_dir_kinds(path, names, kinds);
+}
+
 int FaultFs::statfs(const std::string& path, HostSpace* space) {
     if (Rule* r = enter(FsOp::StatFs)) return -r->err;
     return inner_.statfs(path, space);

@@ -74,6 +74,9 @@ class FaultFs : public FileOps {
     int rename(const std::string& from, const std::string& to) override;
     int mkdir(const std::string& path, unsigned mode) override;
     int list_dir(const std::string& path, std::vector<std::string>* names) override;
+    // Passes on what the listing says of each entry, as the services underneath say it.
+    int list_dir_kinds(const std::string& path, std::vector<std::string>* names,
+                       std::vector<EntryKind>* kinds) override;
     int statfs(const std::string& path, HostSpace* space) override;
     int realpath(const std::string& path, std::string* out) override;
     int sync_dir(const std::string& path) override;

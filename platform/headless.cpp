@@ -88,10 +88,19 @@ void headless_set_monochrome(bool mono) {
 std::string headless_dump() {
     const ScreenBuf& s = vscreen();
     std::string out;
+    out.reserve(static_cast<std::size_t>(kScreenRows) * (kScreenCols + 1));
     for (int r = 1; r <= kScreenRows; ++r) {
         int last = kScreenCols;
         while (last > 0 && (s.ch(r, last) == ' ' || s.ch(r, last) == 0)) --last;
-        for (int c = 1; c <= last; ++c) out += cp437_utf8(s.ch(r, c));
+        for (int c = 1; c <= last; ++c) {
+            const uint8_t code = s.ch(r, c);
+            // The printable ASCII characters are their own UTF-8.
+            if (code >= 0x20 && code < 0x7F) {
+                out.push_back(static_cast<char>(code));
+            } else {
+                out += cp437_utf8(code);
+            }
+        }
         out += '\n';
     }
     return out;

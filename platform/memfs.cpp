@@ -119,11 +119,11 @@ void MemFs::clear_below(const std::string& path) {
 }
 
 int MemFs::open(const std::string& path, unsigned flags, unsigned mode) {
-    const std::string p = normal(path);
-    auto n = find(p);
+    auto n = find(path);  // found where the path lies: only a file made copies it
     if (n && (flags & kHostCreate) && (flags & kHostExclusive)) return -EEXIST;
     if (!n) {
         if (!(flags & kHostCreate)) return -ENOENT;
+        const std::string p = normal(path);
         const auto parent = find(parent_of(p));
         if (!parent) return -ENOENT;
         if (!parent->dir) return -ENOTDIR;
@@ -295,16 +295,41 @@ int MemFs::mkdir(const std::string& path, unsigned mode) {
 }
 
 int MemFs::list_dir(const std::string& path, std::vector<std::string>* names) {
+    return list_entries(path, names, nullptr);
+}
+
+int MemFs::list_dir_kinds(const std::string& path, std::vector<std::string>* names,
+                          std::vector<EntryKind>* kinds) {
+    return list_entries(path, names, kinds);
+}
+
+int MemFs::list_entries(const std::string& path, std::vector<std::string>* names,
+                        std::vector<EntryKind>* kinds) {
     const std::string p = normal(path);
-    const auto n = find(p);
+    const Node* n = peek(p);
     if (!n) return -ENOENT;
     if (!n->dir) return -ENOTDIR;
     names->clear();
+    if (kinds != nullptr) kinds->clear();
     const std::string prefix = p == "/" ? "/" : p + "/";
-    for (auto it = nodes_.lower_bound(prefix);
-         it != nodes_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    auto it = nodes_.lower_bound(prefix);
+    while (it != nodes_.end() && it->first.compare(0, prefix.size(), prefix) == 0) {
         const std::string_view rest = std::string_view(it->first).substr(prefix.size());
-        if (!rest.empty() && rest.find('/') == std::string_view::npos) names->emplace_back(rest);
+        const std::size_t slash = rest.find('/');
+        if (slash == std::string_view::npos) {
+            if (!rest.empty()) {
+                names->emplace_back(rest);
+                if (kinds != nullptr)
+                    kinds->push_back(it->second->dir ? EntryKind::Dir : EntryKind::File);
+            }
+            ++it;
+            continue;
+        }
+        // A path within a folder of this one: the paths below that folder sort together, before
+        // the first that follows the folder's name and '/' + 1, and are passed over at once.
+        std::string past(it->first, 0, prefix.size() + slash);
+        past.push_back('/' + 1);
+        it = nodes_.lower_bound(past);
     }
     return 0;
 }

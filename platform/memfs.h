@@ -59,6 +59,9 @@ class MemFs : public FileOps {
     int rename(const std::string& from, const std::string& to) override;
     int mkdir(const std::string& path, unsigned mode) override;
     int list_dir(const std::string& path, std::vector<std::string>* names) override;
+    // Says which entries are folders, so that a path found in a listing needs no status call.
+    int list_dir_kinds(const std::string& path, std::vector<std::string>* names,
+                       std::vector<EntryKind>* kinds) override;
     int statfs(const std::string& path, HostSpace* space) override;
     int realpath(const std::string& path, std::string* out) override;
     int sync_dir(const std::string& path) override;
@@ -89,6 +92,9 @@ class MemFs : public FileOps {
     void touch(Node& n);
     void touch_parent(const std::string& path);
     void fill(const Node& n, HostStat* st) const;
+    // The names of a folder's own entries, in order, and their kinds when asked.
+    int list_entries(const std::string& path, std::vector<std::string>* names,
+                     std::vector<EntryKind>* kinds);
     Open* file(int fd);
 
     using Nodes = std::map<std::string, std::shared_ptr<Node>, std::less<>>;

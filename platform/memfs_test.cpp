@@ -117,6 +117,26 @@ TEST(MemFsTest, AFoldersTimesMoveWhenItsEntriesChange) {
     EXPECT_GT(after.ctime_ns, before.ctime_ns);
 }
 
+TEST(MemFsTest, AFoldersListingHoldsItsOwnEntriesAndTheirKinds) {
+    MemFs m;
+    m.make_dirs("/mem/C/NJ91/DEEP");
+    for (const char* p : {"/mem/C/NJ91/A.DAT", "/mem/C/NJ91/DEEP/B.DAT", "/mem/C/NJ91.TXT",
+                          "/mem/C/NJ910", "/mem/C/Z", "/mem/CX"})
+        m.put(p, "x");
+    std::vector<std::string> names;
+    std::vector<EntryKind> kinds;
+    ASSERT_EQ(m.list_dir_kinds("/mem/C", &names, &kinds), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"NJ91", "NJ91.TXT", "NJ910", "Z"}));
+    EXPECT_EQ(kinds, (std::vector<EntryKind>{EntryKind::Dir, EntryKind::File, EntryKind::File,
+                                             EntryKind::File}));
+    ASSERT_EQ(m.list_dir("/mem/C/NJ91", &names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.DAT", "DEEP"}));
+    ASSERT_EQ(m.list_dir("/", &names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"mem"}));
+    EXPECT_EQ(m.list_dir_kinds("/mem/Z", &names, &kinds), -ENOENT);
+    EXPECT_EQ(m.list_dir_kinds("/mem/C/Z", &names, &kinds), -ENOTDIR);
+}
+
 // The program's DOS services over the memory: a file made, found by a search, read back, and
 // renamed, with nothing on the host's disk.
 TEST(MemFsTest, TheDosLayerRunsOverIt) {

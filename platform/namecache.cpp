@@ -31,6 +31,9 @@ struct Cache {
     uint64_t reads = 0;
     int64_t settle_ns = 0;  // a fixed window set by a test, or 0: sized to each directory's times
     int64_t tick_ns = 0;    // the step of the clock the kernel stamps files with, once known
+    // A listing as the file services give it, kept from one reading to the next with its room.
+    std::vector<std::string> names;
+    std::vector<EntryKind> kinds;
 };
 
 Cache& cache() {
@@ -87,8 +90,8 @@ int fill(Slot& s, const std::string& dir, const HostStat* dir_stat) {
     // miss comes after this instant, so its time stamp is later than `started` less the window,
     // and so later than the status of a settled directory.
     const int64_t started = now_ns();
-    std::vector<std::string> names;
-    std::vector<EntryKind> kinds;
+    std::vector<std::string>& names = c.names;
+    std::vector<EntryKind>& kinds = c.kinds;
     int r = fileops().list_dir_kinds(dir, &names, &kinds);
     if (r < 0) return r;
     ++c.reads;

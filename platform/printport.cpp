@@ -399,6 +399,15 @@ bool printer_end(int port) {
     if (!valid_port(port)) return false;
     std::vector<uint8_t> job;
     job.swap(g_jobs[port]);  // the run is forgotten whatever becomes of it
+    // Its room serves the next run, which need not grow it again from nothing.
+    struct GiveBack {
+        std::vector<uint8_t>& job;
+        std::vector<uint8_t>& to;
+        ~GiveBack() {
+            job.clear();
+            if (to.empty()) to.swap(job);
+        }
+    } give_back{job, g_jobs[port]};
     if (job.empty()) return true;
     const PrinterPort& p = printer_ports().get(port);
     if (p.kind == PrinterPort::Kind::none) return false;

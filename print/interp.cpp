@@ -2,9 +2,9 @@
 // values fetched by field index.
 #include "print/interp.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "formats/dict.h"
 #include "forms/tempstore.h"
@@ -59,6 +59,14 @@ class StreamReader : public PrintReader {
         return s_.getc();
     }
     void unread(int b) override { held_ = b; }
+    const unsigned char* ahead(std::size_t* n) override {
+        if (held_ >= 0) {
+            *n = 0;
+            return nullptr;
+        }
+        return s_.peek(n);
+    }
+    void skip(std::size_t n) override { s_.take(n); }
 
   private:
     plat::Stream& s_;
@@ -69,14 +77,16 @@ class StreamReader : public PrintReader {
 // the end of `line`.
 bool place(const char* text, std::size_t n) {
     if (!line_mode()) {
-        for (std::size_t k = 0; k < n; ++k) write_out(static_cast<unsigned char>(text[k]));
+        write_bytes(reinterpret_cast<const unsigned char*>(text), n);
         return true;
     }
-    for (std::size_t k = 0; k < n; ++k) {
-        if (pcol < 0 || pcol >= prt::line_positions) return false;
-        line[pcol++] = text[k];
-    }
-    return true;
+    if (pcol < 0) return false;
+    // What fits is placed, as one by one up to the end of the line.
+    const auto room = static_cast<std::size_t>(prt::line_positions - pcol);
+    const std::size_t k = n < room ? n : room;
+    std::memcpy(line + pcol, text, k);
+    pcol = static_cast<int16_t>(pcol + k);
+    return k == n;
 }
 
 bool place_value() {
@@ -112,8 +122,12 @@ void end_of_line() {
 
 Interp move_to_column(int n) {
     if (!line_mode()) {
-        write_out(carriage_return);
-        for (int k = 1; k < n; ++k) write_out(' ');
+        // A carriage return and n - 1 blanks (n is a byte).
+        unsigned char move[256];
+        move[0] = carriage_return;
+        const std::size_t blanks = n > 1 ? static_cast<std::size_t>(n - 1) : 0;
+        std::memset(move + 1, ' ', blanks);
+        write_bytes(move, blanks + 1);
         return Interp::go_on;
     }
     int p;
@@ -219,29 +233,69 @@ bool line_mode() {
     return file_format < '3';
 }
 
+namespace {
+
+// The characters after which the digits are counted again from none.
+constexpr std::array<bool, 256> group_breaks = [] {
+    std::array<bool, 256> t{};
+    t[' '] = t['.'] = t['-'] = true;
+    return t;
+}();
+
+}  // namespace
+
 void reformat(char* text) {
+    // Walked from the right: a separator between a fourth digit and the three already copied,
+    // the count started again after a blank, a point or a sign. The blanks in front are left
+    // as they are; of the rest the separators are counted first, then it is moved right into
+    // place from its end and blanks fill what it left in front.
     const int n = static_cast<int>(std::strlen(text));
-    std::string out;
+    const int from = static_cast<int>(std::strspn(text, " "));
+    int separators = 0;
     int count = 0;
-    for (int k = n - 1; k >= 0; --k) {
-        const char c = text[k];
-        if (c == ' ' || c == '.' || c == '-') {
+    for (int k = n - 1; k >= from; --k) {
+        if (group_breaks[static_cast<unsigned char>(text[k])]) {
             count = 0;
         } else if (++count == 4) {
-            out.push_back(',');  // between this digit and the three already copied
+            ++separators;
             count = 1;
         }
-        out.push_back(c);
     }
-    while (static_cast<int>(out.size()) < n + 1) out.push_back(' ');
-    for (std::size_t k = 0; k < out.size(); ++k) text[k] = out[out.size() - 1 - k];
-    text[out.size()] = '\0';
+    const int size = separators > 1 ? n + separators : n + 1;  // one blank in front at least
+    text[size] = '\0';
+    int to = size - 1;
+    count = 0;
+    for (int k = n - 1; k >= from; --k) {
+        const char c = text[k];
+        if (group_breaks[static_cast<unsigned char>(c)]) {
+            count = 0;
+        } else if (++count == 4) {
+            text[to--] = ',';
+            count = 1;
+        }
+        text[to--] = c;
+    }
+    std::memset(text, ' ', static_cast<std::size_t>(to + 1));
 }
 
 void amount_text(int32_t cents, char* out) {
     ftoa(cents, out, 10, 2);
     reformat(out);
 }
+
+namespace {
+
+// The text last made for a numeric field, by field number (a form has at most 256 fields).
+struct NumberText {
+    char letter = 0;  // none made yet
+    int len = 0;
+    int32_t value = 0;
+    std::size_t size = 0;  // the text's characters and its terminator
+    char text[sizeof taxval];
+};
+NumberText number_texts[256];
+
+}  // namespace
 
 void get_taxval(int fld) {
     taxval[0] = '\0';
@@ -252,12 +306,21 @@ void get_taxval(int fld) {
     const int len = d.len;
     // Wide enough for the widest field (127) with its separators.
     char buf[2 * field_buffer_bytes + 8];
+    // A number's text depends on its kind, width and value alone: the text last made for the
+    // field is used again while those are the same.
+    const bool number = letter != 'A' && letter != 'B' && letter != 'Y';
+    const int32_t value = !number ? 0 : letter == 'I' ? fld_int(d) : fld_long(d);
+    NumberText& made = number_texts[fld];
+    if (number && made.letter == letter && made.len == len && made.value == value) {
+        std::memcpy(taxval, made.text, made.size);
+        return;
+    }
     switch (letter) {
         case 'A': {
             const char* s = fld_text(d);
             std::size_t n = 0;
             if (s) {
-                while (n < static_cast<std::size_t>(taxval_chars) && s[n]) ++n;
+                n = strnlen(s, static_cast<std::size_t>(taxval_chars));
                 std::memcpy(taxval, s, n);
             }
             taxval[n] = '\0';
@@ -312,6 +375,11 @@ void get_taxval(int fld) {
         }
     }
     number_to_taxval(buf);
+    made.letter = letter;
+    made.len = len;
+    made.value = value;
+    made.size = std::strlen(taxval) + 1;
+    std::memcpy(made.text, taxval, made.size);
 }
 
 // Worksheets print their draft page whatever the modes, the estimated-tax worksheet by the
@@ -371,15 +439,11 @@ Interp interpret(PrintReader& file, int form_type, int16_t copy, unsigned char c
             if (c < 0 || n < 0) return Interp::malformed;
             const char ch =
                 underline == 1 && c == ' ' && !hp_printer() ? '_' : static_cast<char>(c);
-            // The character and its n repeats, placed a run at a time as one by one.
+            // The character and its n repeats (n is a byte), placed as one run as one by one.
             char run[256];
-            std::memset(run, ch, sizeof run);
-            for (std::size_t left = static_cast<std::size_t>(n) + 1; left > 0;) {
-                const std::size_t k = left < sizeof run ? left : sizeof run;
-                if (!place(run, k)) return Interp::malformed;
-                left -= k;
-            }
-            return Interp::go_on;
+            const auto count = static_cast<std::size_t>(n) + 1;
+            std::memset(run, ch, count);
+            return place(run, count) ? Interp::go_on : Interp::malformed;
         }
         case cmd_underline_on:
         case cmd_underline_off:
@@ -426,6 +490,41 @@ Interp interpret(PrintReader& file, int form_type, int16_t copy, unsigned char c
     }
 }
 
+namespace {
+
+// The plain characters, each placed (in line mode) or sent (in direct mode) as it stands:
+// ordinary bytes other than a marker's, and in direct mode other than the end-of-file byte, which
+// is dropped there.
+constexpr struct PlainBytes {
+    bool placed[256];
+    bool sent[256];
+    constexpr PlainBytes() : placed{}, sent{} {
+        for (int b = 0; b < 256; ++b) {
+            const auto c = static_cast<unsigned char>(b);
+            placed[b] = c != prt::section_lead && prt::classify(c) == prt::ByteClass::ordinary;
+            sent[b] = placed[b] && c != dos_eof;
+        }
+    }
+} plain_bytes;
+
+// The plain characters of the mode at the start of the bytes the file holds ahead (*at): none
+// while a key waits, which the poll before the next byte reads. No key comes between two polls
+// such a run would have made but in the time it takes to look at its bytes.
+std::size_t plain_ahead(PrintReader& file, bool lined, const unsigned char** at) {
+    std::size_t n = 0;
+    const unsigned char* const p = file.ahead(&n);
+    const bool* const plain = lined ? plain_bytes.placed : plain_bytes.sent;
+    // Walked by pointer to the end of what is at hand, each byte's kind taken from the table.
+    const unsigned char* q = p;
+    for (const unsigned char* const end = p + n; q != end && plain[*q]; ++q) {
+    }
+    if (q == p || key_waiting()) return 0;
+    *at = p;
+    return static_cast<std::size_t>(q - p);
+}
+
+}  // namespace
+
 int interpret_file(PrintReader& file, int form_type, int16_t copy, bool* sound) {
     int last = 1;
     bool read_any = false;  // a byte of the section looked for was interpreted
@@ -453,7 +552,15 @@ int interpret_file(PrintReader& file, int form_type, int16_t copy, bool* sound) 
         }
         // Bytes before the first marker belong to the section the last file left: docs/fidelity.md,
         // "Printing".
-        if (file_format != format_tolookfor) continue;
+        if (file_format != format_tolookfor) {
+            // The bytes up to the next marker are passed over at once, unless a key waits.
+            std::size_t n = 0;
+            const unsigned char* at = file.ahead(&n);
+            const void* lead = n > 0 ? std::memchr(at, prt::section_lead, n) : nullptr;
+            if (lead) n = static_cast<std::size_t>(static_cast<const unsigned char*>(lead) - at);
+            if (n > 0 && !key_waiting()) file.skip(n);
+            continue;
+        }
         read_any = true;
         const auto byte = static_cast<unsigned char>(b);
         switch (prt::classify(byte)) {
@@ -464,14 +571,22 @@ int interpret_file(PrintReader& file, int form_type, int16_t copy, bool* sound) 
                 expand_str(byte);
                 if (!place_value()) return last;
                 break;
-            case prt::ByteClass::ordinary:
-                if (line_mode()) {
-                    const char c = static_cast<char>(byte);
-                    if (!place(&c, 1)) return last;
+            case prt::ByteClass::ordinary: {
+                const bool lined = line_mode();
+                if (lined) {
+                    if (pcol < 0 || pcol >= prt::line_positions) return last;
+                    line[pcol++] = static_cast<char>(byte);
                 } else if (byte != dos_eof) {
                     write_out(byte);
                 }
+                // The plain characters that follow go as one run.
+                const unsigned char* at = nullptr;
+                const std::size_t k = plain_ahead(file, lined, &at);
+                if (k == 0) break;
+                file.skip(k);
+                if (!place(reinterpret_cast<const char*>(at), k)) return last;
                 break;
+            }
         }
     }
     if (sound) *sound = read_any;

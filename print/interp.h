@@ -6,6 +6,7 @@
 // at pcol and the whole line goes out at a line end. Section '4' (any digit from '3' up) is
 // printed in direct mode: every byte goes out at once. The state below lives for the whole
 // program; each page start resets the position state.
+#include <cstddef>
 #include <cstdint>
 
 #include "formats/printfile.h"
@@ -46,6 +47,15 @@ class PrintReader {
     virtual int next() = 0;
     // Puts back the byte last read (once).
     virtual void unread(int b) = 0;
+    // The bytes the reader already holds after the last one read, which next() would give one
+    // by one: *n of them at the answer, valid until the next call. None (the default) when it
+    // holds none at hand or a byte was put back.
+    virtual const unsigned char* ahead(std::size_t* n) {
+        *n = 0;
+        return nullptr;
+    }
+    // Reads n of the bytes ahead() gave.
+    virtual void skip(std::size_t n) { (void)n; }
 };
 
 // Executes command byte `command` of a form copy of form type `form_type` (entry `copy`), reading

@@ -48,7 +48,8 @@ class InterpTest : public PrintTest {
     void value_int(int fld, int16_t v) { std::memcpy(storage[fld], &v, sizeof v); }
 
     // Interprets `bytes` reading section `wanted` in mode `mode`; answers what was sent.
-    std::string run(const std::string& bytes, char mode = '1', int* result = nullptr) {
+    std::string run(const std::string& bytes, char mode = '1', int* result = nullptr,
+                    bool look_ahead = true) {
         format_requested = mode;
         format_tolookfor = mode == '3' ? '2' : mode;
         file_format = 0;
@@ -57,7 +58,7 @@ class InterpTest : public PrintTest {
         pr_opt10 = 'Y';
         ready_prt();
         EXPECT_EQ(printer, PrintOutput::disk);
-        BytesReader r(bytes);
+        BytesReader r(bytes, look_ahead);
         const int k = interpret_file(r, FT_WS2, 0);
         if (result) *result = k;
         end_output();
@@ -121,6 +122,7 @@ TEST_F(InterpTest, FieldPrintTextsByType) {
         {P, 6, 750, nullptr, "  7.50"},
         {AT, 6, 5, nullptr, "   .05"},
         {M, 10, 123456, nullptr, "   1,234.56"},
+        {M, 12, 123456, nullptr, "     1,234.56"},
         {M, 10, 0, nullptr, "           "},
         {M, 10, -5, nullptr, "       -.05"},
         {M, 10, 123456789, nullptr, "1,234,567.89"},
@@ -146,8 +148,11 @@ TEST_F(InterpTest, FieldPrintTextsByType) {
         } else {
             value_long(0, c.value);
         }
-        get_taxval(0);
-        EXPECT_STREQ(taxval, c.want) << "code " << int(c.code) << " value " << c.value;
+        // Made, then asked again for the same value.
+        for (int again = 0; again < 2; ++again) {
+            get_taxval(0);
+            EXPECT_STREQ(taxval, c.want) << "code " << int(c.code) << " value " << c.value;
+        }
     }
     // A field beyond the form's fields has no text.
     get_taxval(25);
@@ -356,6 +361,48 @@ TEST_F(InterpTest, PassThroughBytesGoOutAtOnceInLineMode) {
     EXPECT_EQ(run(page_line('1', "ab\xF5\xDE")).substr(0, 4),
               "\xF5\xDE"
               "ab");
+}
+
+// A reader holding its bytes at hand lets a run of plain characters, or the bytes of a section
+// not printed, go at once; what is sent and the answer are those of reading byte by byte, with
+// keys typed before the run (the last an Esc, read by the poll before one of the bytes).
+TEST_F(InterpTest, ReadingAheadSendsWhatReadingByteByByteSends) {
+    field(0, A, 10);
+    value_text(0, "SMITH");
+    std::vector<std::string> files = {
+        page_line('1', "plain text, a lone / and an end-of-file \x1A byte"),
+        "left of the marker //2 other / section //1" + page_line('1', "a") + "after",
+        "//4\xE4"
+        "1graphic\x1A"
+        "bytes/x\xF5"
+        "tail\x1A\x1A//1b\xDD",
+        page_line('1', std::string(300, 'w')),  // past the end of the line
+        page_line('2',
+                  "ab\x80"
+                  "cd\xE0\x00"
+                  "ef\xDF\x30gh"),  // a word, a field, a column
+    };
+    for (const char* name : {"NJ-1040.P91", "WS2.P91", "NJA.P91", "DOTNJ-10.P91"}) {
+        files.push_back(td.read(std::string("C/NJ91/") + name));
+        ASSERT_GT(files.back().size(), 100u) << name;
+    }
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        for (const char mode : {'1', '2', '3', '4'}) {
+            for (const int typed : {-1, 0, 1, 3, 8}) {
+                std::string sent[2];
+                int answer[2] = {0, 0};
+                for (const bool look_ahead : {false, true}) {
+                    for (int k = 0; k < typed; ++k) keys({'x'});
+                    if (typed >= 0) keys({K_ESC});
+                    sent[look_ahead] = run(files[f], mode, &answer[look_ahead], look_ahead);
+                    while (key_waiting()) read_key();
+                }
+                EXPECT_EQ(sent[1], sent[0])
+                    << "file " << f << " mode " << mode << " keys " << typed;
+                EXPECT_EQ(answer[1], answer[0]) << "file " << f << " mode " << mode;
+            }
+        }
+    }
 }
 
 TEST_F(InterpTest, EscStopsAtOnceAndTheLineIsNotSent) {

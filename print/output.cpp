@@ -104,24 +104,32 @@ void write_out(unsigned char c) {
 }
 
 void newline() {
-    write_out(carriage_return);
     if (pr_row < INT16_MAX) ++pr_row;
     if (hp_printer() && file_format == '4' && !plain_text_output()) {
-        write_out(esc);
-        for (const char* s = "&a+60V"; *s; ++s) write_out(static_cast<unsigned char>(*s));
+        static constexpr unsigned char move_down[] = {
+            carriage_return, esc, '&', 'a', '+', '6', '0', 'V'};
+        write_bytes(move_down, sizeof move_down);
     } else {
-        write_out(line_feed);
+        static constexpr unsigned char crlf[] = {carriage_return, line_feed};
+        write_bytes(crlf, sizeof crlf);
+    }
+}
+
+void write_bytes(const unsigned char* bytes, std::size_t n) {
+    switch (printer) {
+        case PrintOutput::disk:
+            printer_disk.write(bytes, n);
+            break;
+        case PrintOutput::port:
+            plat::printer_write(port(), bytes, n);
+            break;
+        case PrintOutput::none:
+            break;
     }
 }
 
 void writeout(const char* s) {
-    if (printer == PrintOutput::disk) {
-        printer_disk.write(s, std::strlen(s));  // the bytes write_out would give one by one
-    } else if (printer == PrintOutput::port) {
-        plat::printer_write(port(), reinterpret_cast<const uint8_t*>(s), std::strlen(s));
-    } else {
-        for (; *s; ++s) write_out(static_cast<unsigned char>(*s));
-    }
+    write_bytes(reinterpret_cast<const unsigned char*>(s), std::strlen(s));
     newline();
 }
 

@@ -6,6 +6,7 @@
 //
 // The disk output file is the returns directory, the return's file name (cfile) and ".LDT"; it is
 // made afresh for every return printed and receives exactly the bytes the printer would have.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,8 @@ bool end_print_job();
 
 // Sends one byte. Nothing is written while no output is open.
 void write_out(unsigned char c);
+// The n bytes at `bytes`, as write_out would send them one by one.
+void write_bytes(const unsigned char* bytes, std::size_t n);
 // Carriage return, pr_row + 1, line feed; on an HP printer in a graphic section the line feed is
 // the printer's move down by 1/12 inch (ESC "&a+60V").
 void newline();

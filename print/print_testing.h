@@ -167,9 +167,11 @@ class PrintTest : public ::testing::Test, public HeadlessScreen {
 };
 
 // A print file given as its bytes, read as print() reads an open file.
+// Without look-ahead it gives its bytes one at a time only, as a reader holding none at hand.
 class BytesReader : public PrintReader {
   public:
-    explicit BytesReader(std::string bytes) : b_(std::move(bytes)) {}
+    explicit BytesReader(std::string bytes, bool look_ahead = true)
+        : b_(std::move(bytes)), look_ahead_(look_ahead) {}
     int next() override {
         if (held_ >= 0) {
             const int c = held_;
@@ -179,9 +181,15 @@ class BytesReader : public PrintReader {
         return i_ < b_.size() ? static_cast<unsigned char>(b_[i_++]) : -1;
     }
     void unread(int c) override { held_ = c; }
+    const unsigned char* ahead(std::size_t* n) override {
+        *n = look_ahead_ && held_ < 0 ? b_.size() - i_ : 0;
+        return reinterpret_cast<const unsigned char*>(b_.data()) + i_;
+    }
+    void skip(std::size_t n) override { i_ += n; }
 
   private:
     std::string b_;
+    bool look_ahead_;
     std::size_t i_ = 0;
     int held_ = -1;
 };

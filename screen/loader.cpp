@@ -1,6 +1,8 @@
 #include "screen/loader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,9 @@ char empty_text[1] = "";
 std::string problem;
 std::string problem_file;
 std::string problem_what;
+// The byte at which a damaged file's reader stopped, when `problem_what` is its reason.
+std::size_t problem_offset = 0;
+bool problem_damage = false;
 bool problem_missing = false;
 bool problem_noted = false;
 bool problem_made = false;
@@ -60,18 +65,28 @@ void begin_problems() {
     problem_missing = false;
 }
 
+// Whether a problem of the kind would be kept: the first noted, unless that one was a missing
+// file and this one is not.
+bool keeps_problem(bool missing) {
+    return !problem_noted || (problem_missing && !missing);
+}
+
 void note_problem(const char* fname, const std::string& what, bool missing) {
-    if (problem_noted && (!problem_missing || missing)) return;
+    if (!keeps_problem(missing)) return;
     problem_file = fname;
     problem_what = what;
+    problem_damage = false;
     problem_missing = missing;
     problem_noted = true;
     problem_made = false;
 }
 
+// A damaged file's reason and place, kept as they are: the text is made with the message.
 void note_damage(const char* fname, const scn::ParseError& err) {
-    note_problem(fname, "damaged at byte " + std::to_string(err.offset) + ": " + err.message,
-                 false);
+    if (!keeps_problem(false)) return;
+    note_problem(fname, err.message, false);
+    problem_offset = err.offset;
+    problem_damage = true;
 }
 
 // Room each form's label area claimed at its first load.
@@ -88,23 +103,44 @@ void* parked_values[form_types][max_fields];
 bool values_parked[form_types];
 ParkingCounts parking;
 
+// A command reads the form-screen file whole once, when init_forms reads its index, and loads its
+// forms' screens from those bytes (each checked whole as it is loaded); the interactive program
+// reads the file again at each load. Never destroyed: a static's destructor would run code of its
+// own at every exit, for nothing.
+struct KeptFile {
+    std::string name;  // as the file was read by
+    std::vector<unsigned char> bytes;
+};
+KeptFile* kept_form_file = nullptr;
+
 // The file name on drive B.
 void on_drive_b(char (&out)[plat::kMaxDosPath + 1], const char* name) {
     build_fname(out, drive_b, name, "");
 }
 
-// The bytes of an open file from `offset` to its end (at most max_stream_bytes + 1).
-bool read_from(int handle, int32_t offset, std::vector<unsigned char>& out) {
-    if (plat::dos_lseek(handle, offset, 0) != offset) return false;
-    out.clear();
-    unsigned char chunk[4096];
-    for (;;) {
-        const int32_t n = plat::dos_read(handle, chunk, sizeof chunk);
+// Appends to `out` the bytes of an open file from where it stands to its end, or `cap` bytes
+// when it is longer, read straight into it: a page first, then blocks that grow with what came,
+// so that a small file costs one read and one page and a larger one a few reads. A read that
+// answers less than it asked for has reached the end of the file. False when a read fails.
+bool read_rest(int handle, std::size_t cap, std::vector<unsigned char>& out) {
+    while (out.size() < cap) {
+        const std::size_t had = out.size();
+        const std::size_t want = std::min(cap - had, std::max<std::size_t>(4096, 3 * had));
+        out.resize(had + want);
+        const int32_t n = plat::dos_read(handle, out.data() + had, static_cast<uint32_t>(want));
+        out.resize(had + static_cast<std::size_t>(n < 0 ? 0 : n));
         if (n < 0) return false;
-        if (n == 0) return true;
-        out.insert(out.end(), chunk, chunk + n);
-        if (out.size() > max_stream_bytes) return true;
+        if (static_cast<std::size_t>(n) < want) break;
     }
+    return true;
+}
+
+// The bytes of a file just opened from `offset` to its end (at most max_stream_bytes + 1).
+bool read_from(int handle, int32_t offset, std::vector<unsigned char>& out) {
+    // A file just opened stands at its start.
+    if (offset != 0 && plat::dos_lseek(handle, offset, 0) != offset) return false;
+    out.clear();
+    return read_rest(handle, max_stream_bytes + 1, out);
 }
 
 // At most `cap` bytes from the start of a file; false when it cannot be opened or read (and
@@ -116,15 +152,7 @@ bool read_file(const char* fname, std::size_t cap, std::vector<unsigned char>& o
         return false;
     }
     out.clear();
-    unsigned char chunk[4096];
-    bool ok = true;
-    while (out.size() < cap) {
-        const std::size_t want = cap - out.size() < sizeof chunk ? cap - out.size() : sizeof chunk;
-        const int32_t n = plat::dos_read(h, chunk, static_cast<uint32_t>(want));
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        out.insert(out.end(), chunk, chunk + n);
-    }
+    const bool ok = read_rest(h, cap, out);
     plat::dos_close(h);
     if (!ok) note_problem(fname, "cannot be read", false);
     return ok;
@@ -152,11 +180,21 @@ std::optional<std::vector<unsigned char>> read_stream(const char* fname, int32_t
 // cannot be opened or positioned, or its stream does not fit.
 std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const scn::Limits& lim,
                                        bool announce) {
-    const auto bytes = read_stream(fname, offset);
-    if (!bytes) return std::nullopt;
+    std::optional<std::vector<unsigned char>> read;
+    std::span<const unsigned char> stream;
+    if (kept_form_file != nullptr && kept_form_file->name == fname) {
+        // As from the disk: nothing from an offset at or past the end.
+        const std::vector<unsigned char>& kept = kept_form_file->bytes;
+        const auto at = static_cast<std::size_t>(offset);
+        if (at < kept.size()) stream = std::span(kept).subspan(at);
+    } else {
+        read = read_stream(fname, offset);
+        if (!read) return std::nullopt;
+        stream = *read;
+    }
     if (announce) flash_msg("Working. Please wait...");
     scn::ParseError err;
-    auto screen_read = scn::parse_screen(*bytes, lim, err);
+    auto screen_read = scn::parse_screen(stream, lim, err);
     if (!screen_read) {
         err.offset += static_cast<std::size_t>(offset);
         note_damage(fname, err);
@@ -190,11 +228,14 @@ std::size_t menu_label_bytes(const char* name) {
 }
 
 // Slot 0's label area is claimed once, with room for the labels of whichever menu-screen file
-// has the most, so that switching files never writes over the labels of the tax forms.
-std::size_t menu_label_claim() {
+// has the most, so that switching files never writes over the labels of the tax forms. The file
+// `loaded`, just read whole with `loaded_labels` bytes of labels, is not read again when it is the
+// one that menu_label_bytes would read first.
+std::size_t menu_label_claim(const char* loaded, std::size_t loaded_labels) {
     std::size_t most = 0;
     for (const char* name : {menuscr, printscr, optscr}) {
-        const std::size_t n = menu_label_bytes(name);
+        const std::size_t n =
+            std::strcmp(name, loaded) == 0 ? loaded_labels : menu_label_bytes(name);
         if (n > most) most = n;
     }
     return most;
@@ -328,8 +369,12 @@ int16_t init_forms(FormCheck check) {
     if (!read) abend(msg_not_installed, load_problem());
 
     // The offsets of the form screens, in a file whose every screen stream can be read (so that
-    // a damaged file is found now, not when a form is opened).
+    // a damaged file is found now, not when a form is opened). A command keeps the file's bytes
+    // for its loads; one it cannot read whole, or longer than a form-screen file, gives it the
+    // index alone, and its loads read the file as the interactive program's do.
     begin_problems();
+    delete kept_form_file;
+    kept_form_file = nullptr;
     std::optional<scn::FormIndex> index;
     for (int attempt = 0; attempt < 2 && !index; ++attempt) {
         char b[plat::kMaxDosPath + 1];
@@ -337,15 +382,20 @@ int16_t init_forms(FormCheck check) {
         const char* name = attempt == 0 ? formscr : b;
         std::vector<unsigned char> bytes;
         const bool every = check == FormCheck::every_screen;
-        if (!read_file(name, every ? max_form_file_bytes + 1 : scn::index_size, bytes)) continue;
-        if (bytes.size() > max_form_file_bytes) {
-            note_problem(name, "longer than a form-screen file can be", false);
-            continue;
+        bool whole = read_file(name, max_form_file_bytes + 1, bytes);
+        if (whole && bytes.size() > max_form_file_bytes) {
+            if (every) {
+                note_problem(name, "longer than a form-screen file can be", false);
+                continue;
+            }
+            whole = false;
         }
+        if (!whole && (every || !read_file(name, scn::index_size, bytes))) continue;
         scn::ParseError err;
         if (auto checked =
                 every ? scn::check_form_file(bytes, err) : scn::parse_index(bytes, err)) {
             index = checked;
+            if (!every && whole) kept_form_file = new KeptFile{name, std::move(bytes)};
         } else {
             note_damage(name, err);
         }
@@ -380,7 +430,7 @@ int16_t load_screen(int16_t k, const char* fname) {
     if (first_load) {
         std::size_t room = s.label_bytes();
         if (k == 0) {
-            const std::size_t most = menu_label_claim();
+            const std::size_t most = menu_label_claim(fname, room);
             if (most > room) room = most < pool_free() ? most : pool_free();
         }
         f.labeloff = lblptr;
@@ -443,7 +493,9 @@ const std::string& load_problem() {
             plat::resolve_path(problem_file.c_str(), &r) == 0) {
             shown = r.host;
         }
-        problem = shown + ": " + problem_what;
+        problem = shown + ": ";
+        if (problem_damage) problem += "damaged at byte " + std::to_string(problem_offset) + ": ";
+        problem += problem_what;
         if (!problem_missing) {
             problem += " (delete it, and nj91 installs its own copy at its next start)";
         }
@@ -484,10 +536,12 @@ int16_t load_forms(int16_t k) {
         swap_in(k);
         r = 1;
     } else {
-        on_drive_b(b, formscr);
+        // The name on drive B is made only when that drive is looked at.
         const bool from_b = drive_b_flag == 'B';
+        if (from_b) on_drive_b(b, formscr);
         r = load_screen(k, from_b ? b : formscr);
         if (!r) {
+            if (!from_b) on_drive_b(b, formscr);
             r = load_screen(k, from_b ? formscr : b);
             if (r && !from_b) drive_b_flag = 'B';
         }

@@ -24,10 +24,11 @@ extern char desc_buff[desc_buff_bytes];
 // ' ', or 'B' once a screen had to be read from drive B: form screens are then read from B first.
 extern char drive_b_flag;
 
-// How much of the form-screen file init_forms reads: every screen stream (the interactive
+// How much of the form-screen file init_forms checks: every screen stream (the interactive
 // program, so that a damaged file is found at start rather than when a form is opened), or its
 // index of offsets alone (a command that loads the forms of a few returns, each of whose screens
-// load_screen reads and checks whole when it loads them).
+// load_screen checks whole when it loads them). A command's file is read once, at start: its
+// loads take their screens from the bytes read then.
 enum class FormCheck { every_screen, offsets_only };
 // Reads the catalogue and the form-screen offsets (current directory, else drive B) and answers
 // 1; stops the program with message 0 when either file cannot be used (the catalogue refused by

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/faultfs.h"
 #include "state/fieldmap.h"
 #include "testing/screens.h"
 
@@ -163,6 +164,33 @@ TEST_F(LoaderTest, FormInMemoryIsNotReadAgain) {
     EXPECT_STREQ(tsupp[0].tptr, "Schedule A");
 }
 
+TEST_F(LoaderTest, ACommandReadsTheFormScreenFileOnceAndChecksEachScreenAsItLoads) {
+    td.write(std::string("C/") + form_file, testing::catalogue_text());
+    Screens screens{std::nullopt, std::nullopt, schedule_a()};
+    write_forms(screens);
+    ASSERT_EQ(init_forms(FormCheck::offsets_only), 1);
+    td.write(std::string("C/") + formscr, "");  // the file is gone: no read may happen
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    EXPECT_STREQ(tsupp[0].tptr, "Schedule A");
+
+    // A stream cut short is refused when its form is loaded, at the byte of the file it ends.
+    std::vector<unsigned char> cut = scn::write_form_file(screens);
+    cut.resize(cut.size() - 3);
+    td.write(std::string("C/") + formscr, testing::bytes_of(cut));
+    reset_screens();
+    ASSERT_EQ(init_forms(FormCheck::offsets_only), 1);
+    EXPECT_EQ(load_forms(FT_SCHA), 0);
+    EXPECT_NE(load_problem().find(std::string(formscr) + ": damaged at byte "), std::string::npos)
+        << load_problem();
+
+    // The interactive program reads the file at each load.
+    write_forms(screens);
+    reset_screens();
+    ASSERT_EQ(init_forms(), 1);
+    td.write(std::string("C/") + formscr, "");
+    EXPECT_EQ(load_forms(FT_SCHA), 0);
+}
+
 TEST_F(LoaderTest, FilesOnlyOnDriveBAreReadFromThereFromThenOn) {
     td.map('B');
     const scn::Screen menu = screen_of({page(0, {text(3, 5, "Help from B")})});
@@ -245,6 +273,34 @@ TEST_F(LoaderTest, MenuFilesShareOneLabelAreaThatNeverReachesTheFormsLabels) {
     EXPECT_STREQ(dsupp[1].label, "1");  // the form's labels are intact
     EXPECT_STREQ(dsupp[2].label, "2");
     EXPECT_EQ(form[FT_SCHA].labeloff, form_labels);
+}
+
+// The first menu load reads each menu-screen file once, in one host read for a small file, and
+// claims the room of the file with the most labels, here the one it loaded.
+TEST_F(LoaderTest, FirstMenuLoadReadsEachMenuFileOnce) {
+    std::vector<scn::Item> many;
+    for (int i = 0; i < 12; ++i) many.push_back(fld(3 + i, 5, 0x10, 2, 0, "M" + std::to_string(i)));
+    const scn::Screen main_menu = screen_of({page(0, {text(3, 5, "Help")}), page(3, many)});
+    const scn::Screen other =
+        screen_of({page(0, {text(3, 5, "Help")}), page(2, {fld(5, 5, 0x10, 20, 0, "DIR")})});
+    write_menu(printscr, other);
+    write_menu(optscr, other);
+    write_menu(menuscr, main_menu);
+    start_forms({std::nullopt, std::nullopt, schedule_a()});
+    std::strcpy(screen, menuscr);
+    form[0].inuse = 0;
+    plat::FaultFs watch;
+    plat::set_fileops(&watch);
+    const int16_t loaded = load_forms(0);
+    plat::set_fileops(nullptr);
+    ASSERT_EQ(loaded, 1);
+    EXPECT_EQ(watch.calls(plat::FsOp::Open), 3);
+    EXPECT_EQ(watch.calls(plat::FsOp::Read), 3);
+    EXPECT_EQ(watch.calls(plat::FsOp::Seek), 0);
+    EXPECT_STREQ(duser[11].label, "M11");
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    EXPECT_EQ(form[FT_SCHA].labeloff - form[0].labeloff,
+              static_cast<std::ptrdiff_t>(main_menu.label_bytes()));
 }
 
 TEST_F(LoaderTest, ParkedScreensComeBackWithoutReading) {

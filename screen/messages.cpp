@@ -107,8 +107,8 @@ void fk_dsply() {
     for (int i = 1; i <= 10; ++i) {
         const int col = 8 * (i - 1) + 1;
         scr_attr = c_status;
-        scr_putc(fk_row, col, 'F');
-        scr_putc(fk_row, col + 1, '0' + i % 10);
+        const char key[2] = {'F', static_cast<char>('0' + i % 10)};
+        scr_putn(fk_row, col, key, 2);
         scr_attr = c_datareverse;
         const char* label = fk_label(ftbl[i]);
         if (*label == 0) label = fk_label(0);

@@ -41,6 +41,32 @@ void put_char(int row, int col, int ch) {
     if (col >= 1 && col <= screen_cols) scr_putc(row, col, ch);
 }
 
+// Puts `n` characters from column `col` of a row as put_char puts each: those outside columns
+// 1-80 are dropped (a text runs off the row's end, never into the next row). Answers the column
+// after them.
+int put_chars(int row, int col, const unsigned char* s, int n) {
+    const int from = col < 1 ? 1 : col;
+    const int to = col + n - 1 > screen_cols ? screen_cols : col + n - 1;
+    if (from <= to)
+        scr_putn(row, from, reinterpret_cast<const char*>(s) + (from - col), to - from + 1);
+    return col + n;
+}
+
+// Whether the text byte at `s` is put as itself: neither a run of one character, nor a
+// dictionary word (when words are expanded), nor (`window` set) a window command.
+bool plain_byte(const unsigned char* s, bool words, bool window) {
+    if (*s == 0) return false;
+    if (*s == '<' && s[1] != 0 && s[2] != 0) return false;
+    if (words && is_dict_code(*s)) return false;
+    return !(window && *s == '@');
+}
+
+// The end of the run of plain bytes that starts at `s`.
+const unsigned char* plain_run(const unsigned char* s, bool words, bool window) {
+    while (plain_byte(s, words, window)) ++s;
+    return s;
+}
+
 int two_digits(const unsigned char* p) {
     if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return -1;
     return (p[0] - '0') * 10 + (p[1] - '0');
@@ -78,11 +104,13 @@ int put_screen_text(int row, int col, const char* text, bool dictionary) {
             s += 3;
         } else if (dictionary && is_dict_code(*s)) {
             expand_str(*s);
-            for (const char* w = taxval; *w; ++w)
-                put_char(row, col++, static_cast<unsigned char>(*w));
+            col = put_chars(row, col, reinterpret_cast<const unsigned char*>(taxval),
+                            static_cast<int>(std::strlen(taxval)));
             ++s;
         } else {
-            put_char(row, col++, *s++);
+            const unsigned char* end = plain_run(s + 1, dictionary, false);
+            col = put_chars(row, col, s, static_cast<int>(end - s));
+            s = end;
         }
     }
     return col;
@@ -138,7 +166,12 @@ void display_text(int16_t form_index, int16_t page) {
                 col = put_screen_text(row, col, word, true);
                 ++s;
             } else {
-                put_char(row, col++, *s++);
+                // The characters up to the next run, word or window go on in one colour (the
+                // hot letter alone in its own).
+                const unsigned char* stop =
+                    hot && first_byte ? s + 1 : plain_run(s + 1, true, i == first);
+                col = put_chars(row, col, s, static_cast<int>(stop - s));
+                s = stop;
             }
             first_byte = false;
         }
@@ -231,9 +264,8 @@ void scr_dsply(int16_t form_index, int16_t page, int16_t text_flag) {
         }
         scr_attr = (d.dcode & dc_window) ? c_windowdata : c_data;
         field_display_text(form_index, page, static_cast<int16_t>(i));
-        for (int j = 0; field[j]; ++j) {
-            put_char(d.drow, d.dcol + j, static_cast<unsigned char>(field[j]));
-        }
+        put_chars(d.drow, d.dcol, reinterpret_cast<const unsigned char*>(field),
+                  static_cast<int>(std::strlen(field)));
     }
 }
 

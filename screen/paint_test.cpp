@@ -139,6 +139,24 @@ TEST_F(PaintTest, TextsWithStylesRunsWordsAndWindows) {
     EXPECT_EQ(attr_at(9, 15), c_windowdata);
 }
 
+// Texts, runs and words run off the right edge of their row, never into the next one.
+TEST_F(PaintTest, TextsRunsAndWordsStopAtTheRowsEnd) {
+    load_menu(screen_of(
+        {page(3, {text(5, 76, "abcdefgh"), text(9, 78, "<\x05-z"), text(11, 74, "ab\x8A")})}));
+    plat::vscreen().clear(0x07);
+    display_text(0, 3);
+    EXPECT_EQ(cells(5, 76, 5), "abcde");
+    EXPECT_EQ(cells(6, 1, 4), "    ");
+    EXPECT_EQ(cells(9, 78, 3), "---");
+    EXPECT_EQ(cells(10, 1, 3), "   ");
+    EXPECT_EQ(cells(11, 74, 7), "abinstr");
+    EXPECT_EQ(cells(12, 1, 4), "    ");
+    int row = 0, col = 0, start = 0;
+    get_cursor_pos(&row, &col, &start);
+    EXPECT_EQ(row, 11);
+    EXPECT_EQ(col, 80);
+}
+
 TEST_F(PaintTest, MenuChoicesShowTheirHotLetterExceptInTheFormCatalogue) {
     load_menu(screen_of({page(2, {choice(5, 20, "1 Work")}), page(17, {choice(5, 20, "Form")})}));
     scr_dsply(0, 2, 1);

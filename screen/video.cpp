@@ -4,6 +4,7 @@
 // text page directly, two bytes a cell.
 #include "screen/video.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -41,6 +42,44 @@ plat::ScreenBuf& scr() {
 void put_cell(plat::ScreenBuf& s, int index, int ch) {
     s.mem[2 * index] = static_cast<unsigned char>(ch);
     s.mem[2 * index + 1] = scr_attr;
+}
+
+// The cells that a run of `n` cells written from (row, col) lands on: a column past 80 goes on
+// into the next row, a cell before column 1 or past the last cell is dropped. `skip` is the
+// number of leading cells dropped, `count` the number on the page from cell index `cell`.
+struct PageRun {
+    int cell = 0;
+    int skip = 0;
+    int count = 0;
+};
+
+PageRun page_run(int row, int col, int n) {
+    PageRun run;
+    if (n <= 0 || row < 1 || row > plat::kScreenRows) return run;
+    // Computed wide: neither a huge column nor a long run may wrap around into the page.
+    const long long skip = col < 1 ? 1LL - col : 0;
+    if (skip >= n) return run;
+    const long long first = static_cast<long long>(row - 1) * plat::kScreenCols + col + skip - 1;
+    if (first >= plat::kScreenCells) return run;
+    const long long room = plat::kScreenCells - first;
+    run.cell = static_cast<int>(first);
+    run.skip = static_cast<int>(skip);
+    run.count = static_cast<int>(n - skip < room ? n - skip : room);
+    return run;
+}
+
+// `count` cells from `p` set to one character and attribute: the first written, then copied
+// onto the rest in doubling spans.
+void fill_cells(unsigned char* p, int count, unsigned char ch, unsigned char attr) {
+    if (count <= 0) return;
+    p[0] = ch;
+    p[1] = attr;
+    const std::size_t total = 2 * static_cast<std::size_t>(count);
+    for (std::size_t done = 2; done < total;) {
+        const std::size_t span = done < total - done ? done : total - done;
+        std::memcpy(p + done, p, span);
+        done += span;
+    }
 }
 
 void two_digits(char* p, int v) {
@@ -113,8 +152,27 @@ void page_span(int r, int left, int right, int* first, int* last) {
 
 }  // namespace
 
+namespace {
+
+// Whether rows `top` to `bottom` in full lie on the page: one span of the page, saved or
+// restored at once.
+bool whole_rows(int top, int left, int bottom, int right) {
+    return left == 1 && right == plat::kScreenCols && top >= 1 && top <= bottom &&
+           bottom <= plat::kScreenRows;
+}
+
+std::size_t rows_bytes(int top, int bottom) {
+    return static_cast<std::size_t>(bottom - top + 1) * plat::kRowBytes;
+}
+
+}  // namespace
+
 void savescreen(int top, int left, int bottom, int right, unsigned char* buf) {
     const plat::ScreenBuf& s = scr();
+    if (whole_rows(top, left, bottom, right)) {
+        std::memcpy(buf, &s.mem[(top - 1) * plat::kRowBytes], rows_bytes(top, bottom));
+        return;
+    }
     if (left > right) return;
     const size_t width = static_cast<size_t>(right - left + 1) * 2;
     for (int r = top; r <= bottom; ++r, buf += width) {
@@ -139,7 +197,9 @@ void savescreen(int top, int left, int bottom, int right, unsigned char* buf) {
 
 void restorescreen(int top, int left, int bottom, int right, const unsigned char* buf) {
     plat::ScreenBuf& s = scr();
-    if (left <= right) {
+    if (whole_rows(top, left, bottom, right)) {
+        std::memcpy(&s.mem[(top - 1) * plat::kRowBytes], buf, rows_bytes(top, bottom));
+    } else if (left <= right) {
         const size_t width = static_cast<size_t>(right - left + 1) * 2;
         for (int r = top; r <= bottom; ++r, buf += width) {
             int first = 0, last = 0;
@@ -167,8 +227,8 @@ void scr_putcm(int row, int col, int ch, int count) {
     const int first = plat::ScreenBuf::cell_index(row, col);
     if (first < 0) return;
     // Like the BIOS, a run longer than the row goes on at the start of the next.
-    plat::ScreenBuf& s = scr();
-    for (int i = first; i < first + count && i < plat::kScreenCells; ++i) put_cell(s, i, ch);
+    const int n = count < plat::kScreenCells - first ? count : plat::kScreenCells - first;
+    fill_cells(&scr().mem[2 * first], n, static_cast<unsigned char>(ch), scr_attr);
     plat::console_wrote();
 }
 
@@ -181,9 +241,28 @@ void scr_putn(int row, int col, const char* s, int n) {
     // told once, when the whole run is on the page.
     if (n <= 0) return;
     plat::ScreenBuf& page = scr();
-    for (int i = 0; i < n; ++i) {
-        const int cell = plat::ScreenBuf::cell_index(row, col + i);
-        if (cell >= 0) put_cell(page, cell, static_cast<unsigned char>(s[i]));
+    const PageRun run = page_run(row, col, n);
+    unsigned char* cells = &page.mem[2 * run.cell];
+    const auto* from = reinterpret_cast<const unsigned char*>(s) + run.skip;
+    const unsigned char attr = scr_attr;
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four cells at a time: the four characters spread to the even bytes of a word whose odd
+        // bytes hold the attribute.
+        const uint64_t attrs = 0x0100010001000100ULL * attr;
+        for (; i + 4 <= run.count; i += 4) {
+            uint32_t four = 0;
+            std::memcpy(&four, from + i, sizeof four);
+            uint64_t w = four;
+            w = (w | (w << 16)) & 0x0000FFFF0000FFFFULL;
+            w = (w | (w << 8)) & 0x00FF00FF00FF00FFULL;
+            w |= attrs;
+            std::memcpy(cells + 2 * i, &w, sizeof w);
+        }
+    }
+    for (; i < run.count; ++i) {
+        cells[2 * i] = from[i];
+        cells[2 * i + 1] = attr;
     }
     page.cursor_row = row;
     page.cursor_col = col + n - 1;
@@ -207,19 +286,12 @@ void scr_scrup(int lines, int top, int left, int bottom, int right) {
         std::memmove(dst, src, width_bytes);
     }
     // The rows left behind are blanked a row span at a time: the rectangle lies within the page.
-    // The first span is blanked cell by cell and copied to the others.
+    // The first span is blanked and copied to the others.
     const int first_blank = bottom - n + 1;
-    const unsigned char* blank = &s.mem[2 * plat::ScreenBuf::cell_index(first_blank, left)];
-    for (int r = first_blank; r <= bottom; ++r) {
-        unsigned char* cell = &s.mem[2 * plat::ScreenBuf::cell_index(r, left)];
-        if (r == first_blank) {
-            for (int c = left; c <= right; ++c, cell += 2) {
-                cell[0] = ' ';
-                cell[1] = scr_attr;
-            }
-        } else {
-            std::memcpy(cell, blank, width_bytes);
-        }
+    unsigned char* blank = &s.mem[2 * plat::ScreenBuf::cell_index(first_blank, left)];
+    fill_cells(blank, right - left + 1, ' ', scr_attr);
+    for (int r = first_blank + 1; r <= bottom; ++r) {
+        std::memcpy(&s.mem[2 * plat::ScreenBuf::cell_index(r, left)], blank, width_bytes);
     }
     plat::console_wrote();
 }

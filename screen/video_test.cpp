@@ -38,18 +38,25 @@ class Video : public testing::Test {
 };
 
 TEST_F(Video, ScrollZeroClearsTheWindowInScrAttrAndNothingElse) {
-    pattern();
-    scr_attr = 0x4E;
-    scr_scrup(0, 3, 10, 5, 20);
-    for (int r = 1; r <= 25; ++r) {
-        for (int c = 1; c <= 80; ++c) {
-            const bool inside = r >= 3 && r <= 5 && c >= 10 && c <= 20;
-            if (inside) {
-                EXPECT_EQ(vs().ch(r, c), ' ');
-                EXPECT_EQ(vs().attr(r, c), 0x4E);
-            } else {
-                EXPECT_EQ(vs().ch(r, c), 'A' + (r + c) % 26) << r << "," << c;
-                EXPECT_EQ(vs().attr(r, c), r);
+    struct Window {
+        int top, left, bottom, right;
+    };
+    // A window within the rows, rows the whole width, one cell, the whole screen.
+    for (const Window w : {Window{3, 10, 5, 20}, Window{3, 1, 22, 80}, Window{25, 80, 25, 80},
+                           Window{1, 1, 25, 80}}) {
+        pattern();
+        scr_attr = 0x4E;
+        scr_scrup(0, w.top, w.left, w.bottom, w.right);
+        for (int r = 1; r <= 25; ++r) {
+            for (int c = 1; c <= 80; ++c) {
+                const bool inside = r >= w.top && r <= w.bottom && c >= w.left && c <= w.right;
+                if (inside) {
+                    EXPECT_EQ(vs().ch(r, c), ' ') << r << "," << c;
+                    EXPECT_EQ(vs().attr(r, c), 0x4E) << r << "," << c;
+                } else {
+                    EXPECT_EQ(vs().ch(r, c), 'A' + (r + c) % 26) << r << "," << c;
+                    EXPECT_EQ(vs().attr(r, c), r);
+                }
             }
         }
     }
@@ -98,7 +105,8 @@ TEST_F(Video, SaveAndRestoreOffThePage) {
         int top, left, bottom, right;
     };
     for (const Rect& r : {Rect{23, 75, 27, 90}, Rect{0, -2, 2, 4}, Rect{24, 1, 26, 80},
-                          Rect{26, 1, 28, 5}, Rect{10, 78, 11, 170}, Rect{3, 9, 3, 9}}) {
+                          Rect{26, 1, 28, 5}, Rect{10, 78, 11, 170}, Rect{3, 9, 3, 9},
+                          Rect{1, 1, 25, 80}, Rect{4, 1, 9, 80}, Rect{0, 1, 25, 80}}) {
         pattern();
         const int w = r.right - r.left + 1;
         std::vector<unsigned char> buf(2 * static_cast<size_t>(w * (r.bottom - r.top + 1)), 0xEE);
@@ -167,6 +175,78 @@ TEST_F(Video, CharacterOutputLeavesTheCursorOnTheLastCellWritten) {
     EXPECT_EQ(vs().row_text(25).substr(77), "###");
     scr_puts(25, 80, "zz");
     EXPECT_EQ(vs().ch(25, 80), 'z');
+    // Cells left of column 1 and rows off the page are not written, the rest of the run is.
+    scr_puts(12, -1, "abcd");
+    EXPECT_EQ(vs().row_text(12).substr(0, 3), "cd ");
+    EXPECT_EQ(vs().row_text(11).substr(78), "  ");
+    const std::string before = vs().row_text(1) + vs().row_text(25);
+    scr_puts(0, 5, "lost");
+    scr_puts(26, 1, "lost");
+    EXPECT_EQ(vs().row_text(1) + vs().row_text(25), before);
+    scr_puts(12, -5, "ab");
+    EXPECT_EQ(vs().row_text(12).substr(0, 3), "cd ");
+    get_cursor_pos(&row, &col, &start);
+    EXPECT_EQ(col, -4);
+}
+
+// A run is put as its characters are put one by one, at every edge of the page: before column 1,
+// across the end of a row, over the last cell, on a row off the page, at a huge column.
+TEST_F(Video, ARunPutsTheCellsItsCharactersPutOneByOne) {
+    struct Case {
+        int row, col, n;
+    } cases[] = {{3, 5, 10},  {3, 0, 4},    {3, -6, 9},   {3, -6, 7},          {3, -6, 6},
+                 {7, 75, 12}, {25, 70, 20}, {25, 80, 3},  {0, 10, 5},          {26, 1, 5},
+                 {24, 81, 4}, {24, 160, 2}, {1, 1, 2000}, {1, 2000000000, 40}, {5, 3, 0}};
+    for (const Case& c : cases) {
+        std::string chars(static_cast<std::size_t>(c.n), ' ');
+        for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char>('a' + i % 26);
+        pattern();
+        scr_attr = 0x5C;
+        set_cursor_pos(9, 9);
+        for (int i = 0; i < c.n; ++i)
+            scr_putc(c.row, c.col + i, chars[static_cast<std::size_t>(i)]);
+        const plat::ScreenBuf one_by_one = vs();
+        pattern();
+        set_cursor_pos(9, 9);
+        scr_putn(c.row, c.col, chars.data(), c.n);
+        EXPECT_EQ(std::memcmp(one_by_one.mem, vs().mem, plat::kScreenBytes), 0)
+            << c.row << "," << c.col << "," << c.n;
+        EXPECT_EQ(vs().cursor_row, one_by_one.cursor_row) << c.row << "," << c.col << "," << c.n;
+        EXPECT_EQ(vs().cursor_col, one_by_one.cursor_col) << c.row << "," << c.col << "," << c.n;
+    }
+}
+
+// A repeated character and a scroll's blank rows cover exactly their cells, at any length.
+TEST_F(Video, RepeatsAndBlankRowsCoverExactlyTheirCells) {
+    for (const int n : {1, 2, 3, 5, 8, 33, 80, 81, 255}) {
+        pattern();
+        scr_attr = 0x2B;
+        scr_putcm(4, 7, '=', n);
+        for (int i = 0; i < plat::kScreenCells; ++i) {
+            const int r = i / 80 + 1, c = i % 80 + 1;
+            const int from = 3 * 80 + 6;
+            const bool inside = i >= from && i < from + n;
+            EXPECT_EQ(vs().ch(r, c), inside ? '=' : 'A' + (r + c) % 26)
+                << n << " " << r << "," << c;
+            EXPECT_EQ(vs().attr(r, c), inside ? 0x2B : r) << n << " " << r << "," << c;
+        }
+    }
+    for (const int width : {1, 2, 7, 80}) {
+        pattern();
+        scr_attr = 0x61;
+        scr_scrup(2, 10, 1, 14, width);
+        for (int r = 1; r <= 25; ++r) {
+            for (int c = 1; c <= 80; ++c) {
+                const bool blank = r >= 13 && r <= 14 && c <= width;
+                const bool moved = r >= 10 && r <= 12 && c <= width;
+                const int from_row = moved ? r + 2 : r;
+                EXPECT_EQ(vs().ch(r, c), blank ? ' ' : 'A' + (from_row + c) % 26)
+                    << width << " " << r << "," << c;
+                EXPECT_EQ(vs().attr(r, c), blank ? 0x61 : from_row)
+                    << width << " " << r << "," << c;
+            }
+        }
+    }
 }
 
 TEST_F(Video, CursorHideShowAndShape) {

@@ -9,7 +9,7 @@ import sys
 
 # (title, benchmark name, budget in ms or None); a row with several names takes the slowest.
 BUDGETS = [
-    ("Save a 100-copy return, beyond the flushes", ["BM_SaveReturn100NoFlush"], 1.0),
+    ("Save a 100-copy return, beyond the flushes", ["BM_SaveReturn100BeyondFlushes"], 1.0),
     ("Save a 100-copy return, with its flushes", ["BM_SaveReturn100"], None),
     ("Load a 100-copy return", ["BM_LoadReturn100"], 0.5),
     ("Recalculate a 100-copy return, tempmethod 2", ["BM_CalcAll/copies:100/tempmethod:2"], 0.5),

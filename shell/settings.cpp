@@ -2,7 +2,9 @@
 // record's contents. The federal program's "ror91.opt" has the same records.
 #include "shell/settings.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -46,6 +48,15 @@ const TextSetting kTextRecords[] = {
     text_setting('Q', prep_efid), text_setting('R', prep_phone), text_setting('T', prep_st),
     text_setting('U', prep_firm), text_setting('X', fed_path),
 };
+
+// The place of each text record's letter in kTextRecords, -1 for the other letters.
+const std::array<int8_t, 256> kTextIndex = [] {
+    std::array<int8_t, 256> index;
+    index.fill(-1);
+    for (std::size_t i = 0; i < std::size(kTextRecords); ++i)
+        index[static_cast<unsigned char>(kTextRecords[i].letter)] = static_cast<int8_t>(i);
+    return index;
+}();
 
 char* const kPrintOptions[] = {&pr_opt1,  &pr_opt2,  &pr_opt3, &pr_opt4, &pr_opt5,
                                &pr_opt6,  &pr_opt7,  &pr_opt8, &pr_opt9, &pr_opt10,
@@ -112,7 +123,6 @@ void take_colours(const char* body, std::size_t len) {
         std::memcpy(kColourNumbers[i], body + 2 * i, n);
         kColourNumbers[i][n] = '\0';
     }
-    derive_colours();
 }
 
 void take_printer_codes(const char* body, std::size_t len) {
@@ -125,15 +135,17 @@ void take_printer_codes(const char* body, std::size_t len) {
     }
 }
 
-// One record of a settings file; answers true when it was record V.
-bool take_record(const char* rec) {
+// One record of a settings file; answers true when it was record V. `colours` is set when it was
+// record E: the colours are derived once, after the last record (a code that is not a number takes
+// its default whichever record left it so, and nothing else reads them meanwhile).
+bool take_record(const char* rec, bool& colours) {
     const std::size_t len = std::strlen(rec);
     if (len == 0) return false;
     const char letter = rec[0];
     const char* body = rec + 1;
     const std::size_t blen = len - 1;
-    for (const TextSetting& t : kTextRecords) {
-        if (t.letter != letter) continue;
+    if (const int8_t at = kTextIndex[static_cast<unsigned char>(letter)]; at >= 0) {
+        const TextSetting& t = kTextRecords[at];
         set_text(t.text, t.width, body);
         if (letter == 'H') horiz_adj = static_cast<int16_t>(number_of(horiz_in));
         if (letter == 'I') vert_adj = static_cast<int16_t>(number_of(vert_in));
@@ -145,6 +157,7 @@ bool take_record(const char* rec) {
             break;
         case 'E':
             take_colours(body, blen);
+            colours = true;
             break;
         case 'F':
             take_chars(kEntryPreferences, body, blen);
@@ -220,9 +233,8 @@ bool write_printer_codes() {
 }
 
 const TextSetting& text_record(char letter) {
-    for (const TextSetting& t : kTextRecords)
-        if (t.letter == letter) return t;
-    return kTextRecords[0];  // not reached: every caller names a text record
+    const int8_t at = kTextIndex[static_cast<unsigned char>(letter)];
+    return kTextRecords[at >= 0 ? at : 0];  // every caller names a text record
 }
 
 bool write_text(char letter) {
@@ -306,9 +318,11 @@ void set_tempmethod() {
 void load_parms(bool with_driver) {
     char rec[kRecordSize];
     bool printer_record = false;
+    bool colours = false;
     while (read_rec(rec, kRecordSize, parmfl)) {
-        if (take_record(rec)) printer_record = true;
+        if (take_record(rec, colours)) printer_record = true;
     }
+    if (colours) derive_colours();
     set_tempmethod();
     parmfl.close();
     // The driver is read once, after every record, whichever order S and V came in.

@@ -192,6 +192,15 @@ TEST_F(Settings, ColourRecordGivesTheAttributes) {
         EXPECT_EQ(c_windowbord, a.windowbord) << c.record;
         EXPECT_EQ(c_windowreverse, a.windowreverse) << c.record;
     }
+    // Several colour records: each sets the codes it reaches, and a code that is not a number
+    // takes its default whichever record left it so.
+    load("E0107  07111103001515\r\nE09\r\nE   5\r\n");
+    EXPECT_STREQ(str_bkgd, "01");
+    EXPECT_STREQ(str_normtext, " 5");
+    EXPECT_STREQ(str_hightext, "15");
+    EXPECT_STREQ(str_data, "07");
+    EXPECT_EQ(c_normtext, 0x15);
+    EXPECT_EQ(c_hightext, 0x1F);
     // The defaults taken are also what the colours window shows and the next save writes.
     load("E  07150711110300    \r\n");
     EXPECT_STREQ(str_bkgd, "01");
