@@ -445,14 +445,15 @@ std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file
         }
         for (const Op& op : s.ops) {
             if (op.kind == Op::text) {
-                for (char c : op.bytes) {
-                    const auto b = static_cast<unsigned char>(c);
-                    if (classify(b) == ByteClass::command) {
-                        err = "a text holds the command byte " + std::to_string(b);
-                        return std::nullopt;
-                    }
-                    out.push_back(b);
+                const auto bad = std::find_if(op.bytes.begin(), op.bytes.end(), [](char c) {
+                    return classify(static_cast<unsigned char>(c)) == ByteClass::command;
+                });
+                if (bad != op.bytes.end()) {
+                    err = "a text holds the command byte " +
+                          std::to_string(static_cast<unsigned char>(*bad));
+                    return std::nullopt;
                 }
+                out.insert(out.end(), op.bytes.begin(), op.bytes.end());
                 continue;
             }
             if (classify(op.code) != ByteClass::command) {

@@ -1,5 +1,7 @@
 // The print-file dumper: a print file shown as stream sections. See data/print/README.md for the
 // language.
+#include <algorithm>
+
 #include "state/fieldmap.h"
 #include "tools/printc/printtext.h"
 
@@ -59,7 +61,8 @@ struct DumpWriter {
             if (hex != std::string::npos) line += '}';
             hex = std::string::npos;
         };
-        for (char c : bytes) {
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            const char c = bytes[k];
             const auto b = static_cast<unsigned char>(c);
             if (prt::classify(b) == prt::ByteClass::word) {
                 flush_hex();
@@ -73,11 +76,26 @@ struct DumpWriter {
                     line += w;
                 }
                 line += '}';
-            } else if (b >= 0x20 && b < 0x7F) {
+            } else if (c == '{') {
                 flush_hex();
                 if (line.size() > 100) flush(':');
-                line += c;
-                if (c == '{') line += '{';
+                line += "{{";
+            } else if (b >= 0x20 && b < 0x7F) {
+                // A run of printable characters goes into the line a piece at a time: a line
+                // takes characters while it holds at most 100.
+                flush_hex();
+                std::size_t end = k + 1;
+                while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] < 0x7F &&
+                       bytes[end] != '{') {
+                    ++end;
+                }
+                while (k < end) {
+                    if (line.size() > 100) flush(':');
+                    const std::size_t n = std::min(end - k, 101 - line.size());
+                    line.append(bytes, k, n);
+                    k += n;
+                }
+                --k;  // the loop steps to the byte after the run
             } else {
                 if (hex != std::string::npos && line.size() - hex >= 3 * 24) flush_hex();
                 if (hex == std::string::npos) {

@@ -406,11 +406,12 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
         }
         return true;
     };
-    // Every keyword starts with a small letter or '/'.
+    // Every keyword starts with a small letter or '/'; a keyword is compared whole only with a
+    // word that starts as it does.
     const bool keyword_like = (k[0] >= 'a' && k[0] <= 'z') || k[0] == '/';
     for (const Keyword& kw : keywords) {
         if (!keyword_like) break;
-        if (k != kw.name) continue;
+        if (kw.name[0] != k[0] || k != kw.name) continue;
         if (!want(kw.args + 1)) return std::nullopt;
         if (kw.parse) return kw.parse(KeywordItem{toks, map, cx, line, col});
         return item_of_kind(kw.kind, kw.ch);

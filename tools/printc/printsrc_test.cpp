@@ -394,6 +394,23 @@ TEST(PrintCompiler, DictionaryCodingIsShortestAndExact) {
 }
 
 // Any print file the format accepts dumps to a source that compiles back to its bytes.
+// A dumped text line takes characters while it holds at most 100 (a brace written twice), and
+// compiles back to the bytes it shows.
+TEST(PrintCompiler, ADumpedLineTakesAHundredAndOneCharacters) {
+    const std::string in = "//1" + std::string(150, 'a') + "{" + std::string(60, 'b') + "\x01\x02" +
+                           std::string(30, 'c');
+    const std::vector<unsigned char> bytes(in.begin(), in.end());
+    const auto d = dump(bytes, DumpOptions{"LONG.P91", 0});
+    ASSERT_TRUE(d.ok()) << d.error;
+    const std::string body = d.text.substr(d.text.find("section 1\n") + 10);
+    EXPECT_EQ(body, ":" + std::string(101, 'a') + "\n:" + std::string(49, 'a') + "{{" +
+                        std::string(50, 'b') + "\n:" + std::string(10, 'b') + "{x01 x02}" +
+                        std::string(30, 'c') + "\nend\n");
+    const auto c = compile_text(d.text);
+    ASSERT_TRUE(c.ok()) << errors_of(c);
+    EXPECT_EQ(c.files.at(0).bytes, bytes);
+}
+
 TEST(PrintCompiler, DumpCompilesBackToTheSameBytes) {
     std::mt19937 rng(1991);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };

@@ -22,6 +22,8 @@ struct Words {
     std::array<std::pair<std::string_view, int>, 0xAF - 0x7F + 1> sorted;
     std::size_t count = 0;  // of the codes with a word
     Words();
+    Words(const Words&) = delete;  // the sorted table looks into this one's texts
+    Words& operator=(const Words&) = delete;
     const std::string& of(unsigned char code) const { return text[code - 0x7Fu]; }
     int code_of(std::string_view w) const;
 };
