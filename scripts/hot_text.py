@@ -40,6 +40,21 @@ output = os.path.join(source, "cmake/nj91-hot.ld")
 if shutil.which("valgrind") is None:
     sys.exit("hot_text: valgrind is not installed")
 
+def write_script(path, comment, section, names, inputs, tail, after):
+    """A linker script that places the sections of `names`, then the `inputs` patterns, then
+    the sections of `tail`, in one output section at the head of the code."""
+    with open(path, "w") as f:
+        f.write(f"/* {comment} */\n")
+        f.write(f"SECTIONS\n{{\n  .text.{section} :\n  {{\n")
+        for n in names:
+            f.write(f"    *(.text.{n})\n")
+        for pattern in inputs:
+            f.write(f"    {pattern}\n")
+        for n in tail:
+            f.write(f"    *(.text.{n})\n")
+        f.write("  }\n" + after + "}\nINSERT BEFORE .text;\n")
+
+
 root = tempfile.mkdtemp(prefix="nj91-hot-")
 env = dict(os.environ, NJ91_DRIVES=f"C={root}/C", XDG_CONFIG_HOME=f"{root}/cfg", HOME=root,
            TERM="xterm-256color", LANG="C.UTF-8")
@@ -166,24 +181,20 @@ try:
     # fourth groups, a command the third to the last.
     groups = [sorted(hot - menu - compute), sorted(menu - compute), sorted(menu & compute)]
     tail = sorted(small - menu) + sorted(compute - menu - small)
-    with open(output, "w") as f:
-        f.write("/* The code that a start, an everyday session and a command run, laid out in\n"
-                "   groups at the head of the program's code. Written by scripts/hot_text.py; a\n"
-                "   name missing here only costs memory, never behaviour. */\n")
-        f.write("SECTIONS\n{\n  .text.hot_session :\n  {\n")
-        for group in groups:
-            for n in group:
-                f.write(f"    *(.text.{n})\n")
-        # The static constructors and the C library's small start and exit pieces run every time
-        # (libc_nonshared.a, and the start files: Scrt1.o, crti.o, crtbeginS.o, crtendS.o, crtn.o).
-        f.write("    *(.text.startup .text.startup.*)\n")
-        f.write("    *libc_nonshared.a:*(.text .text.*)\n")
-        f.write("    *crt?.o(.text .text.*)\n    *crt*S.o(.text .text.*)\n")
-        for n in tail:
-            f.write(f"    *(.text.{n})\n")
-        # The exit's few bytes of code beside it, rather than alone at the far end of the code.
-        f.write("  }\n  .fini :\n  {\n    KEEP (*(SORT_NONE(.fini)))\n  }\n")
-        f.write("}\nINSERT BEFORE .text;\n")
+    write_script(output,
+                 "The code that a start, an everyday session and a command run, laid out in\n"
+                 "   groups at the head of the program's code. Written by scripts/hot_text.py; a\n"
+                 "   name missing here only costs memory, never behaviour.",
+                 "hot_session",
+                 [n for group in groups for n in group],
+                 # The static constructors and the C library's small start and exit pieces run
+                 # every time (libc_nonshared.a, and the start files: Scrt1.o, crti.o,
+                 # crtbeginS.o, crtendS.o, crtn.o).
+                 ["*(.text.startup .text.startup.*)", "*libc_nonshared.a:*(.text .text.*)",
+                  "*crt?.o(.text .text.*)", "*crt*S.o(.text .text.*)"],
+                 tail,
+                 # The exit's few bytes of code beside it, rather than alone at the far end.
+                 "  .fini :\n  {\n    KEEP (*(SORT_NONE(.fini)))\n  }\n")
     names = sorted(hot)
     print(f"hot_text: {len(names)} functions written to {output}")
 
@@ -191,15 +202,11 @@ try:
     parse = sorted(n for n in parse if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.$]*", n))
     if len(parse) < 20:
         sys.exit(f"hot_text: only {len(parse)} functions of the parser module found")
-    with open(module_output, "w") as f:
-        f.write("/* The code of the parser module that a command line's parse runs, laid out\n"
-                "   together at the head of its code. Written by scripts/hot_text.py; a name\n"
-                "   missing here only costs memory, never behaviour. */\n")
-        f.write("SECTIONS\n{\n  .text.hot_parse :\n  {\n")
-        for n in parse:
-            f.write(f"    *(.text.{n})\n")
-        f.write("    *(.text.startup .text.startup.*)\n")
-        f.write("  }\n}\nINSERT BEFORE .text;\n")
+    write_script(module_output,
+                 "The code of the parser module that a command line's parse runs, laid out\n"
+                 "   together at the head of its code. Written by scripts/hot_text.py; a name\n"
+                 "   missing here only costs memory, never behaviour.",
+                 "hot_parse", parse, ["*(.text.startup .text.startup.*)"], [], "")
     print(f"hot_text: {len(parse)} functions written to {module_output}")
 finally:
     shutil.rmtree(root, ignore_errors=True)
