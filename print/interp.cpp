@@ -286,12 +286,15 @@ void amount_text(int32_t cents, char* out) {
 
 namespace {
 
-// The text last made for a numeric field, by field number (a form has at most 256 fields).
+// The text last made for a numeric field, by field number (a form has at most 256 fields). The
+// table starts as all static data does, zero (a letter of 0: none made yet), with no initialiser
+// of its own: default member values would make the compiler clear its 28 KB in a constructor
+// that every process runs, printing or not.
 struct NumberText {
-    char letter = 0;  // none made yet
-    int len = 0;
-    int32_t value = 0;
-    std::size_t size = 0;  // the text's characters and its terminator
+    char letter;  // 0: none made yet
+    int len;
+    int32_t value;
+    std::size_t size;  // the text's characters and its terminator
     char text[sizeof taxval];
 };
 NumberText number_texts[256];
