@@ -8,6 +8,7 @@
 #include "formats/dict.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/namecache.h"
 #include "platform/printport.h"
 #include "print/interp.h"
 #include "print/pdfport.h"
@@ -43,6 +44,36 @@ int port() {
 // The return a PDF port's run is named after: the first return of the run.
 std::string g_run_name;
 
+// Whether this run found neither the laser directory nor drive B: (the laser forms software not
+// installed, as most often): a background of any plain name is then missing from both, and is
+// not looked for again until this program changes a file name or a current directory, the laser
+// directory is set otherwise, or the run ends (the next run looks again, so software installed
+// meanwhile by another program is found then). A name with a drive or a directory of its own is
+// always looked for.
+struct NoBackgrounds {
+    bool noted = false;
+    uint64_t name_changes = 0;
+    char laser_dir[sizeof d_laser] = {};
+
+    static bool plain(const char* name) {
+        return std::strpbrk(name, "\\/:") == nullptr && std::strstr(name, "..") == nullptr;
+    }
+    bool hold(const char* name) const {
+        return noted && plain(name) && name_changes == plat::dir_name_changes() &&
+               std::strcmp(laser_dir, d_laser) == 0;
+    }
+    // After `name` was found in neither place.
+    void note(const char* name) {
+        char dir[plat::kMaxDosPath + 1];
+        if (!plain(name) || !build_fname(dir, d_laser, "", "") || dir[0] == '\0') return;
+        if (plat::dos_exists(dir) || plat::dos_exists("B:")) return;
+        noted = true;
+        name_changes = plat::dir_name_changes();
+        std::memcpy(laser_dir, d_laser, sizeof laser_dir);
+    }
+};
+NoBackgrounds g_no_backgrounds;
+
 // Status bits that mean the printer cannot take the run.
 constexpr uint8_t not_ready_bits =
     plat::kPrnTimeout | plat::kPrnIoError | plat::kPrnOutOfPaper | plat::kPrnAcknowledge;
@@ -50,6 +81,7 @@ constexpr uint8_t not_ready_bits =
 }  // namespace
 
 void ready_prt() {
+    g_no_backgrounds.noted = false;
     if (pr_opt10 == 'Y') {
         printer = PrintOutput::none;
         if (!build_fname(print_file, d_returns, cfile, ".LDT")) return;
@@ -68,6 +100,7 @@ void ready_prt() {
 }
 
 bool end_output() {
+    g_no_backgrounds.noted = false;
     bool ok = true;
     if (printer == PrintOutput::disk) {
         ok = printer_disk.close();
@@ -202,6 +235,10 @@ void laser_hdr(const char* formname) {
 }
 
 void write_laserform(const char* formname) {
+    if (g_no_backgrounds.hold(formname)) {
+        message(msg_no_laser_software);
+        return;
+    }
     char path[plat::kMaxDosPath + 1];
     char on_b[plat::kMaxDosPath + 1];
     build_fname(path, d_laser, formname, "");
@@ -209,6 +246,7 @@ void write_laserform(const char* formname) {
     plat::Stream in;
     // A missing background is told, and the page's data still print: docs/fidelity.md, "Printing".
     if ((path[0] == '\0' || !in.open(path, "rb")) && (on_b[0] == '\0' || !in.open(on_b, "rb"))) {
+        g_no_backgrounds.note(formname);
         message(msg_no_laser_software);
         return;
     }
