@@ -44,35 +44,43 @@ int port() {
 // The return a PDF port's run is named after: the first return of the run.
 std::string g_run_name;
 
-// Whether this run found neither the laser directory nor drive B: (the laser forms software not
-// installed, as most often): a background of any plain name is then missing from both, and is
-// not looked for again until this program changes a file name or a current directory, the laser
-// directory is set otherwise, or the run ends (the next run looks again, so software installed
-// meanwhile by another program is found then). A name with a drive or a directory of its own is
-// always looked for.
-struct NoBackgrounds {
-    bool noted = false;
+// The laser backgrounds this run looked for in vain, the latest few: a form's background is asked
+// for at every page of it, and a name found in neither place is not looked for again until this
+// program changes a file name or a current directory, the laser directory is set otherwise, or the
+// run ends (the next run looks again, so a background installed meanwhile by another program is
+// found then).
+struct MissingBackgrounds {
+    static constexpr int slots = 8;
     uint64_t name_changes = 0;
     char laser_dir[sizeof d_laser] = {};
+    int count = 0;
+    int next = 0;  // the slot the next name takes, the oldest once all are taken
+    char names[slots][prt::max_name + 5] = {};
 
-    static bool plain(const char* name) {
-        return std::strpbrk(name, "\\/:") == nullptr && std::strstr(name, "..") == nullptr;
+    void forget() { count = next = 0; }
+    bool holds(const char* name) {
+        if (count == 0) return false;
+        if (name_changes != plat::dir_name_changes() || std::strcmp(laser_dir, d_laser) != 0) {
+            forget();
+            return false;
+        }
+        for (int k = 0; k < count; ++k) {
+            if (std::strcmp(names[k], name) == 0) return true;
+        }
+        return false;
     }
-    bool hold(const char* name) const {
-        return noted && plain(name) && name_changes == plat::dir_name_changes() &&
-               std::strcmp(laser_dir, d_laser) == 0;
-    }
-    // After `name` was found in neither place.
     void note(const char* name) {
-        char dir[plat::kMaxDosPath + 1];
-        if (!plain(name) || !build_fname(dir, d_laser, "", "") || dir[0] == '\0') return;
-        if (plat::dos_exists(dir) || plat::dos_exists("B:")) return;
-        noted = true;
-        name_changes = plat::dir_name_changes();
-        std::memcpy(laser_dir, d_laser, sizeof laser_dir);
+        if (std::strlen(name) >= sizeof names[0]) return;
+        if (count == 0) {
+            name_changes = plat::dir_name_changes();
+            std::memcpy(laser_dir, d_laser, sizeof laser_dir);
+        }
+        std::strcpy(names[next], name);
+        next = (next + 1) % slots;
+        if (count < slots) ++count;
     }
 };
-NoBackgrounds g_no_backgrounds;
+MissingBackgrounds g_missing;
 
 // Status bits that mean the printer cannot take the run.
 constexpr uint8_t not_ready_bits =
@@ -81,7 +89,7 @@ constexpr uint8_t not_ready_bits =
 }  // namespace
 
 void ready_prt() {
-    g_no_backgrounds.noted = false;
+    g_missing.forget();
     if (pr_opt10 == 'Y') {
         printer = PrintOutput::none;
         if (!build_fname(print_file, d_returns, cfile, ".LDT")) return;
@@ -100,7 +108,7 @@ void ready_prt() {
 }
 
 bool end_output() {
-    g_no_backgrounds.noted = false;
+    g_missing.forget();
     bool ok = true;
     if (printer == PrintOutput::disk) {
         ok = printer_disk.close();
@@ -235,7 +243,7 @@ void laser_hdr(const char* formname) {
 }
 
 void write_laserform(const char* formname) {
-    if (g_no_backgrounds.hold(formname)) {
+    if (g_missing.holds(formname)) {
         message(msg_no_laser_software);
         return;
     }
@@ -246,7 +254,7 @@ void write_laserform(const char* formname) {
     plat::Stream in;
     // A missing background is told, and the page's data still print: docs/fidelity.md, "Printing".
     if ((path[0] == '\0' || !in.open(path, "rb")) && (on_b[0] == '\0' || !in.open(on_b, "rb"))) {
-        g_no_backgrounds.note(formname);
+        g_missing.note(formname);
         message(msg_no_laser_software);
         return;
     }

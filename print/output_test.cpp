@@ -44,6 +44,12 @@ TEST_F(LaserBackground, AMissingOneIsLookedForAgainAfterAFileChangesAndAtEachRun
     EXPECT_EQ(told, "");
     EXPECT_EQ(look("SCHA.HP"), "0");  // the directory holds no such file
     EXPECT_EQ(told, "Laser Forms Software not installed");
+    std::ofstream(td.host("C/NJ91/LASER/SCHA.HP"), std::ios::binary) << "SCHEDULE A";
+    end_output();
+    plat::printer_end(0);
+    ready_prt();
+    EXPECT_EQ(look("SCHA.HP"), "10");
+    EXPECT_EQ(look("F1040.HP"), "10");
 
     // Made by this program during the run, in a laser directory that was missing: found at the
     // next look.

@@ -68,6 +68,25 @@ PageRun page_run(int row, int col, int n) {
     return run;
 }
 
+// Four characters spread to the even bytes of a word whose odd bytes hold the attribute
+// (`attrs`: the attribute in every odd byte), for a little-endian page.
+void spread4(const unsigned char* from, unsigned char* to, uint64_t attrs) {
+    uint32_t four = 0;
+    std::memcpy(&four, from, sizeof four);
+    uint64_t w = four;
+    w = (w | (w << 16)) & 0x0000FFFF0000FFFFULL;
+    w = (w | (w << 8)) & 0x00FF00FF00FF00FFULL;
+    w |= attrs;
+    std::memcpy(to, &w, sizeof w);
+}
+
+void spread16(const unsigned char* from, unsigned char* to, uint64_t attrs) {
+    spread4(from, to, attrs);
+    spread4(from + 4, to + 8, attrs);
+    spread4(from + 8, to + 16, attrs);
+    spread4(from + 12, to + 24, attrs);
+}
+
 // `count` cells from `p` set to one character and attribute: the first written, then copied
 // onto the rest in doubling spans.
 void fill_cells(unsigned char* p, int count, unsigned char ch, unsigned char attr) {
@@ -245,24 +264,25 @@ void scr_putn(int row, int col, const char* s, int n) {
     unsigned char* cells = &page.mem[2 * run.cell];
     const auto* from = reinterpret_cast<const unsigned char*>(s) + run.skip;
     const unsigned char attr = scr_attr;
-    int i = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        // Four cells at a time: the four characters spread to the even bytes of a word whose odd
-        // bytes hold the attribute.
+        // Sixteen cells at a time, and the last few spread from a padded copy and copied as far
+        // as they go: a test for every sixteen characters rather than one for each.
         const uint64_t attrs = 0x0100010001000100ULL * attr;
-        for (; i + 4 <= run.count; i += 4) {
-            uint32_t four = 0;
-            std::memcpy(&four, from + i, sizeof four);
-            uint64_t w = four;
-            w = (w | (w << 16)) & 0x0000FFFF0000FFFFULL;
-            w = (w | (w << 8)) & 0x00FF00FF00FF00FFULL;
-            w |= attrs;
-            std::memcpy(cells + 2 * i, &w, sizeof w);
+        int i = 0;
+        for (; run.count - i >= 16; i += 16) spread16(from + i, cells + 2 * i, attrs);
+        if (i < run.count) {
+            const auto rest = static_cast<std::size_t>(run.count - i);
+            unsigned char in[16] = {};
+            unsigned char out[32];
+            std::memcpy(in, from + i, rest);
+            spread16(in, out, attrs);
+            std::memcpy(cells + 2 * i, out, 2 * rest);
         }
-    }
-    for (; i < run.count; ++i) {
-        cells[2 * i] = from[i];
-        cells[2 * i + 1] = attr;
+    } else {
+        for (int i = 0; i < run.count; ++i) {
+            cells[2 * i] = from[i];
+            cells[2 * i + 1] = attr;
+        }
     }
     page.cursor_row = row;
     page.cursor_col = col + n - 1;
