@@ -68,23 +68,21 @@ PageRun page_run(int row, int col, int n) {
     return run;
 }
 
-// Four characters spread to the even bytes of a word whose odd bytes hold the attribute
-// (`attrs`: the attribute in every odd byte), for a little-endian page.
-void spread4(const unsigned char* from, unsigned char* to, uint64_t attrs) {
+// Four characters as four cells: each spread to the even bytes of a word whose odd bytes hold
+// the attribute (`attrs`, the attribute in every odd byte).
+void spread_four(const unsigned char* from, uint64_t attrs, unsigned char* cells) {
     uint32_t four = 0;
     std::memcpy(&four, from, sizeof four);
     uint64_t w = four;
     w = (w | (w << 16)) & 0x0000FFFF0000FFFFULL;
     w = (w | (w << 8)) & 0x00FF00FF00FF00FFULL;
     w |= attrs;
-    std::memcpy(to, &w, sizeof w);
+    std::memcpy(cells, &w, sizeof w);
 }
 
-void spread16(const unsigned char* from, unsigned char* to, uint64_t attrs) {
-    spread4(from, to, attrs);
-    spread4(from + 4, to + 8, attrs);
-    spread4(from + 8, to + 16, attrs);
-    spread4(from + 12, to + 24, attrs);
+void spread_eight(const unsigned char* from, uint64_t attrs, unsigned char* cells) {
+    spread_four(from, attrs, cells);
+    spread_four(from + 4, attrs, cells + 8);
 }
 
 // `count` cells from `p` set to one character and attribute: the first written, then copied
@@ -264,25 +262,25 @@ void scr_putn(int row, int col, const char* s, int n) {
     unsigned char* cells = &page.mem[2 * run.cell];
     const auto* from = reinterpret_cast<const unsigned char*>(s) + run.skip;
     const unsigned char attr = scr_attr;
+    int i = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        // Sixteen cells at a time, and the last few spread from a padded copy and copied as far
-        // as they go: a test for every sixteen characters rather than one for each.
+        // Eight cells at a time, and the last seven or fewer through a block of eight of their
+        // own, copied at their length: no step of the run costs a test of its own.
         const uint64_t attrs = 0x0100010001000100ULL * attr;
-        int i = 0;
-        for (; run.count - i >= 16; i += 16) spread16(from + i, cells + 2 * i, attrs);
+        for (; i + 8 <= run.count; i += 8) spread_eight(from + i, attrs, cells + 2 * i);
         if (i < run.count) {
             const auto rest = static_cast<std::size_t>(run.count - i);
-            unsigned char in[16] = {};
-            unsigned char out[32];
-            std::memcpy(in, from + i, rest);
-            spread16(in, out, attrs);
+            unsigned char chars[8] = {};
+            unsigned char out[16];
+            std::memcpy(chars, from + i, rest);
+            spread_eight(chars, attrs, out);
             std::memcpy(cells + 2 * i, out, 2 * rest);
+            i = run.count;
         }
-    } else {
-        for (int i = 0; i < run.count; ++i) {
-            cells[2 * i] = from[i];
-            cells[2 * i + 1] = attr;
-        }
+    }
+    for (; i < run.count; ++i) {
+        cells[2 * i] = from[i];
+        cells[2 * i + 1] = attr;
     }
     page.cursor_row = row;
     page.cursor_col = col + n - 1;
