@@ -104,19 +104,22 @@ void* parked_values[form_types][max_fields];
 bool values_parked[form_types];
 ParkingCounts parking;
 
-// Each form's parked descriptors as swap_in last read them, beside the parked bytes it read them
-// from. The descriptors follow from those bytes and the text storage's size alone, so while the
-// bytes in the memory block are the same the reading is taken from here in two copies; the bytes
-// are compared at every taking back, so whatever wrote into the block is seen.
+// Each form's parked descriptors as swap_in last read them (and bound them to parked values),
+// beside the parked bytes it read them from. The descriptors follow from those bytes and the text
+// storage's size alone, so while the bytes in the memory block are the same the reading is taken
+// from here in two copies; the bytes are compared at every taking back, so whatever wrote into the
+// block is seen.
 struct ReadBack {
     std::size_t texts = 0;
     std::size_t nt = 0;
     std::size_t nf = 0;
     bool held = false;
+    bool bound = false;  // d holds the values last parked with the form, as in `values`
     unsigned char items[max_texts * parked_text_bytes];
     unsigned char descs[max_fields * parked_field_bytes];
     textitem t[max_texts];
     table1a d[max_fields];
+    void* values[max_fields];
 };
 ReadBack read_back[form_types];
 
@@ -718,9 +721,17 @@ void swap_in(int16_t k) {
     text_used[k] = texts;
     ReadBack& rb = read_back[k];
     if (read_back_holds(rb, texts, nt, nf, a, d)) {
-        // Every value is bound again below.
         if (nt) std::memcpy(tsupp, rb.t, nt * sizeof(textitem));
         if (nf) std::memcpy(dsupp, rb.d, nf * sizeof(table1a));
+        // The reading holds the values it was last bound to; while those are the ones parked
+        // now, the descriptors come back bound.
+        if (values_parked[k] && rb.bound &&
+            (nf == 0 || std::memcmp(rb.values, parked_values[k], nf * sizeof(void*)) == 0)) {
+            ++parking.taken_back;
+            bound_form = k;
+            arrays_parked = k;
+            return;
+        }
     } else {
         read_descriptors(texts, nt, nf, a, d);
         rb.texts = texts;
@@ -733,9 +744,12 @@ void swap_in(int16_t k) {
         rb.held = true;
     }
     ++parking.taken_back;
+    rb.bound = values_parked[k];
     if (values_parked[k]) {
         for (std::size_t i = 0; i < nf; ++i) dsupp[i].uval = parked_values[k][i];
         bound_form = k;
+        if (nf) std::memcpy(rb.d, dsupp, nf * sizeof(table1a));
+        if (nf) std::memcpy(rb.values, parked_values[k], nf * sizeof(void*));
     } else {
         ++parking.bound_afresh;
         adr_form(k);
