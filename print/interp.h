@@ -58,10 +58,6 @@ class PrintReader {
     virtual void skip(std::size_t n) { (void)n; }
 };
 
-// Executes command byte `command` of a form copy of form type `form_type` (entry `copy`), reading
-// its arguments from `file`.
-Interp interpret(PrintReader& file, int form_type, int16_t copy, unsigned char command);
-
 // Interprets a whole print file from `file` as print() does once it is open: the keyboard polled
 // before every byte (Esc answers 27 at once). Answers the last key (1 when none). When `sound` is
 // given it says whether the file was one: a section of the format looked for, with something in
@@ -72,8 +68,8 @@ int interpret_file(PrintReader& file, int form_type, int16_t copy, bool* sound =
 // options.
 void choose_format(int type);
 
-// The print text of field `fld` of the current form (actd) in taxval.
-void get_taxval(int fld);
+// The print text of field `fld` of the current form (actd) in taxval; answers its length.
+std::size_t get_taxval(int fld);
 
 // Inserts thousands separators into the right-aligned amount text `text` in place: the result is
 // at least one character longer and right-aligned (1234567.89 gives 1,234,567.89). `text` must
