@@ -179,7 +179,7 @@ void end_of_line() {
     pcol = 0;
 }
 
-Interp move_to_column(int n) {
+bool move_to_column(int n) {
     if (!line_mode()) {
         // A carriage return and n - 1 blanks (n is a byte).
         unsigned char move[256];
@@ -187,7 +187,7 @@ Interp move_to_column(int n) {
         const std::size_t blanks = n > 1 ? static_cast<std::size_t>(n - 1) : 0;
         std::memset(move + 1, ' ', blanks);
         write_bytes(move, blanks + 1);
-        return Interp::go_on;
+        return true;
     }
     int p;
     if (format_requested == '3') {
@@ -198,11 +198,11 @@ Interp move_to_column(int n) {
         if (p < 0) p = 0;
     } else {
         p = n + escchar_adj - 1;
-        if (p < 0) return Interp::malformed;
+        if (p < 0) return false;
     }
     if (p > prt::line_positions) p = prt::line_positions;
     pcol = static_cast<int16_t>(p);
-    return Interp::go_on;
+    return true;
 }
 
 // Reads a name ended by '*' into pr_field. False at the end of the file or for a name longer than
@@ -477,55 +477,56 @@ void choose_format(int type) {
 namespace {
 
 // Executes command byte `command` of a form copy of form type `form_type` (entry `copy`), reading
-// its arguments from `file`.
-Interp interpret(Cursor& file, int form_type, int16_t copy, unsigned char command) {
+// its arguments from `file`. False when the command is cut short or places text outside
+// `line`: the file is read no further.
+bool interpret(Cursor& file, int form_type, int16_t copy, unsigned char command) {
     using namespace prt;
     switch (command) {
         case cmd_line_start:
             if (!line_mode()) write_out(carriage_return);
             pcol = 0;
-            return Interp::go_on;
+            return true;
         case cmd_line_end:
             end_of_line();
-            return Interp::go_on;
+            return true;
         case cmd_column: {
             const int n = file.next();
-            if (n < 0) return Interp::malformed;
+            if (n < 0) return false;
             return move_to_column(n);
         }
         case cmd_field:
         case cmd_field_alt: {
             const int f = file.next();
-            if (f < 0) return Interp::malformed;
-            return place_value(get_taxval(f)) ? Interp::go_on : Interp::malformed;
+            if (f < 0) return false;
+            return place_value(get_taxval(f));
         }
         case cmd_check: {
             const int f = file.next();
             const int spare = file.next();
             const int c = file.next();
-            if (f < 0 || spare < 0 || c < 0) return Interp::malformed;
-            if (f >= field_count(frminmem)) return Interp::go_on;
+            if (f < 0 || spare < 0 || c < 0) return false;
+            if (f >= field_count(frminmem)) return true;
             const char* v = static_cast<const char*>(actd[f].uval);
             if (v && static_cast<unsigned char>(v[0]) == c) {
-                return place("X", 1) ? Interp::go_on : Interp::malformed;
+                return place("X", 1);
             }
-            return Interp::go_on;
+            return true;
         }
         case cmd_special:
-            if (!read_name(file)) return Interp::malformed;
+            if (!read_name(file)) return false;
             spec_pval(pr_field, copy);
-            return place_value(std::strlen(taxval)) ? Interp::go_on : Interp::malformed;
+            return place_value(std::strlen(taxval));
         case cmd_repeat: {
             const int c = file.next();
             const int n = file.next();
-            if (c < 0 || n < 0) return Interp::malformed;
+            if (c < 0 || n < 0) return false;
             const char ch =
                 underline == 1 && c == ' ' && !hp_printer() ? '_' : static_cast<char>(c);
             // The character and its n repeats (n is a byte), placed as one run as one by one.
             char run[256];
             const auto count = static_cast<std::size_t>(n) + 1;
             std::memset(run, ch, count);
-            return place(run, count) ? Interp::go_on : Interp::malformed;
+            return place(run, count);
         }
         case cmd_underline_on:
         case cmd_underline_off:
@@ -533,23 +534,23 @@ Interp interpret(Cursor& file, int form_type, int16_t copy, unsigned char comman
                 put_printcode(code_of_command(command));
                 underline = command == cmd_underline_on ? 1 : 0;
             }
-            return Interp::go_on;
+            return true;
         case cmd_setup:
             if (pr_opt11 != 'Y') {
                 for (int code : {0, 12, 3, 5, 9, 10}) put_printcode(code);  // A M D F J K
             }
-            return Interp::go_on;
+            return true;
         case cmd_page: {
             const int p = file.next();
-            if (p < 0) return Interp::malformed;
+            if (p < 0) return false;
             page_start(form_type, static_cast<char>(p));
-            return Interp::go_on;
+            return true;
         }
         case cmd_page_end:
             page_end();
-            return Interp::go_on;
+            return true;
         case cmd_form_name: {
-            if (!read_name(file)) return Interp::malformed;
+            if (!read_name(file)) return false;
             if (pr_opt11 == 'Y') {
                 laser_hdr(pr_field);
             } else if (format_requested == '3') {
@@ -558,17 +559,17 @@ Interp interpret(Cursor& file, int form_type, int16_t copy, unsigned char comman
                 std::strcat(name, ".HP");
                 write_laserform(name);
             }
-            return Interp::go_on;
+            return true;
         }
         case cmd_nop:
-            return Interp::go_on;
+            return true;
         default:
             if (is_pass_through(command)) {
                 write_out(command);
             } else if (code_of_command(command) >= 0) {
                 put_printcode(code_of_command(command));
             }
-            return Interp::go_on;
+            return true;
     }
 }
 
@@ -633,11 +634,14 @@ std::size_t plain_ahead(const Cursor& file, bool lined, const unsigned char** at
     return k;
 }
 
-// What a byte read is to the loop over the sections, by the byte read + 1 (-1 is the end): the
-// kinds of the format, with the section lead apart, told by one look in place of a chain of tests.
-enum class Kind : uint8_t { end, lead, ordinary, word, command };  // the first two are rare
-constexpr std::array<Kind, 257> kinds = [] {
-    std::array<Kind, 257> t{};
+// What a byte read is to the loop over the sections, by the byte read + 1 (-1 is the end), in the
+// section looked for and in the others: the kinds of the format with the section lead apart, and
+// in another section every byte but the lead passed over. A byte is told by one look and one
+// switch, in place of a chain of tests.
+enum class Kind : uint8_t { end, lead, skip, ordinary, word, command };
+using KindTable = std::array<Kind, 257>;
+constexpr KindTable kinds_in = [] {
+    KindTable t{};
     t[0] = Kind::end;
     for (int b = 0; b < 256; ++b) {
         const prt::ByteClass c = prt::classify(static_cast<unsigned char>(b));
@@ -648,65 +652,83 @@ constexpr std::array<Kind, 257> kinds = [] {
     t[prt::section_lead + 1] = Kind::lead;
     return t;
 }();
+constexpr KindTable kinds_out = [] {
+    KindTable t{};
+    t.fill(Kind::skip);
+    t[0] = Kind::end;
+    t[prt::section_lead + 1] = Kind::lead;
+    return t;
+}();
 
-[[gnu::always_inline]] inline Kind kind_of(int b) {
-    return kinds[static_cast<std::size_t>(b + 1)];
+// The keyboard polled before a byte: true for Esc; any other key is read and dropped
+// (docs/fidelity.md, "Printing"), and *last is the last of them.
+bool esc_pressed(int* last) {
+    if (!key_waiting()) return false;
+    const int k = read_key();
+    if (k == K_ESC) return true;
+    *last = k > 127 ? 0 : k;  // an extended key counts as 0
+    return false;
 }
 
 int read_sections(Cursor& file, int form_type, int16_t copy, bool* sound) {
     int last = 1;
     bool read_any = false;  // a byte of the section looked for was interpreted
     if (sound) *sound = false;
-    // Whether the section being read is the one looked for: tested again at each marker.
-    bool wanted = file_format == format_tolookfor;
+    // Bytes before the first marker belong to the section the last file left: docs/fidelity.md,
+    // "Printing". The table of kinds changes at each marker.
+    const KindTable* kinds = file_format == format_tolookfor ? &kinds_in : &kinds_out;
+    if (esc_pressed(&last)) return K_ESC;
+    int b = file.next();
+    Kind kind = (*kinds)[static_cast<std::size_t>(b + 1)];
     for (;;) {
-        if (key_waiting()) {
-            const int k = read_key();
-            if (k == K_ESC) return K_ESC;
-            // Any other key is read and dropped: docs/fidelity.md, "Printing".
-            last = k > 127 ? 0 : k;  // an extended key counts as 0
-        }
-        int b = file.next();
-        Kind kind = kind_of(b);
-        if (kind <= Kind::lead) {
-            if (kind == Kind::end) break;
-            const int b2 = file.next();
-            if (b2 == prt::section_lead) {
-                const int d = file.next();
-                if (d < 0) break;
-                file_format = static_cast<char>(d);
-                wanted = file_format == format_tolookfor;
-                b = file.next();  // taken as it stands, even a '/'
-                kind = kind_of(b);
-                if (kind == Kind::end) break;
-                if (kind == Kind::lead) kind = Kind::ordinary;
-            } else {
-                if (b2 >= 0) file.unread(b2);
-                kind = Kind::ordinary;
-            }
-        }
-        // Bytes before the first marker belong to the section the last file left: docs/fidelity.md,
-        // "Printing".
-        if (!wanted) {
-            // The bytes up to the next marker are passed over at once, unless a key waits.
-            std::size_t n = 0;
-            const unsigned char* at = file.ahead(&n);
-            const void* lead = n > 0 ? std::memchr(at, prt::section_lead, n) : nullptr;
-            if (lead) n = static_cast<std::size_t>(static_cast<const unsigned char*>(lead) - at);
-            if (n > 0 && !key_waiting()) file.skip(n);
-            continue;
-        }
-        read_any = true;
-        const auto byte = static_cast<unsigned char>(b);
         switch (kind) {
+            case Kind::end:
+                if (sound) *sound = read_any;
+                return last;
+            case Kind::lead: {
+                // A marker, or a '/' that is an ordinary byte; either way the byte after it is
+                // told next, with no poll between.
+                const Kind plain = kinds == &kinds_in ? Kind::ordinary : Kind::skip;
+                const int b2 = file.next();
+                if (b2 != prt::section_lead) {
+                    if (b2 >= 0) file.unread(b2);
+                    kind = plain;
+                    continue;
+                }
+                const int d = file.next();
+                if (d < 0) {
+                    kind = Kind::end;
+                    continue;
+                }
+                file_format = static_cast<char>(d);
+                kinds = file_format == format_tolookfor ? &kinds_in : &kinds_out;
+                b = file.next();  // taken as it stands, even a '/'
+                kind = (*kinds)[static_cast<std::size_t>(b + 1)];
+                if (kind == Kind::lead) kind = kinds == &kinds_in ? Kind::ordinary : Kind::skip;
+                continue;
+            }
+            case Kind::skip: {
+                // The bytes up to the next marker are passed over at once, unless a key waits.
+                std::size_t n = 0;
+                const unsigned char* at = file.ahead(&n);
+                const void* lead = n > 0 ? std::memchr(at, prt::section_lead, n) : nullptr;
+                if (lead)
+                    n = static_cast<std::size_t>(static_cast<const unsigned char*>(lead) - at);
+                if (n > 0 && !key_waiting()) file.skip(n);
+                break;
+            }
             case Kind::command:
-                if (interpret(file, form_type, copy, byte) == Interp::malformed) return last;
+                read_any = true;
+                if (!interpret(file, form_type, copy, static_cast<unsigned char>(b))) return last;
                 break;
             case Kind::word:
-                expand_str(byte);
+                read_any = true;
+                expand_str(static_cast<unsigned char>(b));
                 if (!place_value(std::strlen(taxval))) return last;
                 break;
-            default: {
+            case Kind::ordinary: {
+                read_any = true;
+                const auto byte = static_cast<unsigned char>(b);
                 const bool lined = line_mode();
                 if (lined) {
                     if (pcol < 0 || pcol >= prt::line_positions) return last;
@@ -723,9 +745,10 @@ int read_sections(Cursor& file, int form_type, int16_t copy, bool* sound) {
                 break;
             }
         }
+        if (esc_pressed(&last)) return K_ESC;
+        b = file.next();
+        kind = (*kinds)[static_cast<std::size_t>(b + 1)];
     }
-    if (sound) *sound = read_any;
-    return last;
 }
 
 }  // namespace

@@ -36,9 +36,6 @@ bool line_mode();
 // long for its buffer or places text outside `line` is stopped there (as at its end).
 int print(int16_t copy);
 
-// The result of one command.
-enum class Interp : uint8_t { go_on, malformed };
-
 // Reader of a print file: bytes one at a time, with one byte of look-ahead.
 class PrintReader {
   public:
