@@ -280,6 +280,16 @@ void scr_scrup(int lines, int top, int left, int bottom, int right) {
     int n = lines & 0xFF;  // the count is one byte
     if (n == 0 || n > height) n = height;
     const size_t width_bytes = static_cast<size_t>(right - left + 1) * 2;
+    if (left == 1 && right == plat::kScreenCols) {
+        // Rows the width of the screen lie one after another: the rows kept move in one go, and
+        // the rows left behind are one span to blank (a page start clears 20 such rows).
+        unsigned char* at = &s.mem[2 * plat::ScreenBuf::cell_index(top, 1)];
+        const size_t kept = static_cast<size_t>(height - n) * width_bytes;
+        if (kept > 0) std::memmove(at, at + static_cast<size_t>(n) * width_bytes, kept);
+        fill_cells(at + kept, n * plat::kScreenCols, ' ', scr_attr);
+        plat::console_wrote();
+        return;
+    }
     for (int r = top; r + n <= bottom; ++r) {
         unsigned char* dst = &s.mem[2 * plat::ScreenBuf::cell_index(r, left)];
         const unsigned char* src = &s.mem[2 * plat::ScreenBuf::cell_index(r + n, left)];
