@@ -290,15 +290,16 @@ std::string catalogue_problem(const scn::Catalogue& cat) {
     }
     for (std::size_t k = 0; k < cat.lines.size(); ++k) {
         const scn::CatalogueLine& line = cat.lines[k];
-        const std::string where = "damaged: line " + std::to_string(k + 1) + ": ";
+        // The line's words are made only for a line at fault.
+        const auto where = [k] { return "damaged: line " + std::to_string(k + 1) + ": "; };
         for (const std::string* text : {&line.name, &line.desc}) {
             if (text->find_first_not_of(' ') == std::string::npos) {
-                return where + (text == &line.name ? "no short name" : "no description");
+                return where() + (text == &line.name ? "no short name" : "no description");
             }
             for (const char c : *text) {
                 const auto b = static_cast<unsigned char>(c);
                 if (b < 0x20 || b == 0x7F || b == 0xFF) {
-                    return where + "a control byte in the short name or description";
+                    return where() + "a control byte in the short name or description";
                 }
             }
         }
