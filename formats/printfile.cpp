@@ -347,36 +347,40 @@ Reading read_as(std::span<const unsigned char> data, unsigned char wanted, unsig
 }
 
 std::optional<PrintFile> parse_print_file(std::span<const unsigned char> data, ParseError& err) {
-    // A first reading finds the markers and counts the elements of each section, so that each
-    // section's list is made once at its full length rather than grown (and moved) as it fills.
-    // Every text is one step: the longest run between a marker, a command and the end.
+    // One reading keeps its steps and counts the elements of each section, so that each
+    // section's list is then made once at its full length rather than grown (and moved) as it
+    // fills. Every text is one step: the longest run between a marker, a command and the end.
+    // A step takes at least one byte, and every step but a text's starts at a '/' or a command
+    // byte, while a text ends at one or at the end: the steps are made room for once.
+    const auto* p = data.data();
+    const auto stops = static_cast<std::size_t>(
+        std::count_if(p, p + data.size(), [](unsigned char c) { return byte_kinds.run_stop[c]; }));
+    std::vector<Step> steps;
+    steps.reserve(std::min(2 * stops + 1, data.size()));
     std::vector<std::pair<std::size_t, unsigned char>> markers;
     std::vector<std::size_t> counts(1, 0);  // the bytes in front of the first marker, then each
-    {
-        Reader reader(data, std::nullopt, true, 0);
-        while (reader.next() != Step::end) {
-            const Step& s = reader.step();
-            if (s.kind == Step::fault) {
-                err = {reader.where, reader.why};
-                return std::nullopt;
-            }
-            if (s.kind != Step::marker) {
-                ++counts.back();
-                continue;
-            }
-            add_marker(markers, data, s.at, s.code);
-            if (counts.capacity() < markers.capacity() + 1) counts.reserve(markers.capacity() + 1);
-            counts.push_back(0);
+    Reader reader(data, std::nullopt, true, 0);
+    while (reader.next() != Step::end) {
+        const Step& s = reader.step();
+        if (s.kind == Step::fault) {
+            err = {reader.where, reader.why};
+            return std::nullopt;
         }
+        steps.push_back(s);
+        if (s.kind != Step::marker) {
+            ++counts.back();
+            continue;
+        }
+        add_marker(markers, data, s.at, s.code);
+        if (counts.capacity() < markers.capacity() + 1) counts.reserve(markers.capacity() + 1);
+        counts.push_back(0);
     }
     PrintFile file;
     auto& secs = file.sections;
     secs.reserve(counts.size());
     secs.push_back(Section{});
     secs.back().ops.reserve(counts.front());
-    Reader reader(data, std::nullopt, true, 0);
-    while (reader.next() != Step::end) {
-        const Step& s = reader.step();
+    for (const Step& s : steps) {
         if (s.kind == Step::marker) {
             Section& sec = secs.emplace_back();
             sec.digit = s.code;
@@ -387,7 +391,7 @@ std::optional<PrintFile> parse_print_file(std::span<const unsigned char> data, P
         Op& op = secs.back().ops.emplace_back();
         op.offset = s.at;
         if (s.kind == Step::text) {
-            op.bytes.assign(reinterpret_cast<const char*>(data.data() + s.at), s.length);
+            op.bytes.assign(reinterpret_cast<const char*>(p + s.at), s.length);
             continue;
         }
         op.kind = Op::command;
