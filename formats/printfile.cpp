@@ -40,26 +40,39 @@ std::vector<const Section*> PrintFile::find(unsigned char digit) const {
 
 namespace {
 
-constexpr std::size_t arg_count(Args a) {
-    switch (a) {
-        case Args::one:
-            return 1;
-        case Args::two:
-            return 2;
-        case Args::three:
-            return 3;
-        default:
-            return 0;
+// What each byte is to a reading, found by one lookup rather than by comparisons: whether it is
+// a command, whether it ends a run of text where a section is interpreted (a '/', which may start
+// a marker, and every command), and for a command the argument bytes it takes (`named` for a
+// name ended by '*').
+constexpr unsigned char named = 0xFF;
+struct ByteKinds {
+    std::array<bool, 256> command{};
+    std::array<bool, 256> run_stop{};
+    std::array<unsigned char, 256> arg_bytes{};
+};
+constexpr ByteKinds byte_kinds = [] {
+    ByteKinds t;
+    for (int v = 0; v < 256; ++v) {
+        const auto b = static_cast<unsigned char>(v);
+        t.command[b] = classify(b) == ByteClass::command;
+        t.run_stop[b] = t.command[b] || b == section_lead;
+        switch (command_args(b)) {
+            case Args::one:
+                t.arg_bytes[b] = 1;
+                break;
+            case Args::two:
+                t.arg_bytes[b] = 2;
+                break;
+            case Args::three:
+                t.arg_bytes[b] = 3;
+                break;
+            case Args::name:
+                t.arg_bytes[b] = named;
+                break;
+            case Args::none:
+                break;
+        }
     }
-}
-
-// The bytes that end a run of text where a section is interpreted: a '/' (which may start a
-// marker) and every command byte. A run is found by a lookup per byte, without a comparison.
-constexpr std::array<bool, 256> run_stops = [] {
-    std::array<bool, 256> t{};
-    t[section_lead] = true;
-    for (int b = 0; b < 256; ++b)
-        t[b] = t[b] || classify(static_cast<unsigned char>(b)) == ByteClass::command;
     return t;
 }();
 
@@ -88,10 +101,11 @@ class Reader {
           wanted_(wanted),
           interpreting_(every || (initial && *initial == wanted)) {}
 
-    Step next() {
+    // The next step, kept in `step()` until the one after.
+    Step::Kind next() {
         const std::size_t n = data_.size();
         for (;;) {
-            if (i_ >= n) return Step{};
+            if (i_ >= n) return step_.kind = Step::end;
             std::size_t at = i_;
             if (raw_next_) {
                 raw_next_ = false;  // the byte after a section digit is taken as it stands
@@ -101,89 +115,89 @@ class Reader {
                 if (!interpreting_) {
                     const auto* p = data_.data();
                     i_ = static_cast<std::size_t>(std::find(p + i_, p + n, section_lead) - p);
-                    if (i_ >= n) return Step{};
+                    if (i_ >= n) return step_.kind = Step::end;
                     at = i_;
                 }
                 ++i_;
                 if (data_[at] == section_lead && i_ < n && data_[i_] == section_lead) {
                     ++i_;
                     if (i_ >= n) return fault(at, "the file ends inside a section marker");
-                    Step s;
-                    s.kind = Step::marker;
-                    s.at = at;
-                    s.code = data_[i_++];
-                    interpreting_ = every_ || s.code == wanted_;
+                    step_.at = at;
+                    step_.code = data_[i_++];
+                    interpreting_ = every_ || step_.code == wanted_;
                     raw_next_ = true;
-                    return s;
+                    return step_.kind = Step::marker;
                 }
                 if (!interpreting_) continue;
             }
+            step_.at = at;
             const unsigned char b = data_[at];
-            if (classify(b) != ByteClass::command) return run(at);
-            return command(at, b);
+            if (!byte_kinds.command[b]) return run();
+            return command(b);
         }
     }
+    const Step& step() const { return step_; }
 
     std::size_t where = 0;
     std::string why;
 
   private:
-    // The run of text that starts with the byte at `at`, already taken.
-    Step run(std::size_t at) {
+    // The run of text that starts with the byte at `step_.at`, already taken.
+    Step::Kind run() {
         const auto* p = data_.data();
         const std::size_t n = data_.size();
         for (;;) {
             i_ = static_cast<std::size_t>(
-                std::find_if(p + i_, p + n, [](unsigned char c) { return run_stops[c]; }) - p);
+                std::find_if(p + i_, p + n,
+                             [](unsigned char c) { return byte_kinds.run_stop[c]; }) -
+                p);
             // A '/' goes on with the text unless a second one follows it.
             if (i_ >= n || p[i_] != section_lead || (i_ + 1 < n && p[i_ + 1] == section_lead)) {
                 break;
             }
             ++i_;
         }
-        Step s;
-        s.kind = Step::text;
-        s.at = at;
-        s.length = i_ - at;
-        return s;
+        step_.length = i_ - step_.at;
+        return step_.kind = Step::text;
     }
 
-    Step command(std::size_t at, unsigned char b) {
+    Step::Kind command(unsigned char b) {
         const std::size_t n = data_.size();
-        Step s;
-        s.kind = Step::command;
-        s.at = at;
-        s.code = b;
-        const Args layout = command_args(b);
-        if (layout == Args::name) {
+        step_.code = b;
+        step_.args = {};
+        const std::size_t k = byte_kinds.arg_bytes[b];
+        if (k == named) {
             const auto* p = data_.data();
             const std::size_t start = i_;
             const std::size_t stop =
                 static_cast<std::size_t>(std::find(p + start, p + n, name_end) - p);
-            if (stop >= n) return fault(at, "the file ends inside the name of a command (no '*')");
-            if (stop - start > max_name) {
-                return fault(at, "a name of " + std::to_string(stop - start) +
-                                     " characters (at most " + std::to_string(max_name) + ")");
+            if (stop >= n) {
+                return fault(step_.at, "the file ends inside the name of a command (no '*')");
             }
-            s.name = std::string_view(reinterpret_cast<const char*>(p + start), stop - start);
+            if (stop - start > max_name) return long_name(step_.at, stop - start);
+            step_.name = std::string_view(reinterpret_cast<const char*>(p + start), stop - start);
             i_ = stop + 1;  // the '*'
-            return s;
+            return step_.kind = Step::command;
         }
-        const std::size_t k = arg_count(layout);
-        if (n - i_ < k) return fault(at, "the file ends inside the arguments of a command");
-        std::copy_n(data_.data() + i_, k, s.args.begin());
+        if (n - i_ < k) return fault(step_.at, "the file ends inside the arguments of a command");
+        step_.name = {};
+        std::copy_n(data_.data() + i_, k, step_.args.begin());
         i_ += k;
-        return s;
+        return step_.kind = Step::command;
     }
 
-    Step fault(std::size_t at, std::string reason) {
+    [[gnu::cold, gnu::noinline]] Step::Kind fault(std::size_t at, const char* reason) {
         where = at;
-        why = std::move(reason);
+        why = reason;
         i_ = data_.size();
-        Step s;
-        s.kind = Step::fault;
-        s.at = at;
-        return s;
+        step_.at = at;
+        return step_.kind = Step::fault;
+    }
+    [[gnu::cold, gnu::noinline]] Step::Kind long_name(std::size_t at, std::size_t length) {
+        fault(at, "");
+        why = "a name of " + std::to_string(length) + " characters (at most " +
+              std::to_string(max_name) + ")";
+        return Step::fault;
     }
 
     std::span<const unsigned char> data_;
@@ -192,6 +206,7 @@ class Reader {
     unsigned char wanted_;
     bool interpreting_;
     bool raw_next_ = false;  // a marker was just read
+    Step step_;
 };
 
 // Whether bytes read in full show the elements of a file: its sections, without an empty
@@ -202,12 +217,10 @@ class Reader {
 bool same_command(const Op& a, unsigned char code, const std::array<unsigned char, 3>& args,
                   std::string_view name) {
     if (a.code != code) return false;
-    const Args layout = command_args(code);
-    if (layout == Args::name) return a.bytes == name;
-    for (std::size_t j = 0; j < arg_count(layout); ++j) {
-        if (a.args[j] != args[j]) return false;
-    }
-    return true;
+    const std::size_t k = byte_kinds.arg_bytes[code];
+    if (k == named) return a.bytes == name;
+    return std::equal(a.args.begin(), a.args.begin() + static_cast<std::ptrdiff_t>(k),
+                      args.begin());
 }
 
 // A section no reading keeps: no marker and nothing in it.
@@ -322,7 +335,8 @@ void add_marker(std::vector<std::pair<std::size_t, unsigned char>>& markers,
 Reading read_as(std::span<const unsigned char> data, unsigned char wanted, unsigned char initial) {
     Reading r;
     Reader reader(data, initial, false, wanted);
-    for (Step s = reader.next(); s.kind != Step::end; s = reader.next()) {
+    while (reader.next() != Step::end) {
+        const Step& s = reader.step();
         if (s.kind == Step::marker) add_marker(r.markers, data, s.at, s.code);
         if (s.kind == Step::fault) {
             r.truncated = true;
@@ -333,34 +347,40 @@ Reading read_as(std::span<const unsigned char> data, unsigned char wanted, unsig
 }
 
 std::optional<PrintFile> parse_print_file(std::span<const unsigned char> data, ParseError& err) {
-    // A first reading finds the markers and counts the elements of each section, so that each
-    // section's list is made once at its full length rather than grown (and moved) as it fills.
-    // Every text is one step: the longest run between a marker, a command and the end.
+    // One reading keeps its steps and counts the elements of each section, so that each
+    // section's list is then made once at its full length rather than grown (and moved) as it
+    // fills. Every text is one step: the longest run between a marker, a command and the end.
+    // A step takes at least one byte, and every step but a text's starts at a '/' or a command
+    // byte, while a text ends at one or at the end: the steps are made room for once.
+    const auto* p = data.data();
+    const auto stops = static_cast<std::size_t>(
+        std::count_if(p, p + data.size(), [](unsigned char c) { return byte_kinds.run_stop[c]; }));
+    std::vector<Step> steps;
+    steps.reserve(std::min(2 * stops + 1, data.size()));
     std::vector<std::pair<std::size_t, unsigned char>> markers;
     std::vector<std::size_t> counts(1, 0);  // the bytes in front of the first marker, then each
-    {
-        Reader reader(data, std::nullopt, true, 0);
-        for (Step s = reader.next(); s.kind != Step::end; s = reader.next()) {
-            if (s.kind == Step::fault) {
-                err = {reader.where, reader.why};
-                return std::nullopt;
-            }
-            if (s.kind != Step::marker) {
-                ++counts.back();
-                continue;
-            }
-            add_marker(markers, data, s.at, s.code);
-            if (counts.capacity() < markers.capacity() + 1) counts.reserve(markers.capacity() + 1);
-            counts.push_back(0);
+    Reader reader(data, std::nullopt, true, 0);
+    while (reader.next() != Step::end) {
+        const Step& s = reader.step();
+        if (s.kind == Step::fault) {
+            err = {reader.where, reader.why};
+            return std::nullopt;
         }
+        steps.push_back(s);
+        if (s.kind != Step::marker) {
+            ++counts.back();
+            continue;
+        }
+        add_marker(markers, data, s.at, s.code);
+        if (counts.capacity() < markers.capacity() + 1) counts.reserve(markers.capacity() + 1);
+        counts.push_back(0);
     }
     PrintFile file;
     auto& secs = file.sections;
     secs.reserve(counts.size());
     secs.push_back(Section{});
     secs.back().ops.reserve(counts.front());
-    Reader reader(data, std::nullopt, true, 0);
-    for (Step s = reader.next(); s.kind != Step::end; s = reader.next()) {
+    for (const Step& s : steps) {
         if (s.kind == Step::marker) {
             Section& sec = secs.emplace_back();
             sec.digit = s.code;
@@ -371,7 +391,7 @@ std::optional<PrintFile> parse_print_file(std::span<const unsigned char> data, P
         Op& op = secs.back().ops.emplace_back();
         op.offset = s.at;
         if (s.kind == Step::text) {
-            op.bytes.assign(reinterpret_cast<const char*>(data.data() + s.at), s.length);
+            op.bytes.assign(reinterpret_cast<const char*>(p + s.at), s.length);
             continue;
         }
         op.kind = Op::command;
@@ -488,7 +508,7 @@ std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file
         for (const Op& op : s.ops) {
             if (op.kind == Op::text) {
                 const auto bad = std::find_if(op.bytes.begin(), op.bytes.end(), [](char c) {
-                    return classify(static_cast<unsigned char>(c)) == ByteClass::command;
+                    return byte_kinds.command[static_cast<unsigned char>(c)];
                 });
                 if (bad != op.bytes.end()) {
                     err = "a text holds the command byte " +
@@ -498,13 +518,13 @@ std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file
                 out.insert(out.end(), op.bytes.begin(), op.bytes.end());
                 continue;
             }
-            if (classify(op.code) != ByteClass::command) {
+            if (!byte_kinds.command[op.code]) {
                 err = "byte " + std::to_string(op.code) + " is not a command";
                 return std::nullopt;
             }
             out.push_back(op.code);
-            const Args layout = command_args(op.code);
-            if (layout == Args::name) {
+            const std::size_t k = byte_kinds.arg_bytes[op.code];
+            if (k == named) {
                 if (op.bytes.find(static_cast<char>(name_end)) != std::string::npos) {
                     err = "the name \"" + op.bytes + "\" holds a '*'";
                     return std::nullopt;
@@ -517,7 +537,8 @@ std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file
                 out.insert(out.end(), op.bytes.begin(), op.bytes.end());
                 out.push_back(name_end);
             } else {
-                for (std::size_t j = 0; j < arg_count(layout); ++j) out.push_back(op.args[j]);
+                out.insert(out.end(), op.args.begin(),
+                           op.args.begin() + static_cast<std::ptrdiff_t>(k));
             }
         }
     }
@@ -528,7 +549,8 @@ std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file
     bool same = true;
     Reader reader(out, std::nullopt, true, 0);
     bool whole = true;
-    for (Step s = reader.next(); s.kind != Step::end; s = reader.next()) {
+    while (reader.next() != Step::end) {
+        const Step& s = reader.step();
         switch (s.kind) {
             case Step::marker:
                 add_marker(markers, out, s.at, s.code);

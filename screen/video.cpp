@@ -299,12 +299,16 @@ void scr_scrup(int lines, int top, int left, int bottom, int right) {
     if (n == 0 || n > height) n = height;
     const size_t width_bytes = static_cast<size_t>(right - left + 1) * 2;
     if (left == 1 && right == plat::kScreenCols) {
-        // Rows the width of the screen lie one after another: the rows kept move in one go, and
-        // the rows left behind are one span to blank (a page start clears 20 such rows).
-        unsigned char* at = &s.mem[2 * plat::ScreenBuf::cell_index(top, 1)];
-        const size_t kept = static_cast<size_t>(height - n) * width_bytes;
-        if (kept > 0) std::memmove(at, at + static_cast<size_t>(n) * width_bytes, kept);
-        fill_cells(at + kept, n * plat::kScreenCols, ' ', scr_attr);
+        // Whole rows lie one after another in the page: the rows kept move as one block, and
+        // the rows left behind are one run of blanks.
+        unsigned char* rows = &s.mem[(top - 1) * plat::kRowBytes];
+        const int kept = height - n;
+        if (kept > 0) {
+            std::memmove(rows, rows + static_cast<size_t>(n) * plat::kRowBytes,
+                         static_cast<size_t>(kept) * plat::kRowBytes);
+        }
+        fill_cells(rows + static_cast<size_t>(kept) * plat::kRowBytes, n * plat::kScreenCols, ' ',
+                   scr_attr);
         plat::console_wrote();
         return;
     }
