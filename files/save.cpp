@@ -2,6 +2,7 @@
 // replacement of the file on disk.
 #include "files/save.h"
 
+#include <array>
 #include <cstring>
 
 #include "files/fileutil.h"
@@ -267,11 +268,14 @@ int write_formid(plat::Stream& file, int index) {
 bool empty_value(const table1a& d) {
     switch (decode_type(d.dcode)) {
         case 'A': {
+            // Blanks up to the width or the text's end, in one comparison with a row of blanks.
+            static constexpr auto blanks = [] {
+                std::array<char, 256> b{};
+                b.fill(' ');
+                return b;
+            }();
             const char* text = fld_text(d);
-            for (int i = 0; text && i < d.len && text[i]; ++i) {
-                if (text[i] != ' ') return false;
-            }
-            return true;
+            return text == nullptr || std::memcmp(text, blanks.data(), strnlen(text, d.len)) == 0;
         }
         case 'B':
         case 'Y': {

@@ -144,6 +144,36 @@ TEST_F(SaveTest, EmptyFieldsWriteOnlyForTheirStatusByte) {
     EXPECT_EQ(td.read("C/NJ91/RECS.BIN"), expected);
 }
 
+// A text field is empty when it holds only blanks up to its width or up to its end, whichever
+// comes first: what lies past either is not its value.
+TEST(EmptyValue, ATextIsBlankUpToItsWidthOrItsEnd) {
+    struct Case {
+        std::string text;
+        int len;
+        bool empty;
+    } cases[] = {
+        {"", 5, true},
+        {"     ", 5, true},
+        {"  x  ", 5, false},
+        {"    x", 5, false},
+        {"x    ", 5, false},
+        {"   x", 3, true},                  // past the width
+        {std::string(" \0x", 3), 3, true},  // past its end
+        {std::string(127, ' '), 127, true},
+        {std::string(126, ' ') + "x", 127, false},
+        {std::string(127, ' ') + "x", 127, true},
+    };
+    for (const Case& c : cases) {
+        char value[160] = {};
+        std::memcpy(value, c.text.data(), c.text.size());
+        table1a d{};
+        d.dcode = 0x00;  // a text
+        d.len = static_cast<unsigned char>(c.len);
+        d.uval = value;
+        EXPECT_EQ(empty_value(d), c.empty) << '"' << c.text << '"' << " width " << c.len;
+    }
+}
+
 // Saving under a new name writes the file directly and asks the next listing to read afresh; the
 // directory typed as a drive letter, alone or with its colon, becomes that drive's root.
 TEST_F(SaveTest, NewFileFromTheDialog) {

@@ -197,20 +197,26 @@ std::vector<const Field*> Page::fields() const {
 
 int Screen::field_count() const {
     int n = 0;
-    for (const Page& p : pages) n += static_cast<int>(p.fields().size());
+    for (const Page& p : pages) {
+        for (const Item& it : p.items) n += std::holds_alternative<Field>(it) ? 1 : 0;
+    }
     return n;
 }
 
 int Screen::text_count() const {
     int n = 0;
-    for (const Page& p : pages) n += static_cast<int>(p.texts().size());
+    for (const Page& p : pages) {
+        for (const Item& it : p.items) n += std::holds_alternative<Text>(it) ? 1 : 0;
+    }
     return n;
 }
 
 std::size_t Screen::text_bytes() const {
     std::size_t n = 0;
     for (const Page& p : pages) {
-        for (const Text* t : p.texts()) n += t->bytes.size() + 1;
+        for (const Item& it : p.items) {
+            if (const auto* t = std::get_if<Text>(&it)) n += t->bytes.size() + 1;
+        }
     }
     return n;
 }
@@ -218,8 +224,9 @@ std::size_t Screen::text_bytes() const {
 std::size_t Screen::label_bytes() const {
     std::size_t n = 0;
     for (const Page& p : pages) {
-        for (const Field* f : p.fields()) {
-            if (f->label) n += f->label->size() + 1;
+        for (const Item& it : p.items) {
+            const auto* f = std::get_if<Field>(&it);
+            if (f && f->label) n += f->label->size() + 1;
         }
     }
     return n;
@@ -234,16 +241,22 @@ const Page* Screen::page(int number) const {
 
 std::vector<const Field*> Screen::all_fields() const {
     std::vector<const Field*> out;
+    out.reserve(static_cast<std::size_t>(field_count()));
     for (const Page& p : pages) {
-        for (const Field* f : p.fields()) out.push_back(f);
+        for (const Item& it : p.items) {
+            if (const auto* f = std::get_if<Field>(&it)) out.push_back(f);
+        }
     }
     return out;
 }
 
 std::vector<const Text*> Screen::all_texts() const {
     std::vector<const Text*> out;
+    out.reserve(static_cast<std::size_t>(text_count()));
     for (const Page& p : pages) {
-        for (const Text* t : p.texts()) out.push_back(t);
+        for (const Item& it : p.items) {
+            if (const auto* t = std::get_if<Text>(&it)) out.push_back(t);
+        }
     }
     return out;
 }
@@ -275,6 +288,8 @@ bool failed(ParseError& err, std::size_t offset, std::string message) {
     return false;
 }
 
+constexpr std::size_t page_items_reserved = 24;
+
 // Reads one screen stream under every rule of parse_screen. Its pages and items go to *keep when
 // it is given; without it the stream is only checked (one text and one label at a time, nothing
 // built). `labels` receives the bytes its labels take (each with its NUL).
@@ -303,7 +318,12 @@ bool scan_screen(std::span<const unsigned char> data, const Limits& limits, Pars
             if (!in.get(number)) return failed(err, start, "page marker without its page number");
             if (number > max_page)
                 return failed(err, start, "page number " + std::to_string(number) + " is not 0-25");
-            if (keep) keep->pages.push_back(Page{number, {}});
+            if (keep) {
+                // Room for a page's usual items at once, rather than a move of them all at each
+                // doubling.
+                keep->pages.push_back(Page{number, {}});
+                keep->pages.back().items.reserve(page_items_reserved);
+            }
             any_page = true;
             first_text_of_page = true;
             continue;

@@ -34,17 +34,16 @@ constexpr int statement_columns = 80;
 
 // A fixed-width text without its trailing blanks.
 std::string trimmed(const char* s) {
-    std::string t = s;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
+    const std::string_view v = s;
+    return std::string(v.substr(0, v.find_last_not_of(' ') + 1));  // npos + 1 is 0
 }
 
 bool not_blank(const char* s) {
-    return !trimmed(s).empty();
+    return s[std::strspn(s, " ")] != '\0';
 }
 
 void trim_back(std::string& s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    s.erase(s.find_last_not_of(' ') + 1);
 }
 
 // A text into a buffer of `cap` bytes, cut to fit.

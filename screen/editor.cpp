@@ -138,9 +138,10 @@ bool store_value(const table1a& d, char letter, int len) {
 void paint_buffer(int row, int col, int len, unsigned char attr) {
     scr_attr = attr;
     if (col - 1 >= 1) scr_putc(row, col - 1, ' ');
-    int shown = 0;
-    while (shown < len && col + shown <= screen_cols) ++shown;
-    scr_putn(row, col, field, shown);
+    // The cells of the field up to the last column of the row.
+    const int room = screen_cols - col + 1;
+    const int shown = len < room ? len : room;
+    if (shown > 0) scr_putn(row, col, field, shown);
     if (col + len <= screen_cols) scr_putc(row, col + len, ' ');
 }
 

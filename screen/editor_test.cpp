@@ -294,6 +294,28 @@ TEST_F(EditorTest, EditingKeysAndInsertMode) {
     insert_mode = 0;
 }
 
+// A field that ends at the last column is painted up to it, while it is edited and after; the
+// next row is left alone.
+TEST_F(EditorTest, AFieldEndingAtTheLastColumnStaysInItsRow) {
+    load_menu(screen_of({page(1, {fld(5, 73, 0x00, 8)})}));
+    duser[0].uval = storage;
+    std::memcpy(storage, "        ", 9);
+    set_addr(0);
+    paint();
+    scr_attr = 0x07;
+    scr_puts(6, 1, "keep");
+    insert_mode = 0;
+    for (int k : {'A', 'B', 'C', 'D', 'E', 'F', 'G'}) plat::headless_push_key(k);
+    EXPECT_TRUE(runs_dry([] { data_entry(0); }));
+    EXPECT_EQ(cells(5, 72, 9), " ABCDEFG ");
+    EXPECT_EQ(attr_at(5, 80), c_datareverse);
+    EXPECT_EQ(cells(6, 1, 4), "keep");
+    EXPECT_EQ(edit({'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', K_TAB}), K_TAB);
+    EXPECT_STREQ(storage, "ABCDEFGH");
+    EXPECT_EQ(cells(5, 72, 9), " ABCDEFGH");
+    EXPECT_EQ(cells(6, 1, 4), "keep");
+}
+
 TEST_F(EditorTest, EndingKeys) {
     field_of(0x00, 4);
     std::strcpy(storage, "    ");

@@ -28,6 +28,8 @@ TEST(BuildFname, JoinsDirectoryNameAndExtension) {
         {"C:\\MY TAX", "A B", ". NJ1", "C:\\MYTAX\\AB.NJ1"},
         {"ABC", "X", ".Y", "ABCX.Y"},
         {"ABCD", "X", ".Y", "ABCD\\X.Y"},
+        {"A B C   ", "X", ".Y", "ABC\\X.Y"},  // inner blanks count toward the directory's length
+        {"   ", "  X  Y ", " .Z", "XY.Z"},
     };
     for (const auto& c : cases) {
         char out[80];

@@ -68,6 +68,23 @@ PageRun page_run(int row, int col, int n) {
     return run;
 }
 
+// Four characters as four cells: each spread to the even bytes of a word whose odd bytes hold
+// the attribute (`attrs`, the attribute in every odd byte).
+void spread_four(const unsigned char* from, uint64_t attrs, unsigned char* cells) {
+    uint32_t four = 0;
+    std::memcpy(&four, from, sizeof four);
+    uint64_t w = four;
+    w = (w | (w << 16)) & 0x0000FFFF0000FFFFULL;
+    w = (w | (w << 8)) & 0x00FF00FF00FF00FFULL;
+    w |= attrs;
+    std::memcpy(cells, &w, sizeof w);
+}
+
+void spread_eight(const unsigned char* from, uint64_t attrs, unsigned char* cells) {
+    spread_four(from, attrs, cells);
+    spread_four(from + 4, attrs, cells + 8);
+}
+
 // `count` cells from `p` set to one character and attribute: the first written, then copied
 // onto the rest in doubling spans.
 void fill_cells(unsigned char* p, int count, unsigned char ch, unsigned char attr) {
@@ -247,17 +264,18 @@ void scr_putn(int row, int col, const char* s, int n) {
     const unsigned char attr = scr_attr;
     int i = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        // Four cells at a time: the four characters spread to the even bytes of a word whose odd
-        // bytes hold the attribute.
+        // Eight cells at a time, and the last seven or fewer through a block of eight of their
+        // own, copied at their length: no step of the run costs a test of its own.
         const uint64_t attrs = 0x0100010001000100ULL * attr;
-        for (; i + 4 <= run.count; i += 4) {
-            uint32_t four = 0;
-            std::memcpy(&four, from + i, sizeof four);
-            uint64_t w = four;
-            w = (w | (w << 16)) & 0x0000FFFF0000FFFFULL;
-            w = (w | (w << 8)) & 0x00FF00FF00FF00FFULL;
-            w |= attrs;
-            std::memcpy(cells + 2 * i, &w, sizeof w);
+        for (; i + 8 <= run.count; i += 8) spread_eight(from + i, attrs, cells + 2 * i);
+        if (i < run.count) {
+            const auto rest = static_cast<std::size_t>(run.count - i);
+            unsigned char chars[8] = {};
+            unsigned char out[16];
+            std::memcpy(chars, from + i, rest);
+            spread_eight(chars, attrs, out);
+            std::memcpy(cells + 2 * i, out, 2 * rest);
+            i = run.count;
         }
     }
     for (; i < run.count; ++i) {
@@ -280,6 +298,20 @@ void scr_scrup(int lines, int top, int left, int bottom, int right) {
     int n = lines & 0xFF;  // the count is one byte
     if (n == 0 || n > height) n = height;
     const size_t width_bytes = static_cast<size_t>(right - left + 1) * 2;
+    if (left == 1 && right == plat::kScreenCols) {
+        // Whole rows lie one after another in the page: the rows kept move as one block, and
+        // the rows left behind are one run of blanks.
+        unsigned char* rows = &s.mem[(top - 1) * plat::kRowBytes];
+        const int kept = height - n;
+        if (kept > 0) {
+            std::memmove(rows, rows + static_cast<size_t>(n) * plat::kRowBytes,
+                         static_cast<size_t>(kept) * plat::kRowBytes);
+        }
+        fill_cells(rows + static_cast<size_t>(kept) * plat::kRowBytes, n * plat::kScreenCols, ' ',
+                   scr_attr);
+        plat::console_wrote();
+        return;
+    }
     for (int r = top; r + n <= bottom; ++r) {
         unsigned char* dst = &s.mem[2 * plat::ScreenBuf::cell_index(r, left)];
         const unsigned char* src = &s.mem[2 * plat::ScreenBuf::cell_index(r + n, left)];
