@@ -139,12 +139,26 @@ std::optional<std::string> parse_name(std::string_view s) {
     return std::string(s);
 }
 
-// Where the word that `s` starts with ends: at its first blank or tab, or at the end of `s`. The
-// printable characters of a word are passed eight at a time; any other byte is passed alone.
+// 1 for a blank and a tab, the bytes that part the words of an item.
+constexpr std::array<unsigned char, 256> word_gap = [] {
+    std::array<unsigned char, 256> t{};
+    t[' '] = 1;
+    t['\t'] = 1;
+    return t;
+}();
+
+// Where the word that `s` starts with ends: at its first blank or tab, or at the end of `s`.
 std::size_t word_end(std::string_view s) {
-    std::size_t j = plain_run(s, ' ');
-    while (j < s.size() && s[j] != ' ' && s[j] != '\t') j += 1 + plain_run(s.substr(j + 1), ' ');
+    std::size_t j = 0;
+    while (j < s.size() && word_gap[at(s, j)] == 0) ++j;
     return j;
+}
+
+// Whether `s` holds no blank or tab: its bytes' marks gathered with no test for each.
+bool one_word(std::string_view s) {
+    unsigned gaps = 0;
+    for (char c : s) gaps |= word_gap[static_cast<unsigned char>(c)];
+    return gaps == 0;
 }
 
 // The words of a text between blanks and tabs, found where they lie: the first few are kept (no
@@ -175,12 +189,12 @@ class Tokens {
     // Only the words kept are looked for at once, and whether there are more; a long item's
     // words are counted when asked for (a run of hex bytes is read word by word and never is).
     explicit Tokens(std::string_view s) : text_(s) {
-        if (!s.empty() && word_end(s) == s.size()) {
-            first_[count_++] = s;  // most items are one word
+        if (!s.empty() && one_word(s)) {
+            first_[count_++] = Word{s.data(), s.size()};  // most items are one word
             return;
         }
         for (iterator it(s); !it.at_end() && count_ <= kept; ++it) {
-            if (count_ < kept) first_[count_] = *it;
+            if (count_ < kept) first_[count_] = Word{(*it).data(), (*it).size()};
             ++count_;
         }
     }
@@ -192,7 +206,8 @@ class Tokens {
     }
     bool empty() const { return count_ == 0; }
     std::string_view operator[](std::size_t k) const {
-        if (k < kept) return first_[k];
+        if (k < kept)
+            return k < count_ ? std::string_view(first_[k].at, first_[k].size) : std::string_view();
         iterator it(text_);
         for (; k > 0; --k) ++it;
         return *it;
@@ -204,7 +219,12 @@ class Tokens {
   private:
     static constexpr std::size_t kept = 4;
     std::string_view text_;
-    std::array<std::string_view, kept> first_;
+    // Only the first count_ are set: nothing is cleared for each item.
+    struct Word {
+        const char* at;
+        std::size_t size;
+    };
+    Word first_[kept];
     std::size_t count_ = 0;
 };
 
