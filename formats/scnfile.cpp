@@ -496,14 +496,16 @@ std::optional<Catalogue> parse_catalogue(std::span<const unsigned char> data, Pa
             err = {start, "the catalogue has more than 11 lines"};
             return std::nullopt;
         }
-        const std::string where = "line " + std::to_string(cat.lines.size() + 1) + ": ";
+        // The line's words are made only for a line at fault.
+        const std::size_t number = cat.lines.size() + 1;
+        const auto where = [number] { return "line " + std::to_string(number) + ": "; };
         CatalogueLine entry;
         std::string* parts[] = {&entry.name, &entry.desc, &entry.flag_field, &entry.copies_field};
         std::size_t at = 0;
         for (std::string* part : parts) {
             const std::size_t comma = line.find(',', at);
             if (comma == std::string::npos) {
-                err = {start, where + "expected four fields, each ended by a comma"};
+                err = {start, where() + "expected four fields, each ended by a comma"};
                 return std::nullopt;
             }
             *part = line.substr(at, comma - at);
@@ -511,17 +513,17 @@ std::optional<Catalogue> parse_catalogue(std::span<const unsigned char> data, Pa
         }
         if (entry.name.find('\0') != std::string::npos ||
             entry.desc.find('\0') != std::string::npos) {
-            err = {start, where + "a name or description holds a NUL byte"};
+            err = {start, where() + "a name or description holds a NUL byte"};
             return std::nullopt;
         }
         names += entry.name.size() + 1;
         descs += entry.desc.size() + 1;
         if (names > name_room) {
-            err = {start, where + "short names exceed the 350 bytes of the name buffer"};
+            err = {start, where() + "short names exceed the 350 bytes of the name buffer"};
             return std::nullopt;
         }
         if (descs > desc_room) {
-            err = {start, where + "descriptions exceed the 750 bytes of the description buffer"};
+            err = {start, where() + "descriptions exceed the 750 bytes of the description buffer"};
             return std::nullopt;
         }
         cat.lines.push_back(std::move(entry));
