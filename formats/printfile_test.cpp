@@ -225,6 +225,46 @@ TEST(PrintFile, WriteRefusesWhatWouldNotReadBack) {
     EXPECT_EQ(*out, bytes("//1\xE3SSN*"));
 }
 
+// A text runs to the first command or marker wherever it lies in the text, and no further; the
+// bytes next to them (0xDB below the commands, a lone '/') stay in the text. Long texts are read
+// several bytes at a time, so the stop is put at every place of the first words of a text.
+TEST(PrintFile, ATextEndsAtTheFirstCommandOrMarkerWhereverItLies) {
+    for (std::size_t at = 0; at < 20; ++at) {
+        const std::string lead(at, 'a'), tail(11, 'z');
+        SCOPED_TRACE(at);
+        auto f = parse("//1" + lead + "\xDD" + tail);
+        ASSERT_TRUE(f);
+        std::vector<Op> ops;
+        if (at > 0) ops.push_back(Op::make_text(lead));
+        ops.push_back(Op::make_command(cmd_line_end));
+        ops.push_back(Op::make_text(tail));
+        EXPECT_EQ(f->sections[0].ops, ops);
+
+        // (Right after a digit "//" is text: the byte there is taken as it stands.)
+        f = parse("//1" + lead + "//2" + tail);
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->sections.size(), at > 0 ? 2U : 1U);
+        EXPECT_EQ(f->sections.back().ops,
+                  std::vector<Op>{Op::make_text(at > 0 ? tail : "//2" + tail)});
+
+        for (const std::string kept : {"\xDB", "/", "\x83"}) {
+            f = parse("//1" + lead + kept + tail);
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->sections[0].ops, std::vector<Op>{Op::make_text(lead + kept + tail)});
+        }
+
+        // The writer finds a command byte in a text wherever it lies, and only a command byte.
+        std::string err;
+        PrintFile bad{{Section{'1', {Op::make_text(lead + "\xDC" + tail)}, 0}}};
+        EXPECT_FALSE(write_print_file(bad, err));
+        EXPECT_EQ(err, "a text holds the command byte 220");
+        PrintFile good{{Section{'1', {Op::make_text(lead + "\xDB/" + tail)}, 0}}};
+        auto out = write_print_file(good, err);
+        ASSERT_TRUE(out) << err;
+        EXPECT_EQ(*out, bytes("//1" + lead + "\xDB/" + tail));
+    }
+}
+
 TEST(PrintFile, CommandTables) {
     for (int b = 0; b < 256; ++b) {
         const auto c = static_cast<unsigned char>(b);
