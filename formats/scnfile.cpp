@@ -270,6 +270,10 @@ PageTables page_tables(const Screen& screen) {
 
 namespace {
 
+// The pages of a usual screen and the items of a usual page, room taken for at once.
+constexpr std::size_t screen_pages_room = 8;
+constexpr std::size_t page_items_room = 32;
+
 bool failed(ParseError& err, std::size_t offset, std::string message) {
     fail(err, offset, std::move(message));
     return false;
@@ -280,7 +284,10 @@ bool failed(ParseError& err, std::size_t offset, std::string message) {
 // built). `labels` receives the bytes its labels take (each with its NUL).
 bool scan_screen(std::span<const unsigned char> data, const Limits& limits, ParseError& err,
                  std::size_t* used, Screen* keep, std::size_t* labels) {
-    if (keep) keep->end_marker = false;
+    if (keep) {
+        keep->end_marker = false;
+        keep->pages.reserve(screen_pages_room);
+    }
     Reader in(data);
     int fields = 0, texts = 0;
     std::size_t text_bytes = 0, label_bytes = 0;
@@ -303,7 +310,12 @@ bool scan_screen(std::span<const unsigned char> data, const Limits& limits, Pars
             if (!in.get(number)) return failed(err, start, "page marker without its page number");
             if (number > max_page)
                 return failed(err, start, "page number " + std::to_string(number) + " is not 0-25");
-            if (keep) keep->pages.push_back(Page{number, {}});
+            if (keep) {
+                // Room for the items of a usual page taken at once, rather than grown item by
+                // item (each growth moving every item, texts among them).
+                keep->pages.push_back(Page{number, {}});
+                keep->pages.back().items.reserve(page_items_room);
+            }
             any_page = true;
             first_text_of_page = true;
             continue;
