@@ -40,92 +40,174 @@ std::vector<const Section*> PrintFile::find(unsigned char digit) const {
 
 namespace {
 
-constexpr std::size_t arg_count(Args a) {
-    switch (a) {
-        case Args::one:
-            return 1;
-        case Args::two:
-            return 2;
-        case Args::three:
-            return 3;
-        default:
-            return 0;
+// What each byte is to a reading, found by one lookup rather than by comparisons: whether it is
+// a command, whether it ends a run of text where a section is interpreted (a '/', which may start
+// a marker, and every command), and for a command the argument bytes it takes (`named` for a
+// name ended by '*').
+constexpr unsigned char named = 0xFF;
+struct ByteKinds {
+    std::array<bool, 256> command{};
+    std::array<bool, 256> run_stop{};
+    std::array<unsigned char, 256> arg_bytes{};
+};
+constexpr ByteKinds byte_kinds = [] {
+    ByteKinds t;
+    for (int v = 0; v < 256; ++v) {
+        const auto b = static_cast<unsigned char>(v);
+        t.command[b] = classify(b) == ByteClass::command;
+        t.run_stop[b] = t.command[b] || b == section_lead;
+        switch (command_args(b)) {
+            case Args::one:
+                t.arg_bytes[b] = 1;
+                break;
+            case Args::two:
+                t.arg_bytes[b] = 2;
+                break;
+            case Args::three:
+                t.arg_bytes[b] = 3;
+                break;
+            case Args::name:
+                t.arg_bytes[b] = named;
+                break;
+            case Args::none:
+                break;
+        }
     }
-}
+    return t;
+}();
 
-// The one loop every reading shares. `interpret(digit_or_none)` tells whether the bytes of the
-// current section are interpreted (commands consume their arguments) or skipped byte by byte.
-// `on_marker(offset, digit)` sees every marker; `on_byte(offset, byte)` every interpreted
-// ordinary or dictionary byte; `on_command(offset, code, args, name)` every interpreted command.
-// Returns false when the data end inside a marker or a command, with the offset in `where`.
-template <class Interpret, class OnMarker, class OnByte, class OnCommand>
-bool walk(std::span<const unsigned char> data, std::optional<unsigned char> initial,
-          Interpret interpret, OnMarker on_marker, OnByte on_byte, OnCommand on_command,
-          std::size_t& where, std::string& why) {
-    const std::size_t n = data.size();
-    std::optional<unsigned char> current = initial;
-    std::size_t i = 0;
-    while (i < n) {
-        if (!interpret(current)) {
-            // Skipped bytes only look for a marker.
-            i = static_cast<std::size_t>(
-                std::find(data.begin() + static_cast<std::ptrdiff_t>(i), data.end(), section_lead) -
-                data.begin());
-            if (i >= n) break;
-        }
-        std::size_t at = i;
-        unsigned char b = data[i++];
-        if (b == section_lead && i < n && data[i] == section_lead) {
-            ++i;
-            if (i >= n) {
-                where = at;
-                why = "the file ends inside a section marker";
-                return false;
+// One thing a reading meets: a marker, a run of ordinary and dictionary bytes of an interpreted
+// section (the longest there is: it ends at a command, a marker or the end), or a command.
+struct Step {
+    enum Kind : uint8_t { marker, text, command, end, fault } kind = end;
+    std::size_t at = 0;                   // where it starts
+    std::size_t length = 0;               // text: the bytes of the run
+    unsigned char code = 0;               // marker: the digit; command: the command byte
+    std::array<unsigned char, 3> args{};  // command: the argument bytes its layout uses
+    std::string_view name;                // named command: the name, where it lies in the data
+};
+
+// The one reading every reader shares, a step at a time. With `every` set each section is
+// interpreted (commands consume their arguments); otherwise only the sections of digit `wanted`
+// are, and the bytes of the others are skipped byte by byte, looking for a marker. A reading that
+// runs into the end of the data inside a marker or a command stops with a fault step, the offset
+// in `where` and the reason in `why`.
+class Reader {
+  public:
+    Reader(std::span<const unsigned char> data, std::optional<unsigned char> initial, bool every,
+           unsigned char wanted)
+        : data_(data),
+          every_(every),
+          wanted_(wanted),
+          interpreting_(every || (initial && *initial == wanted)) {}
+
+    // The next step, kept in `step()` until the one after.
+    Step::Kind next() {
+        const std::size_t n = data_.size();
+        for (;;) {
+            if (i_ >= n) return step_.kind = Step::end;
+            std::size_t at = i_;
+            if (raw_next_) {
+                raw_next_ = false;  // the byte after a section digit is taken as it stands
+                ++i_;
+                if (!interpreting_) continue;
+            } else {
+                if (!interpreting_) {
+                    const auto* p = data_.data();
+                    i_ = static_cast<std::size_t>(std::find(p + i_, p + n, section_lead) - p);
+                    if (i_ >= n) return step_.kind = Step::end;
+                    at = i_;
+                }
+                ++i_;
+                if (data_[at] == section_lead && i_ < n && data_[i_] == section_lead) {
+                    ++i_;
+                    if (i_ >= n) return fault(at, "the file ends inside a section marker");
+                    step_.at = at;
+                    step_.code = data_[i_++];
+                    interpreting_ = every_ || step_.code == wanted_;
+                    raw_next_ = true;
+                    return step_.kind = Step::marker;
+                }
+                if (!interpreting_) continue;
             }
-            current = data[i++];
-            on_marker(at, *current);
-            if (i >= n) break;
-            at = i;
-            b = data[i++];  // taken as it stands, even a '/'
+            step_.at = at;
+            const unsigned char b = data_[at];
+            if (!byte_kinds.command[b]) return run();
+            return command(b);
         }
-        if (!interpret(current)) continue;
-        if (classify(b) != ByteClass::command) {
-            on_byte(at, b);
-            continue;
-        }
-        const Args layout = command_args(b);
-        std::array<unsigned char, 3> args{};
-        std::string_view name;  // where it lies in the data
-        if (layout == Args::name) {
-            const std::size_t start = i;
-            while (i < n && data[i] != name_end) ++i;
-            if (i >= n) {
-                where = at;
-                why = "the file ends inside the name of a command (no '*')";
-                return false;
-            }
-            if (i - start > max_name) {
-                where = at;
-                why = "a name of " + std::to_string(i - start) + " characters (at most " +
-                      std::to_string(max_name) + ")";
-                return false;
-            }
-            name = std::string_view(reinterpret_cast<const char*>(data.data() + start), i - start);
-            ++i;  // the '*'
-        } else {
-            const std::size_t k = arg_count(layout);
-            if (n - i < k) {
-                where = at;
-                why = "the file ends inside the arguments of a command";
-                return false;
-            }
-            for (std::size_t j = 0; j < k; ++j) args[j] = data[i + j];
-            i += k;
-        }
-        on_command(at, b, args, name);
     }
-    return true;
-}
+    const Step& step() const { return step_; }
+
+    std::size_t where = 0;
+    std::string why;
+
+  private:
+    // The run of text that starts with the byte at `step_.at`, already taken.
+    Step::Kind run() {
+        const auto* p = data_.data();
+        const std::size_t n = data_.size();
+        for (;;) {
+            i_ = static_cast<std::size_t>(
+                std::find_if(p + i_, p + n,
+                             [](unsigned char c) { return byte_kinds.run_stop[c]; }) -
+                p);
+            // A '/' goes on with the text unless a second one follows it.
+            if (i_ >= n || p[i_] != section_lead || (i_ + 1 < n && p[i_ + 1] == section_lead)) {
+                break;
+            }
+            ++i_;
+        }
+        step_.length = i_ - step_.at;
+        return step_.kind = Step::text;
+    }
+
+    Step::Kind command(unsigned char b) {
+        const std::size_t n = data_.size();
+        step_.code = b;
+        step_.args = {};
+        const std::size_t k = byte_kinds.arg_bytes[b];
+        if (k == named) {
+            const auto* p = data_.data();
+            const std::size_t start = i_;
+            const std::size_t stop =
+                static_cast<std::size_t>(std::find(p + start, p + n, name_end) - p);
+            if (stop >= n) {
+                return fault(step_.at, "the file ends inside the name of a command (no '*')");
+            }
+            if (stop - start > max_name) return long_name(step_.at, stop - start);
+            step_.name = std::string_view(reinterpret_cast<const char*>(p + start), stop - start);
+            i_ = stop + 1;  // the '*'
+            return step_.kind = Step::command;
+        }
+        if (n - i_ < k) return fault(step_.at, "the file ends inside the arguments of a command");
+        step_.name = {};
+        std::copy_n(data_.data() + i_, k, step_.args.begin());
+        i_ += k;
+        return step_.kind = Step::command;
+    }
+
+    [[gnu::cold, gnu::noinline]] Step::Kind fault(std::size_t at, const char* reason) {
+        where = at;
+        why = reason;
+        i_ = data_.size();
+        step_.at = at;
+        return step_.kind = Step::fault;
+    }
+    [[gnu::cold, gnu::noinline]] Step::Kind long_name(std::size_t at, std::size_t length) {
+        fault(at, "");
+        why = "a name of " + std::to_string(length) + " characters (at most " +
+              std::to_string(max_name) + ")";
+        return Step::fault;
+    }
+
+    std::span<const unsigned char> data_;
+    std::size_t i_ = 0;
+    bool every_;
+    unsigned char wanted_;
+    bool interpreting_;
+    bool raw_next_ = false;  // a marker was just read
+    Step step_;
+};
 
 // Whether bytes read in full show the elements of a file: its sections, without an empty
 // leading one, with the same digits and the same elements, each byte of a text (adjacent texts
@@ -135,12 +217,10 @@ bool walk(std::span<const unsigned char> data, std::optional<unsigned char> init
 bool same_command(const Op& a, unsigned char code, const std::array<unsigned char, 3>& args,
                   std::string_view name) {
     if (a.code != code) return false;
-    const Args layout = command_args(code);
-    if (layout == Args::name) return a.bytes == name;
-    for (std::size_t j = 0; j < arg_count(layout); ++j) {
-        if (a.args[j] != args[j]) return false;
-    }
-    return true;
+    const std::size_t k = byte_kinds.arg_bytes[code];
+    if (k == named) return a.bytes == name;
+    return std::equal(a.args.begin(), a.args.begin() + static_cast<std::ptrdiff_t>(k),
+                      args.begin());
 }
 
 // A section no reading keeps: no marker and nothing in it.
@@ -161,13 +241,17 @@ class Matcher {
         enter();
         return true;
     }
-    bool byte(unsigned char b) {
-        // Within a text the next byte is the text's own.
-        if (text_ == nullptr || at_ >= text_->size()) {
+    // A run of text read matches the file's next texts, which may be several in a row.
+    bool text(std::string_view run) {
+        while (!run.empty()) {
             if (settle() != Next::byte) return false;
-            text_ = &f_.sections[s_].ops[op_].bytes;
+            const std::string& t = f_.sections[s_].ops[op_].bytes;
+            const std::size_t k = std::min(run.size(), t.size() - at_);
+            if (std::string_view(t).substr(at_, k) != run.substr(0, k)) return false;
+            at_ += k;
+            run.remove_prefix(k);
         }
-        return static_cast<unsigned char>((*text_)[at_++]) == b;
+        return true;
     }
     bool command(unsigned char code, const std::array<unsigned char, 3>& args,
                  std::string_view name) {
@@ -185,7 +269,6 @@ class Matcher {
     }
     // Steps over dropped sections, ended sections and texts read to their end.
     Next settle() {
-        text_ = nullptr;
         for (;;) {
             if (s_ == f_.sections.size()) return Next::end;
             const Section& sec = f_.sections[s_];
@@ -212,7 +295,6 @@ class Matcher {
     const PrintFile& f_;
     std::size_t s_ = 0, op_ = 0, at_ = 0;
     bool inside_ = false;
-    const std::string* text_ = nullptr;  // the text being matched, once a byte of it has been
 };
 
 std::string describe_marker(std::size_t offset, unsigned char digit) {
@@ -252,91 +334,71 @@ void add_marker(std::vector<std::pair<std::size_t, unsigned char>>& markers,
 
 Reading read_as(std::span<const unsigned char> data, unsigned char wanted, unsigned char initial) {
     Reading r;
-    std::size_t where = 0;
-    std::string why;
-    const bool ok = walk(
-        data, initial, [&](std::optional<unsigned char> cur) { return cur == wanted; },
-        [&](std::size_t at, unsigned char d) { add_marker(r.markers, data, at, d); },
-        [](std::size_t, unsigned char) {},
-        [](std::size_t, unsigned char, const std::array<unsigned char, 3>&, std::string_view) {},
-        where, why);
-    r.truncated = !ok;
+    Reader reader(data, initial, false, wanted);
+    while (reader.next() != Step::end) {
+        const Step& s = reader.step();
+        if (s.kind == Step::marker) add_marker(r.markers, data, s.at, s.code);
+        if (s.kind == Step::fault) {
+            r.truncated = true;
+            break;
+        }
+    }
     return r;
 }
 
 std::optional<PrintFile> parse_print_file(std::span<const unsigned char> data, ParseError& err) {
-    // A first reading finds the markers and counts the elements of each section, so that each
-    // section's list is made once at its full length rather than grown (and moved) as it fills.
+    // One reading keeps its steps and counts the elements of each section, so that each
+    // section's list is then made once at its full length rather than grown (and moved) as it
+    // fills. Every text is one step: the longest run between a marker, a command and the end.
+    // A step takes at least one byte, and every step but a text's starts at a '/' or a command
+    // byte, while a text ends at one or at the end: the steps are made room for once.
+    const auto* p = data.data();
+    const auto stops = static_cast<std::size_t>(
+        std::count_if(p, p + data.size(), [](unsigned char c) { return byte_kinds.run_stop[c]; }));
+    std::vector<Step> steps;
+    steps.reserve(std::min(2 * stops + 1, data.size()));
     std::vector<std::pair<std::size_t, unsigned char>> markers;
     std::vector<std::size_t> counts(1, 0);  // the bytes in front of the first marker, then each
-    bool in_text = false;
-    std::size_t where = 0;
-    std::string why;
-    const auto every = [](std::optional<unsigned char>) { return true; };
-    bool ok = walk(
-        data, std::nullopt, every,
-        [&](std::size_t at, unsigned char d) {
-            add_marker(markers, data, at, d);
-            if (counts.capacity() < markers.capacity() + 1) counts.reserve(markers.capacity() + 1);
-            counts.push_back(0);
-            in_text = false;
-        },
-        [&](std::size_t, unsigned char) {
-            if (!in_text) ++counts.back();
-            in_text = true;
-        },
-        [&](std::size_t, unsigned char, const std::array<unsigned char, 3>&, std::string_view) {
+    Reader reader(data, std::nullopt, true, 0);
+    while (reader.next() != Step::end) {
+        const Step& s = reader.step();
+        if (s.kind == Step::fault) {
+            err = {reader.where, reader.why};
+            return std::nullopt;
+        }
+        steps.push_back(s);
+        if (s.kind != Step::marker) {
             ++counts.back();
-            in_text = false;
-        },
-        where, why);
-    if (!ok) {
-        err = {where, why};
-        return std::nullopt;
+            continue;
+        }
+        add_marker(markers, data, s.at, s.code);
+        if (counts.capacity() < markers.capacity() + 1) counts.reserve(markers.capacity() + 1);
+        counts.push_back(0);
     }
     PrintFile file;
     auto& secs = file.sections;
     secs.reserve(counts.size());
     secs.push_back(Section{});
     secs.back().ops.reserve(counts.front());
-    // The bytes of a text lie together in the file: each text is copied once, when it ends.
-    std::size_t text_end = 0;
-    bool in_text_op = false;
-    const auto end_text = [&] {
-        if (!in_text_op) return;
-        Op& t = secs.back().ops.back();
-        t.bytes.assign(reinterpret_cast<const char*>(data.data() + t.offset), text_end - t.offset);
-        in_text_op = false;
-    };
-    ok = walk(
-        data, std::nullopt, every,
-        [&](std::size_t at, unsigned char d) {
-            end_text();
-            Section s;
-            s.digit = d;
-            s.offset = at;
-            s.ops.reserve(counts[secs.size()]);
-            secs.push_back(std::move(s));
-        },
-        [&](std::size_t at, unsigned char) {
-            if (!in_text_op) {
-                secs.back().ops.push_back(Op::make_text({}));
-                secs.back().ops.back().offset = at;
-                in_text_op = true;
-            }
-            text_end = at + 1;
-        },
-        [&](std::size_t at, unsigned char code, const std::array<unsigned char, 3>& args,
-            std::string_view name) {
-            end_text();
-            Op op = Op::make_command(code);
-            op.args = args;
-            op.bytes.assign(name);
-            op.offset = at;
-            secs.back().ops.push_back(std::move(op));
-        },
-        where, why);
-    end_text();
+    for (const Step& s : steps) {
+        if (s.kind == Step::marker) {
+            Section& sec = secs.emplace_back();
+            sec.digit = s.code;
+            sec.offset = s.at;
+            sec.ops.reserve(counts[secs.size() - 1]);
+            continue;
+        }
+        Op& op = secs.back().ops.emplace_back();
+        op.offset = s.at;
+        if (s.kind == Step::text) {
+            op.bytes.assign(reinterpret_cast<const char*>(p + s.at), s.length);
+            continue;
+        }
+        op.kind = Op::command;
+        op.code = s.code;
+        op.args = s.args;
+        op.bytes.assign(s.name);
+    }
     if (secs.front().ops.empty()) secs.erase(secs.begin());
 
     // Every mode must find the markers the full reading found: skipped bytes go through the '/'
@@ -446,7 +508,7 @@ std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file
         for (const Op& op : s.ops) {
             if (op.kind == Op::text) {
                 const auto bad = std::find_if(op.bytes.begin(), op.bytes.end(), [](char c) {
-                    return classify(static_cast<unsigned char>(c)) == ByteClass::command;
+                    return byte_kinds.command[static_cast<unsigned char>(c)];
                 });
                 if (bad != op.bytes.end()) {
                     err = "a text holds the command byte " +
@@ -456,13 +518,13 @@ std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file
                 out.insert(out.end(), op.bytes.begin(), op.bytes.end());
                 continue;
             }
-            if (classify(op.code) != ByteClass::command) {
+            if (!byte_kinds.command[op.code]) {
                 err = "byte " + std::to_string(op.code) + " is not a command";
                 return std::nullopt;
             }
             out.push_back(op.code);
-            const Args layout = command_args(op.code);
-            if (layout == Args::name) {
+            const std::size_t k = byte_kinds.arg_bytes[op.code];
+            if (k == named) {
                 if (op.bytes.find(static_cast<char>(name_end)) != std::string::npos) {
                     err = "the name \"" + op.bytes + "\" holds a '*'";
                     return std::nullopt;
@@ -475,7 +537,8 @@ std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file
                 out.insert(out.end(), op.bytes.begin(), op.bytes.end());
                 out.push_back(name_end);
             } else {
-                for (std::size_t j = 0; j < arg_count(layout); ++j) out.push_back(op.args[j]);
+                out.insert(out.end(), op.args.begin(),
+                           op.args.begin() + static_cast<std::ptrdiff_t>(k));
             }
         }
     }
@@ -484,18 +547,28 @@ std::optional<std::vector<unsigned char>> write_print_file(const PrintFile& file
     std::vector<std::pair<std::size_t, unsigned char>> markers;
     Matcher match(file);
     bool same = true;
-    std::size_t where = 0;
-    std::string why;
-    bool whole = walk(
-        out, std::nullopt, [](std::optional<unsigned char>) { return true; },
-        [&](std::size_t at, unsigned char d) {
-            add_marker(markers, out, at, d);
-            same = same && match.marker(d);
-        },
-        [&](std::size_t, unsigned char b) { same = same && match.byte(b); },
-        [&](std::size_t, unsigned char code, const std::array<unsigned char, 3>& args,
-            std::string_view name) { same = same && match.command(code, args, name); },
-        where, why);
+    Reader reader(out, std::nullopt, true, 0);
+    bool whole = true;
+    while (reader.next() != Step::end) {
+        const Step& s = reader.step();
+        switch (s.kind) {
+            case Step::marker:
+                add_marker(markers, out, s.at, s.code);
+                same = same && match.marker(s.code);
+                break;
+            case Step::text:
+                same = same && match.text(std::string_view(
+                                   reinterpret_cast<const char*>(out.data() + s.at), s.length));
+                break;
+            case Step::command:
+                same = same && match.command(s.code, s.args, s.name);
+                break;
+            default:
+                whole = false;
+                break;
+        }
+        if (!whole) break;
+    }
     if (whole) {
         const auto odd = sections_read_apart(out, markers);
         whole = !odd.any || !first_reading_apart(out, markers, odd);

@@ -197,20 +197,26 @@ std::vector<const Field*> Page::fields() const {
 
 int Screen::field_count() const {
     int n = 0;
-    for (const Page& p : pages) n += static_cast<int>(p.fields().size());
+    for (const Page& p : pages) {
+        for (const Item& it : p.items) n += std::holds_alternative<Field>(it) ? 1 : 0;
+    }
     return n;
 }
 
 int Screen::text_count() const {
     int n = 0;
-    for (const Page& p : pages) n += static_cast<int>(p.texts().size());
+    for (const Page& p : pages) {
+        for (const Item& it : p.items) n += std::holds_alternative<Text>(it) ? 1 : 0;
+    }
     return n;
 }
 
 std::size_t Screen::text_bytes() const {
     std::size_t n = 0;
     for (const Page& p : pages) {
-        for (const Text* t : p.texts()) n += t->bytes.size() + 1;
+        for (const Item& it : p.items) {
+            if (const auto* t = std::get_if<Text>(&it)) n += t->bytes.size() + 1;
+        }
     }
     return n;
 }
@@ -218,8 +224,9 @@ std::size_t Screen::text_bytes() const {
 std::size_t Screen::label_bytes() const {
     std::size_t n = 0;
     for (const Page& p : pages) {
-        for (const Field* f : p.fields()) {
-            if (f->label) n += f->label->size() + 1;
+        for (const Item& it : p.items) {
+            const auto* f = std::get_if<Field>(&it);
+            if (f && f->label) n += f->label->size() + 1;
         }
     }
     return n;
@@ -234,16 +241,22 @@ const Page* Screen::page(int number) const {
 
 std::vector<const Field*> Screen::all_fields() const {
     std::vector<const Field*> out;
+    out.reserve(static_cast<std::size_t>(field_count()));
     for (const Page& p : pages) {
-        for (const Field* f : p.fields()) out.push_back(f);
+        for (const Item& it : p.items) {
+            if (const auto* f = std::get_if<Field>(&it)) out.push_back(f);
+        }
     }
     return out;
 }
 
 std::vector<const Text*> Screen::all_texts() const {
     std::vector<const Text*> out;
+    out.reserve(static_cast<std::size_t>(text_count()));
     for (const Page& p : pages) {
-        for (const Text* t : p.texts()) out.push_back(t);
+        for (const Item& it : p.items) {
+            if (const auto* t = std::get_if<Text>(&it)) out.push_back(t);
+        }
     }
     return out;
 }
@@ -270,14 +283,15 @@ PageTables page_tables(const Screen& screen) {
 
 namespace {
 
-// The pages of a usual screen and the items of a usual page, room taken for at once.
+// The pages of a usual screen, room taken for at once.
 constexpr std::size_t screen_pages_room = 8;
-constexpr std::size_t page_items_room = 32;
 
 bool failed(ParseError& err, std::size_t offset, std::string message) {
     fail(err, offset, std::move(message));
     return false;
 }
+
+constexpr std::size_t page_items_reserved = 24;
 
 // Reads one screen stream under every rule of parse_screen. Its pages and items go to *keep when
 // it is given; without it the stream is only checked (one text and one label at a time, nothing
@@ -311,10 +325,10 @@ bool scan_screen(std::span<const unsigned char> data, const Limits& limits, Pars
             if (number > max_page)
                 return failed(err, start, "page number " + std::to_string(number) + " is not 0-25");
             if (keep) {
-                // Room for the items of a usual page taken at once, rather than grown item by
-                // item (each growth moving every item, texts among them).
+                // Room for a page's usual items at once, rather than a move of them all at each
+                // doubling.
                 keep->pages.push_back(Page{number, {}});
-                keep->pages.back().items.reserve(page_items_room);
+                keep->pages.back().items.reserve(page_items_reserved);
             }
             any_page = true;
             first_text_of_page = true;
@@ -488,14 +502,16 @@ std::optional<Catalogue> parse_catalogue(std::span<const unsigned char> data, Pa
             err = {start, "the catalogue has more than 11 lines"};
             return std::nullopt;
         }
-        const std::string where = "line " + std::to_string(cat.lines.size() + 1) + ": ";
+        // The line's words are made only for a line at fault.
+        const std::size_t number = cat.lines.size() + 1;
+        const auto where = [number] { return "line " + std::to_string(number) + ": "; };
         CatalogueLine entry;
         std::string* parts[] = {&entry.name, &entry.desc, &entry.flag_field, &entry.copies_field};
         std::size_t at = 0;
         for (std::string* part : parts) {
             const std::size_t comma = line.find(',', at);
             if (comma == std::string::npos) {
-                err = {start, where + "expected four fields, each ended by a comma"};
+                err = {start, where() + "expected four fields, each ended by a comma"};
                 return std::nullopt;
             }
             *part = line.substr(at, comma - at);
@@ -503,17 +519,17 @@ std::optional<Catalogue> parse_catalogue(std::span<const unsigned char> data, Pa
         }
         if (entry.name.find('\0') != std::string::npos ||
             entry.desc.find('\0') != std::string::npos) {
-            err = {start, where + "a name or description holds a NUL byte"};
+            err = {start, where() + "a name or description holds a NUL byte"};
             return std::nullopt;
         }
         names += entry.name.size() + 1;
         descs += entry.desc.size() + 1;
         if (names > name_room) {
-            err = {start, where + "short names exceed the 350 bytes of the name buffer"};
+            err = {start, where() + "short names exceed the 350 bytes of the name buffer"};
             return std::nullopt;
         }
         if (descs > desc_room) {
-            err = {start, where + "descriptions exceed the 750 bytes of the description buffer"};
+            err = {start, where() + "descriptions exceed the 750 bytes of the description buffer"};
             return std::nullopt;
         }
         cat.lines.push_back(std::move(entry));

@@ -339,6 +339,9 @@ TEST(Catalogue, RefusesWhatOverflowsItsBuffers) {
         {"short field count", "F,D,N\n", "four fields"},
         {"names over 350", long_names, "350"},
         {"descriptions over 750", long_descs, "750"},
+        // The message names the line at fault.
+        {"short field count on line 2", "F,D,N,1,\nF,D,N\n", "line 2: expected four fields"},
+        {"names over 350 at line 11", long_names, "line 11: short names exceed"},
     };
     for (const auto& c : cases) {
         ParseError err;

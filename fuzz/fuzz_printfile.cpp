@@ -6,9 +6,17 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "formats/printfile.h"
+#include "fuzz/checked_once.h"
 #include "tools/printc/printsrc.h"
+
+namespace {
+
+nj::fuzz::CheckedOnce dumped;  // the files already dumped and compiled back
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace nj;
@@ -24,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     auto out = prt::write_print_file(*file, why);
     if (!out || !std::ranges::equal(*out, in)) std::abort();
+    // A file that reads is its bytes: one met before was dumped and compiled back then.
+    if (!dumped.first_time(std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
     // The dump of the file read above: dumping the bytes would read them again the same way.
     const auto d = printtool::dump(*file, size, printtool::DumpOptions{"FUZZ.P91", 0});
     if (!d.ok()) std::abort();

@@ -35,6 +35,8 @@ struct QueuedKey {
 // The console's kind, apart from the rest of its state: asked at every cell drawn and every key
 // looked for, it is a plain variable, not a member of the state made at its first use.
 ConsoleKind g_kind = ConsoleKind::none;
+// g_kind is headless: a plain flag, for the key poll made before every byte a print run reads.
+bool g_headless = false;
 
 struct Console {
     ConsoleOptions options;
@@ -186,6 +188,7 @@ bool console_start_terminal(const ConsoleOptions& options, std::string* why) {
     if (g_kind == ConsoleKind::terminal) return true;
     if (!term_open(&c.info, why)) return false;
     g_kind = ConsoleKind::terminal;
+    g_headless = false;
     c.options = options;
     c.options.esc_delay_ms = std::clamp(options.esc_delay_ms, 1, 5000);
     check_size(true);
@@ -201,6 +204,7 @@ void console_start_headless() {
     Console& c = con();
     if (g_kind == ConsoleKind::terminal) console_restore();
     g_kind = ConsoleKind::headless;
+    g_headless = true;
     c.keys.clear();
     c.held_len = 0;
     c.key_bytes.clear();
@@ -242,7 +246,7 @@ void console_wrote() {
 
 bool console_key_waiting() {
     // Asked before every byte a print run interprets: the headless console answers at once.
-    if (g_kind == ConsoleKind::headless) return headless_has_key();
+    if (g_headless) return headless_has_key();
     if (g_kind != ConsoleKind::terminal) return false;
     Console& c = con();
     // The terminal is read at most once a millisecond, which no typist can outrun, instead of a

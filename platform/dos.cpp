@@ -574,6 +574,7 @@ int dos_chdir(const char* path) {
     ResolvedPath r;
     if (resolve_parsed(p, false, &r) < 0) return -1;
     st().cwd[p.drive - 'A'] = p.dirs;
+    dir_view_changed();
     return 0;
 }
 

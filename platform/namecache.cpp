@@ -216,17 +216,32 @@ int dir_match(const std::string& dir, const std::string& dos_name, const HostSta
     return it->count;
 }
 
+namespace {
+// Changes of names by this program, and forgettings of every directory, since the start.
+uint64_t g_name_changes = 0;
+}  // namespace
+
 void dir_changed(const std::string& dir) {
+    ++g_name_changes;
     for (Slot& s : cache().slots) {
         if (s.dir == dir) s.dir.clear();
     }
 }
 
 void dir_cache_clear() {
+    ++g_name_changes;
     for (Slot& s : cache().slots) {
         s.dir.clear();
         s.entries = {};
     }
+}
+
+void dir_view_changed() {
+    ++g_name_changes;
+}
+
+uint64_t dir_name_changes() {
+    return g_name_changes;
 }
 
 uint64_t dir_cache_reads() {

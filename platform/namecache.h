@@ -46,6 +46,14 @@ void dir_changed(const std::string& dir);
 // Forgets every directory (other file services installed, the DOS state reset).
 void dir_cache_clear();
 
+// A current directory moved: a relative name may now find another file.
+void dir_view_changed();
+
+// How many times this program has changed the names of a directory (dir_changed), moved a
+// current directory (dir_view_changed) or forgotten every directory (dir_cache_clear): a look for a
+// file that failed holds while this stays the same and no other program changes the directory.
+uint64_t dir_name_changes();
+
 // How many times a directory has been read from the host since the program started.
 uint64_t dir_cache_reads();
 

@@ -74,6 +74,64 @@ class StreamReader : public PrintReader {
     int held_ = -1;
 };
 
+// The bytes of a print file as the interpreter takes them: from the run the reader holds at hand
+// where it holds one (a print file read whole is one run), from the reader one at a time where it
+// holds none; the byte last taken may be put back. finish() leaves the reader after the last byte
+// taken. A byte from the run is one test; the reader is asked only when the run is used up.
+class Cursor {
+  public:
+    explicit Cursor(PrintReader& file) : file_(file) {}
+    [[gnu::always_inline]] int next() {
+        if (at_ < n_) return p_[at_++];
+        return next_run();
+    }
+    // A byte of the run goes back into it; one the reader gave is held (the run is then empty).
+    void unread(int b) {
+        if (at_ > 0) {
+            --at_;
+        } else {
+            held_ = b;
+        }
+    }
+    // The bytes of the run that next() gives next, one by one.
+    [[gnu::always_inline]] const unsigned char* ahead(std::size_t* n) const {
+        *n = n_ - at_;
+        return p_ + at_;
+    }
+    // Takes n of the bytes ahead() gave.
+    void skip(std::size_t n) { at_ += n; }
+    void finish() {
+        file_.skip(at_);
+        p_ = nullptr;
+        n_ = at_ = 0;
+        if (held_ >= 0) file_.unread(held_);
+        held_ = -1;
+    }
+
+  private:
+    // The run used up: the byte held, else the first of the reader's next run, else a byte the
+    // reader gives alone.
+    int next_run() {
+        if (held_ >= 0) {
+            const int b = held_;
+            held_ = -1;
+            return b;
+        }
+        file_.skip(n_);
+        at_ = 0;
+        p_ = file_.ahead(&n_);
+        if (n_ > 0) return p_[at_++];
+        p_ = nullptr;
+        return file_.next();
+    }
+
+    PrintReader& file_;
+    const unsigned char* p_ = nullptr;
+    std::size_t n_ = 0;
+    std::size_t at_ = 0;
+    int held_ = -1;
+};
+
 // Places a text at pcol (line mode) or sends it (direct mode). False when the text would go past
 // the end of `line`.
 bool place(const char* text, std::size_t n) {
@@ -90,8 +148,8 @@ bool place(const char* text, std::size_t n) {
     return k == n;
 }
 
-bool place_value() {
-    return place(taxval, std::strlen(taxval));
+bool place_value(std::size_t n) {
+    return place(taxval, n);
 }
 
 // Sends the pending line: positions 0 to 79 + escchar_adj (the inserted code bytes take positions
@@ -121,7 +179,7 @@ void end_of_line() {
     pcol = 0;
 }
 
-Interp move_to_column(int n) {
+bool move_to_column(int n) {
     if (!line_mode()) {
         // A carriage return and n - 1 blanks (n is a byte).
         unsigned char move[256];
@@ -129,7 +187,7 @@ Interp move_to_column(int n) {
         const std::size_t blanks = n > 1 ? static_cast<std::size_t>(n - 1) : 0;
         std::memset(move + 1, ' ', blanks);
         write_bytes(move, blanks + 1);
-        return Interp::go_on;
+        return true;
     }
     int p;
     if (format_requested == '3') {
@@ -140,16 +198,31 @@ Interp move_to_column(int n) {
         if (p < 0) p = 0;
     } else {
         p = n + escchar_adj - 1;
-        if (p < 0) return Interp::malformed;
+        if (p < 0) return false;
     }
     if (p > prt::line_positions) p = prt::line_positions;
     pcol = static_cast<int16_t>(p);
-    return Interp::go_on;
+    return true;
 }
 
 // Reads a name ended by '*' into pr_field. False at the end of the file or for a name longer than
 // the buffer.
-bool read_name(PrintReader& file) {
+bool read_name(Cursor& file) {
+    // Among the bytes at hand the end is looked for once: a name and its end, or as many bytes as
+    // the longest name and one more without an end.
+    std::size_t held = 0;
+    const unsigned char* at = file.ahead(&held);
+    const std::size_t look = held < prt::max_name + 1 ? held : prt::max_name + 1;
+    const void* end = look > 0 ? std::memchr(at, prt::name_end, look) : nullptr;
+    if (end) {
+        const auto k = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - at);
+        std::memcpy(pr_field, at, k);
+        pr_field[k] = '\0';
+        file.skip(k + 1);
+        return true;
+    }
+    if (look == prt::max_name + 1) return false;
+    // Fewer bytes at hand than that: the name is read byte by byte.
     std::size_t n = 0;
     for (;;) {
         const int b = file.next();
@@ -220,12 +293,13 @@ void page_end() {
 }
 
 // The value text of a number, right-aligned: a text longer than taxval holds keeps its right end
-// (only blanks in front are ever lost).
-void number_to_taxval(const char* text) {
+// (only blanks in front are ever lost). Answers its length.
+std::size_t number_to_taxval(const char* text) {
     const std::size_t n = std::strlen(text);
     const std::size_t from = n > static_cast<std::size_t>(taxval_chars) ? n - taxval_chars : 0;
     std::memcpy(taxval, text + from, n - from);
     taxval[n - from] = '\0';
+    return n - from;
 }
 
 }  // namespace
@@ -301,10 +375,10 @@ NumberText number_texts[256];
 
 }  // namespace
 
-void get_taxval(int fld) {
+std::size_t get_taxval(int fld) {
     taxval[0] = '\0';
     const int type = frminmem;
-    if (fld < 0 || fld >= field_count(type)) return;
+    if (fld < 0 || fld >= field_count(type)) return 0;
     const table1a& d = actd[fld];
     const char letter = decode_type(d.dcode);
     const int len = d.len;
@@ -317,7 +391,7 @@ void get_taxval(int fld) {
     NumberText& made = number_texts[fld];
     if (number && made.letter == letter && made.len == len && made.value == value) {
         std::memcpy(taxval, made.text, made.size);
-        return;
+        return made.size - 1;
     }
     switch (letter) {
         case 'A': {
@@ -328,19 +402,19 @@ void get_taxval(int fld) {
                 std::memcpy(taxval, s, n);
             }
             taxval[n] = '\0';
-            return;
+            return n;
         }
         case 'B': {
             const char* s = fld_text(d);
             taxval[0] = s ? s[0] : '\0';
             taxval[1] = '\0';
-            return;
+            return taxval[0] != '\0' ? 1 : 0;
         }
         case 'Y': {
             const char* s = fld_text(d);
             const char c = s ? s[0] : ' ';
             std::strcpy(taxval, c == 'Y' ? "YES" : c == 'N' ? "NO" : "  ");
-            return;
+            return c == 'Y' ? 3 : 2;
         }
         case 'I':
             inttoa(fld_int(d), buf, len);
@@ -378,12 +452,13 @@ void get_taxval(int fld) {
             break;
         }
     }
-    number_to_taxval(buf);
+    const std::size_t n = number_to_taxval(buf);
     made.letter = letter;
     made.len = len;
     made.value = value;
-    made.size = std::strlen(taxval) + 1;
+    made.size = n + 1;
     std::memcpy(made.text, taxval, made.size);
+    return n;
 }
 
 // Worksheets print their draft page whatever the modes, the estimated-tax worksheet by the
@@ -399,55 +474,59 @@ void choose_format(int type) {
     format_tolookfor = format_requested == '3' ? '2' : format_requested;
 }
 
-Interp interpret(PrintReader& file, int form_type, int16_t copy, unsigned char command) {
+namespace {
+
+// Executes command byte `command` of a form copy of form type `form_type` (entry `copy`), reading
+// its arguments from `file`. False when the command is cut short or places text outside
+// `line`: the file is read no further.
+bool interpret(Cursor& file, int form_type, int16_t copy, unsigned char command) {
     using namespace prt;
     switch (command) {
         case cmd_line_start:
             if (!line_mode()) write_out(carriage_return);
             pcol = 0;
-            return Interp::go_on;
+            return true;
         case cmd_line_end:
             end_of_line();
-            return Interp::go_on;
+            return true;
         case cmd_column: {
             const int n = file.next();
-            if (n < 0) return Interp::malformed;
+            if (n < 0) return false;
             return move_to_column(n);
         }
         case cmd_field:
         case cmd_field_alt: {
             const int f = file.next();
-            if (f < 0) return Interp::malformed;
-            get_taxval(f);
-            return place_value() ? Interp::go_on : Interp::malformed;
+            if (f < 0) return false;
+            return place_value(get_taxval(f));
         }
         case cmd_check: {
             const int f = file.next();
             const int spare = file.next();
             const int c = file.next();
-            if (f < 0 || spare < 0 || c < 0) return Interp::malformed;
-            if (f >= field_count(frminmem)) return Interp::go_on;
+            if (f < 0 || spare < 0 || c < 0) return false;
+            if (f >= field_count(frminmem)) return true;
             const char* v = static_cast<const char*>(actd[f].uval);
             if (v && static_cast<unsigned char>(v[0]) == c) {
-                return place("X", 1) ? Interp::go_on : Interp::malformed;
+                return place("X", 1);
             }
-            return Interp::go_on;
+            return true;
         }
         case cmd_special:
-            if (!read_name(file)) return Interp::malformed;
+            if (!read_name(file)) return false;
             spec_pval(pr_field, copy);
-            return place_value() ? Interp::go_on : Interp::malformed;
+            return place_value(std::strlen(taxval));
         case cmd_repeat: {
             const int c = file.next();
             const int n = file.next();
-            if (c < 0 || n < 0) return Interp::malformed;
+            if (c < 0 || n < 0) return false;
             const char ch =
                 underline == 1 && c == ' ' && !hp_printer() ? '_' : static_cast<char>(c);
             // The character and its n repeats (n is a byte), placed as one run as one by one.
             char run[256];
             const auto count = static_cast<std::size_t>(n) + 1;
             std::memset(run, ch, count);
-            return place(run, count) ? Interp::go_on : Interp::malformed;
+            return place(run, count);
         }
         case cmd_underline_on:
         case cmd_underline_off:
@@ -455,23 +534,23 @@ Interp interpret(PrintReader& file, int form_type, int16_t copy, unsigned char c
                 put_printcode(code_of_command(command));
                 underline = command == cmd_underline_on ? 1 : 0;
             }
-            return Interp::go_on;
+            return true;
         case cmd_setup:
             if (pr_opt11 != 'Y') {
                 for (int code : {0, 12, 3, 5, 9, 10}) put_printcode(code);  // A M D F J K
             }
-            return Interp::go_on;
+            return true;
         case cmd_page: {
             const int p = file.next();
-            if (p < 0) return Interp::malformed;
+            if (p < 0) return false;
             page_start(form_type, static_cast<char>(p));
-            return Interp::go_on;
+            return true;
         }
         case cmd_page_end:
             page_end();
-            return Interp::go_on;
+            return true;
         case cmd_form_name: {
-            if (!read_name(file)) return Interp::malformed;
+            if (!read_name(file)) return false;
             if (pr_opt11 == 'Y') {
                 laser_hdr(pr_field);
             } else if (format_requested == '3') {
@@ -480,21 +559,19 @@ Interp interpret(PrintReader& file, int form_type, int16_t copy, unsigned char c
                 std::strcat(name, ".HP");
                 write_laserform(name);
             }
-            return Interp::go_on;
+            return true;
         }
         case cmd_nop:
-            return Interp::go_on;
+            return true;
         default:
             if (is_pass_through(command)) {
                 write_out(command);
             } else if (code_of_command(command) >= 0) {
                 put_printcode(code_of_command(command));
             }
-            return Interp::go_on;
+            return true;
     }
 }
-
-namespace {
 
 // The plain characters, each placed (in line mode) or sent (in direct mode) as it stands:
 // ordinary bytes other than a marker's, and in direct mode other than the end-of-file byte, which
@@ -548,7 +625,7 @@ std::size_t plain_count(const unsigned char* p, std::size_t n, unsigned mode) {
 // The plain characters of the mode at the start of the bytes the file holds ahead (*at): none
 // while a key waits, which the poll before the next byte reads. No key comes between two polls
 // such a run would have made but in the time it takes to look at its bytes.
-std::size_t plain_ahead(PrintReader& file, bool lined, const unsigned char** at) {
+std::size_t plain_ahead(const Cursor& file, bool lined, const unsigned char** at) {
     std::size_t n = 0;
     const unsigned char* const p = file.ahead(&n);
     const std::size_t k = plain_count(p, n, lined ? placed_bit : sent_bit);
@@ -557,55 +634,101 @@ std::size_t plain_ahead(PrintReader& file, bool lined, const unsigned char** at)
     return k;
 }
 
-}  // namespace
+// What a byte read is to the loop over the sections, by the byte read + 1 (-1 is the end), in the
+// section looked for and in the others: the kinds of the format with the section lead apart, and
+// in another section every byte but the lead passed over. A byte is told by one look and one
+// switch, in place of a chain of tests.
+enum class Kind : uint8_t { end, lead, skip, ordinary, word, command };
+using KindTable = std::array<Kind, 257>;
+constexpr KindTable kinds_in = [] {
+    KindTable t{};
+    t[0] = Kind::end;
+    for (int b = 0; b < 256; ++b) {
+        const prt::ByteClass c = prt::classify(static_cast<unsigned char>(b));
+        t[b + 1] = c == prt::ByteClass::command ? Kind::command
+                   : c == prt::ByteClass::word  ? Kind::word
+                                                : Kind::ordinary;
+    }
+    t[prt::section_lead + 1] = Kind::lead;
+    return t;
+}();
+constexpr KindTable kinds_out = [] {
+    KindTable t{};
+    t.fill(Kind::skip);
+    t[0] = Kind::end;
+    t[prt::section_lead + 1] = Kind::lead;
+    return t;
+}();
 
-int interpret_file(PrintReader& file, int form_type, int16_t copy, bool* sound) {
+// The keyboard polled before a byte: true for Esc; any other key is read and dropped
+// (docs/fidelity.md, "Printing"), and *last is the last of them.
+bool esc_pressed(int* last) {
+    if (!key_waiting()) return false;
+    const int k = read_key();
+    if (k == K_ESC) return true;
+    *last = k > 127 ? 0 : k;  // an extended key counts as 0
+    return false;
+}
+
+int read_sections(Cursor& file, int form_type, int16_t copy, bool* sound) {
     int last = 1;
     bool read_any = false;  // a byte of the section looked for was interpreted
     if (sound) *sound = false;
+    // Bytes before the first marker belong to the section the last file left: docs/fidelity.md,
+    // "Printing". The table of kinds changes at each marker.
+    const KindTable* kinds = file_format == format_tolookfor ? &kinds_in : &kinds_out;
+    if (esc_pressed(&last)) return K_ESC;
+    int b = file.next();
+    Kind kind = (*kinds)[static_cast<std::size_t>(b + 1)];
     for (;;) {
-        if (key_waiting()) {
-            const int k = read_key();
-            if (k == K_ESC) return K_ESC;
-            // Any other key is read and dropped: docs/fidelity.md, "Printing".
-            last = k > 127 ? 0 : k;  // an extended key counts as 0
-        }
-        int b = file.next();
-        if (b < 0) break;
-        if (b == prt::section_lead) {
-            const int b2 = file.next();
-            if (b2 == prt::section_lead) {
+        switch (kind) {
+            case Kind::end:
+                if (sound) *sound = read_any;
+                return last;
+            case Kind::lead: {
+                // A marker, or a '/' that is an ordinary byte; either way the byte after it is
+                // told next, with no poll between.
+                const Kind plain = kinds == &kinds_in ? Kind::ordinary : Kind::skip;
+                const int b2 = file.next();
+                if (b2 != prt::section_lead) {
+                    if (b2 >= 0) file.unread(b2);
+                    kind = plain;
+                    continue;
+                }
                 const int d = file.next();
-                if (d < 0) break;
+                if (d < 0) {
+                    kind = Kind::end;
+                    continue;
+                }
                 file_format = static_cast<char>(d);
+                kinds = file_format == format_tolookfor ? &kinds_in : &kinds_out;
                 b = file.next();  // taken as it stands, even a '/'
-                if (b < 0) break;
-            } else if (b2 >= 0) {
-                file.unread(b2);
+                kind = (*kinds)[static_cast<std::size_t>(b + 1)];
+                if (kind == Kind::lead) kind = kinds == &kinds_in ? Kind::ordinary : Kind::skip;
+                continue;
             }
-        }
-        // Bytes before the first marker belong to the section the last file left: docs/fidelity.md,
-        // "Printing".
-        if (file_format != format_tolookfor) {
-            // The bytes up to the next marker are passed over at once, unless a key waits.
-            std::size_t n = 0;
-            const unsigned char* at = file.ahead(&n);
-            const void* lead = n > 0 ? std::memchr(at, prt::section_lead, n) : nullptr;
-            if (lead) n = static_cast<std::size_t>(static_cast<const unsigned char*>(lead) - at);
-            if (n > 0 && !key_waiting()) file.skip(n);
-            continue;
-        }
-        read_any = true;
-        const auto byte = static_cast<unsigned char>(b);
-        switch (prt::classify(byte)) {
-            case prt::ByteClass::command:
-                if (interpret(file, form_type, copy, byte) == Interp::malformed) return last;
+            case Kind::skip: {
+                // The bytes up to the next marker are passed over at once, unless a key waits.
+                std::size_t n = 0;
+                const unsigned char* at = file.ahead(&n);
+                const void* lead = n > 0 ? std::memchr(at, prt::section_lead, n) : nullptr;
+                if (lead)
+                    n = static_cast<std::size_t>(static_cast<const unsigned char*>(lead) - at);
+                if (n > 0 && !key_waiting()) file.skip(n);
                 break;
-            case prt::ByteClass::word:
-                expand_str(byte);
-                if (!place_value()) return last;
+            }
+            case Kind::command:
+                read_any = true;
+                if (!interpret(file, form_type, copy, static_cast<unsigned char>(b))) return last;
                 break;
-            case prt::ByteClass::ordinary: {
+            case Kind::word:
+                read_any = true;
+                expand_str(static_cast<unsigned char>(b));
+                if (!place_value(std::strlen(taxval))) return last;
+                break;
+            case Kind::ordinary: {
+                read_any = true;
+                const auto byte = static_cast<unsigned char>(b);
                 const bool lined = line_mode();
                 if (lined) {
                     if (pcol < 0 || pcol >= prt::line_positions) return last;
@@ -622,9 +745,19 @@ int interpret_file(PrintReader& file, int form_type, int16_t copy, bool* sound) 
                 break;
             }
         }
+        if (esc_pressed(&last)) return K_ESC;
+        b = file.next();
+        kind = (*kinds)[static_cast<std::size_t>(b + 1)];
     }
-    if (sound) *sound = read_any;
-    return last;
+}
+
+}  // namespace
+
+int interpret_file(PrintReader& file, int form_type, int16_t copy, bool* sound) {
+    Cursor bytes(file);
+    const int r = read_sections(bytes, form_type, copy, sound);
+    bytes.finish();
+    return r;
 }
 
 namespace {

@@ -36,9 +36,6 @@ bool line_mode();
 // long for its buffer or places text outside `line` is stopped there (as at its end).
 int print(int16_t copy);
 
-// The result of one command.
-enum class Interp : uint8_t { go_on, malformed };
-
 // Reader of a print file: bytes one at a time, with one byte of look-ahead.
 class PrintReader {
   public:
@@ -58,10 +55,6 @@ class PrintReader {
     virtual void skip(std::size_t n) { (void)n; }
 };
 
-// Executes command byte `command` of a form copy of form type `form_type` (entry `copy`), reading
-// its arguments from `file`.
-Interp interpret(PrintReader& file, int form_type, int16_t copy, unsigned char command);
-
 // Interprets a whole print file from `file` as print() does once it is open: the keyboard polled
 // before every byte (Esc answers 27 at once). Answers the last key (1 when none). When `sound` is
 // given it says whether the file was one: a section of the format looked for, with something in
@@ -72,8 +65,8 @@ int interpret_file(PrintReader& file, int form_type, int16_t copy, bool* sound =
 // options.
 void choose_format(int type);
 
-// The print text of field `fld` of the current form (actd) in taxval.
-void get_taxval(int fld);
+// The print text of field `fld` of the current form (actd) in taxval; answers its length.
+std::size_t get_taxval(int fld);
 
 // Inserts thousands separators into the right-aligned amount text `text` in place: the result is
 // at least one character longer and right-aligned (1234567.89 gives 1,234,567.89). `text` must

@@ -34,17 +34,53 @@ constexpr int statement_columns = 80;
 
 // A fixed-width text without its trailing blanks.
 std::string trimmed(const char* s) {
-    std::string t = s;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
+    const std::string_view v = s;
+    return std::string(v.substr(0, v.find_last_not_of(' ') + 1));  // npos + 1 is 0
 }
 
 bool not_blank(const char* s) {
-    return !trimmed(s).empty();
+    return s[std::strspn(s, " ")] != '\0';
 }
 
+// The length of a text without its trailing blanks.
+std::size_t trimmed_length(const char* s) {
+    std::size_t n = std::strlen(s);
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return n;
+}
+
+bool same_trimmed(const char* a, const char* b) {
+    const std::size_t n = trimmed_length(a);
+    return n == trimmed_length(b) && std::memcmp(a, b, n) == 0;
+}
+
+// A special value's text, built where it lies: wider than any value (the longest, a joint name,
+// is some 100 characters), so nothing is ever cut but what taxval has no room for.
+struct ValueText {
+    char text[256];
+    std::size_t n = 0;
+    ValueText& add(const char* s, std::size_t k) {
+        const std::size_t room = sizeof text - n;
+        if (k > room) k = room;
+        std::memcpy(text + n, s, k);
+        n += k;
+        return *this;
+    }
+    ValueText& add(const char* s) { return add(s, std::strlen(s)); }
+    ValueText& add_trimmed(const char* s) { return add(s, trimmed_length(s)); }
+    ValueText& trim_back() {
+        while (n > 0 && text[n - 1] == ' ') --n;
+        return *this;
+    }
+    void add_amount(int32_t cents) {
+        char buf[32];
+        amount_text(cents, buf);
+        add(buf);
+    }
+};
+
 void trim_back(std::string& s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    s.erase(s.find_last_not_of(' ') + 1);
 }
 
 // A text into a buffer of `cap` bytes, cut to fit.
@@ -57,12 +93,6 @@ void put_text(char* dest, std::size_t cap, const std::string& s) {
 // The spouse's last name when it is there, else yours.
 std::string spouse_last() {
     return not_blank(f40.slname) ? trimmed(f40.slname) : trimmed(f40.lname);
-}
-
-std::string amount(int32_t cents) {
-    char buf[32];
-    amount_text(cents, buf);
-    return buf;
 }
 
 // Makes schedule `type` current for the rest of the page: its screens and field map, and its first
@@ -189,43 +219,45 @@ constexpr uint64_t special_key(std::string_view name) {
 void spec_pval(const char* name, int16_t i) {
     (void)i;
     const uint64_t n = special_key(name);
-    std::string v;
+    ValueText v;
     switch (n) {
         case special_key("NAME"):
-            v = trimmed(f40.lname) + "  " + trimmed(f40.yname);
-            trim_back(v);
+            v.add_trimmed(f40.lname).add("  ").add_trimmed(f40.yname).trim_back();
             if (not_blank(f40.sname)) {
-                v += " & " + trimmed(f40.sname);
-                trim_back(v);
-                if (not_blank(f40.slname) && trimmed(f40.slname) != trimmed(f40.lname)) {
-                    v += " " + trimmed(f40.slname);
-                    trim_back(v);
+                v.add(" & ").add_trimmed(f40.sname).trim_back();
+                if (not_blank(f40.slname) && !same_trimmed(f40.slname, f40.lname)) {
+                    v.add(" ").add_trimmed(f40.slname).trim_back();
                 }
             }
             break;
         case special_key("YNAME"):
-            v = trimmed(f40.yname) + "  " + trimmed(f40.lname);
+            v.add_trimmed(f40.yname).add("  ").add_trimmed(f40.lname);
             break;
         case special_key("SNAME"):
-            v = not_blank(f40.sname) ? trimmed(f40.sname) + "  " + spouse_last() : " ";
+            if (not_blank(f40.sname)) {
+                v.add_trimmed(f40.sname).add("  ");
+                v.add_trimmed(not_blank(f40.slname) ? f40.slname : f40.lname);
+            } else {
+                v.add(" ");
+            }
             break;
         case special_key("CITY"):
-            v = trimmed(f40.city) + ", " + f40.state + "   " + f40.zip;
+            v.add_trimmed(f40.city).add(", ").add(f40.state).add("   ").add(f40.zip);
             break;
         case special_key("ADR"):
-            v = trimmed(f40.addr);
+            v.add_trimmed(f40.addr);
             break;
         case special_key("SSN"):
-            v = f40.yssn;
+            v.add(f40.yssn);
             break;
         case special_key("SS2"):
-            v = f40.sssn;
+            v.add(f40.sssn);
             break;
         case special_key("MFSOFF"):
-            if (f40.filstat != '3') v = f40.sssn;
+            if (f40.filstat != '3') v.add(f40.sssn);
             break;
         case special_key("MFSON"):
-            if (f40.filstat == '3') v = f40.sssn;
+            if (f40.filstat == '3') v.add(f40.sssn);
             break;
         case special_key("SCHA"):
         case special_key("SCHB"):
@@ -236,72 +268,75 @@ void spec_pval(const char* name, int16_t i) {
         case special_key("C2"): {
             const char c = first_field_char();
             if (c == '1') {
-                v = n == special_key("C1") ? std::string(y_name) : std::string(f40.yssn);
+                v.add(n == special_key("C1") ? y_name : f40.yssn);
             } else if (c == '2') {
-                v = n == special_key("C1") ? std::string(s_name) : std::string(f40.sssn);
+                v.add(n == special_key("C1") ? s_name : f40.sssn);
             } else {
-                v = "        ";
+                v.add("        ");
             }
             break;
         }
         case special_key("OTH1"):
-            if (f40.box3 == 'X') v = amount(f40.line45b);
+            if (f40.box3 == 'X') v.add_amount(f40.line45b);
             break;
         case special_key("OTH2"):
-            if (f40.box6 == 'X') v = amount(f40.line45c);
+            if (f40.box6 == 'X') v.add_amount(f40.line45c);
             break;
         case special_key("CHKA"):
-            if (f40.nr30b == 500) v = "X";
+            if (f40.nr30b == 500) v.add("X");
             break;
         case special_key("CHKB"):
-            if (f40.nr30b == 1000) v = "X";
+            if (f40.nr30b == 1000) v.add("X");
             break;
         case special_key("OTH3"):
-            if (f40.nr30b != 0 && f40.nr30b != 500 && f40.nr30b != 1000) v = amount(f40.nr30b);
+            if (f40.nr30b != 0 && f40.nr30b != 500 && f40.nr30b != 1000) v.add_amount(f40.nr30b);
             break;
         case special_key("CHKC"):
-            if (f40.nr30c == 500) v = "X";
+            if (f40.nr30c == 500) v.add("X");
             break;
         case special_key("CHKD"):
-            if (f40.nr30c == 1000) v = "X";
+            if (f40.nr30c == 1000) v.add("X");
             break;
         case special_key("OTH4"):
-            if (f40.nr30c != 0 && f40.nr30c != 500 && f40.nr30c != 1000) v = amount(f40.nr30c);
+            if (f40.nr30c != 0 && f40.nr30c != 500 && f40.nr30c != 1000) v.add_amount(f40.nr30c);
             break;
         case special_key("P1"):
-            if (self_empl == 'X') v = "X";
+            if (self_empl == 'X') v.add("X");
             break;
         case special_key("P2"):
-            v = prep_ssn;
+            v.add(prep_ssn);
             break;
         case special_key("P3"):
-            v = self_empl == 'Y' ? prep_name : prep_firm;
+            v.add(self_empl == 'Y' ? prep_name : prep_firm);
             break;
         case special_key("P4"):
-            v = prep_addr;
+            v.add(prep_addr);
             break;
         case special_key("P5"):
-            v = prep_city;
+            v.add(prep_city);
             break;
         case special_key("P6"):
-            v = prep_zip;
+            v.add(prep_zip);
             break;
         case special_key("P7"):
-            v = prep_eid;
+            v.add(prep_eid);
             break;
         case special_key("P8"):
-            v = prep_st;
+            v.add(prep_st);
             break;
         case special_key("PT2"):
-            v = f40.nr45 != 0 ? "See Schedule B" : "        ";
+            v.add(f40.nr45 != 0 ? "See Schedule B" : "        ");
             break;
         case special_key("PT3"):
-            v = f40.nr49 != 0 ? "See Schedule C" : "        ";
+            v.add(f40.nr49 != 0 ? "See Schedule C" : "        ");
             break;
         default:
-            v = "        ";
+            v.add("        ");
     }
-    put_text(taxval, sizeof taxval, v);
+    // Cut to the room of taxval.
+    const std::size_t k = v.n < sizeof taxval - 1 ? v.n : sizeof taxval - 1;
+    std::memcpy(taxval, v.text, k);
+    taxval[k] = '\0';
 }
 
 int list_entry_field(int entry) {

@@ -90,6 +90,12 @@ TEST_F(NjPrintTest, NameTexts) {
     EXPECT_EQ(std::strlen(j_name), 52u);
     EXPECT_EQ(std::string(j_name),
               std::string("ABCDEFGHIJKLMNOPQRSTUVWXY LAST & ZYXWVUTSRQPONMLKJIH"));
+    // Every name at its full width: the NAME value (96 characters) keeps what taxval holds.
+    names("ABCDEFGHIJKLMNOPQRSTUVWXY", "LASTNAMEABCDEFGHIJKL", "ZYXWVUTSRQPONMLKJIHGFEDCB",
+          "OTHERNAMEABCDEFGHIJK");
+    EXPECT_EQ(value("NAME"), std::string("LASTNAMEABCDEFGHIJKL  ABCDEFGHIJKLMNOPQRSTUVWXY & "
+                                         "ZYXWVUTSRQPONMLKJIHGFEDCB OTHERNAMEABCDEFGHIJK")
+                                 .substr(0, sizeof taxval - 1));
 }
 
 TEST_F(NjPrintTest, SpecialValuesOfTheReturnAndThePreparer) {

@@ -8,6 +8,7 @@
 #include "formats/dict.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/namecache.h"
 #include "platform/printport.h"
 #include "print/interp.h"
 #include "print/pdfport.h"
@@ -43,6 +44,44 @@ int port() {
 // The return a PDF port's run is named after: the first return of the run.
 std::string g_run_name;
 
+// The laser backgrounds this run looked for in vain, the latest few: a form's background is asked
+// for at every page of it, and a name found in neither place is not looked for again until this
+// program changes a file name or a current directory, the laser directory is set otherwise, or the
+// run ends (the next run looks again, so a background installed meanwhile by another program is
+// found then).
+struct MissingBackgrounds {
+    static constexpr int slots = 8;
+    uint64_t name_changes = 0;
+    char laser_dir[sizeof d_laser] = {};
+    int count = 0;
+    int next = 0;  // the slot the next name takes, the oldest once all are taken
+    char names[slots][prt::max_name + 5] = {};
+
+    void forget() { count = next = 0; }
+    bool holds(const char* name) {
+        if (count == 0) return false;
+        if (name_changes != plat::dir_name_changes() || std::strcmp(laser_dir, d_laser) != 0) {
+            forget();
+            return false;
+        }
+        for (int k = 0; k < count; ++k) {
+            if (std::strcmp(names[k], name) == 0) return true;
+        }
+        return false;
+    }
+    void note(const char* name) {
+        if (std::strlen(name) >= sizeof names[0]) return;
+        if (count == 0) {
+            name_changes = plat::dir_name_changes();
+            std::memcpy(laser_dir, d_laser, sizeof laser_dir);
+        }
+        std::strcpy(names[next], name);
+        next = (next + 1) % slots;
+        if (count < slots) ++count;
+    }
+};
+MissingBackgrounds g_missing;
+
 // Status bits that mean the printer cannot take the run.
 constexpr uint8_t not_ready_bits =
     plat::kPrnTimeout | plat::kPrnIoError | plat::kPrnOutOfPaper | plat::kPrnAcknowledge;
@@ -50,6 +89,7 @@ constexpr uint8_t not_ready_bits =
 }  // namespace
 
 void ready_prt() {
+    g_missing.forget();
     if (pr_opt10 == 'Y') {
         printer = PrintOutput::none;
         if (!build_fname(print_file, d_returns, cfile, ".LDT")) return;
@@ -68,6 +108,7 @@ void ready_prt() {
 }
 
 bool end_output() {
+    g_missing.forget();
     bool ok = true;
     if (printer == PrintOutput::disk) {
         ok = printer_disk.close();
@@ -202,6 +243,10 @@ void laser_hdr(const char* formname) {
 }
 
 void write_laserform(const char* formname) {
+    if (g_missing.holds(formname)) {
+        message(msg_no_laser_software);
+        return;
+    }
     char path[plat::kMaxDosPath + 1];
     char on_b[plat::kMaxDosPath + 1];
     build_fname(path, d_laser, formname, "");
@@ -209,6 +254,7 @@ void write_laserform(const char* formname) {
     plat::Stream in;
     // A missing background is told, and the page's data still print: docs/fidelity.md, "Printing".
     if ((path[0] == '\0' || !in.open(path, "rb")) && (on_b[0] == '\0' || !in.open(on_b, "rb"))) {
+        g_missing.note(formname);
         message(msg_no_laser_software);
         return;
     }

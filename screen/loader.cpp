@@ -104,6 +104,29 @@ void* parked_values[form_types][max_fields];
 bool values_parked[form_types];
 ParkingCounts parking;
 
+// Each form's parked descriptors as swap_in last read them, beside the parked bytes it read them
+// from. The descriptors follow from those bytes and the text storage's size alone, so while the
+// bytes in the memory block are the same the reading is taken from here in two copies; the bytes
+// are compared at every taking back, so whatever wrote into the block is seen.
+struct ReadBack {
+    std::size_t texts = 0;
+    std::size_t nt = 0;
+    std::size_t nf = 0;
+    bool held = false;
+    unsigned char items[max_texts * parked_text_bytes];
+    unsigned char descs[max_fields * parked_field_bytes];
+    textitem t[max_texts];
+    table1a d[max_fields];
+};
+ReadBack read_back[form_types];
+
+bool read_back_holds(const ReadBack& r, std::size_t texts, std::size_t nt, std::size_t nf,
+                     const unsigned char* a, const unsigned char* d) {
+    return r.held && r.texts == texts && r.nt == nt && r.nf == nf &&
+           (nt == 0 || std::memcmp(r.items, a, nt * parked_text_bytes) == 0) &&
+           (nf == 0 || std::memcmp(r.descs, d, nf * parked_field_bytes) == 0);
+}
+
 // A command reads the form-screen file whole once, when init_forms reads its index, and loads its
 // forms' screens from those bytes (each checked whole as it is loaded); the interactive program
 // reads the file again at each load. Never destroyed: a static's destructor would run code of its
@@ -293,15 +316,16 @@ std::string catalogue_problem(const scn::Catalogue& cat) {
     }
     for (std::size_t k = 0; k < cat.lines.size(); ++k) {
         const scn::CatalogueLine& line = cat.lines[k];
-        const std::string where = "damaged: line " + std::to_string(k + 1) + ": ";
+        // The line's words are made only for a line at fault.
+        const auto where = [k] { return "damaged: line " + std::to_string(k + 1) + ": "; };
         for (const std::string* text : {&line.name, &line.desc}) {
             if (text->find_first_not_of(' ') == std::string::npos) {
-                return where + (text == &line.name ? "no short name" : "no description");
+                return where() + (text == &line.name ? "no short name" : "no description");
             }
             for (const char c : *text) {
                 const auto b = static_cast<unsigned char>(c);
                 if (b < 0x20 || b == 0x7F || b == 0xFF) {
-                    return where + "a control byte in the short name or description";
+                    return where() + "a control byte in the short name or description";
                 }
             }
         }
@@ -653,21 +677,12 @@ ParkingCounts parking_counts() {
     return parking;
 }
 
-void swap_in(int16_t k) {
-    if (k < 1 || k >= form_types) return;
-    table4& f = form[k];
-    if (f.textseg == 0) return;
-    const std::size_t nf = static_cast<std::size_t>(field_count(k));
-    const std::size_t nt = static_cast<std::size_t>(text_count(k));
-    const std::size_t texts = f.buffsize;
-    const std::size_t items = nt * parked_text_bytes;
-    const std::size_t descs = nf * parked_field_bytes;
-    const unsigned char* t = plat::arena_ptr(f.textseg, f.textoff, texts);
-    const unsigned char* a = plat::arena_ptr(f.tarrseg, f.tarroff, items);
-    const unsigned char* d = plat::arena_ptr(f.dataseg, f.dataoff, descs);
-    if ((texts && !t) || (items && !a) || (descs && !d) || texts > sizeof buff_supp) return;
-    if (texts) std::memcpy(buff_supp, t, texts);
-    text_used[k] = texts;
+namespace {
+
+// The text items and field descriptors of nt texts and nf fields parked at a and d, over a text
+// storage of `texts` bytes, into tsupp and dsupp.
+void read_descriptors(std::size_t texts, std::size_t nt, std::size_t nf, const unsigned char* a,
+                      const unsigned char* d) {
     for (std::size_t i = 0; i < nt; ++i) {
         const unsigned char* p = a + i * parked_text_bytes;
         tsupp[i].trow = p[0];
@@ -684,6 +699,41 @@ void swap_in(int16_t k) {
         dsupp[i].supform = p[4];
         const unsigned lab = get16(p + 5);
         dsupp[i].label = lab && lab <= label_pool_bytes ? dlabel + lab - 1 : nullptr;
+    }
+}
+
+}  // namespace
+
+void swap_in(int16_t k) {
+    if (k < 1 || k >= form_types) return;
+    table4& f = form[k];
+    if (f.textseg == 0) return;
+    const std::size_t nf = static_cast<std::size_t>(field_count(k));
+    const std::size_t nt = static_cast<std::size_t>(text_count(k));
+    const std::size_t texts = f.buffsize;
+    const std::size_t items = nt * parked_text_bytes;
+    const std::size_t descs = nf * parked_field_bytes;
+    const unsigned char* t = plat::arena_ptr(f.textseg, f.textoff, texts);
+    const unsigned char* a = plat::arena_ptr(f.tarrseg, f.tarroff, items);
+    const unsigned char* d = plat::arena_ptr(f.dataseg, f.dataoff, descs);
+    if ((texts && !t) || (items && !a) || (descs && !d) || texts > sizeof buff_supp) return;
+    if (texts) std::memcpy(buff_supp, t, texts);
+    text_used[k] = texts;
+    ReadBack& rb = read_back[k];
+    if (read_back_holds(rb, texts, nt, nf, a, d)) {
+        // Every value is bound again below.
+        if (nt) std::memcpy(tsupp, rb.t, nt * sizeof(textitem));
+        if (nf) std::memcpy(dsupp, rb.d, nf * sizeof(table1a));
+    } else {
+        read_descriptors(texts, nt, nf, a, d);
+        rb.texts = texts;
+        rb.nt = nt;
+        rb.nf = nf;
+        if (nt) std::memcpy(rb.items, a, nt * parked_text_bytes);
+        if (nf) std::memcpy(rb.descs, d, nf * parked_field_bytes);
+        if (nt) std::memcpy(rb.t, tsupp, nt * sizeof(textitem));
+        if (nf) std::memcpy(rb.d, dsupp, nf * sizeof(table1a));
+        rb.held = true;
     }
     ++parking.taken_back;
     if (values_parked[k]) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/arena.h"
 #include "platform/embedded.h"
 #include "platform/faultfs.h"
 #include "state/fieldmap.h"
@@ -428,6 +429,45 @@ TEST_F(LoaderTest, ScreensParkedUnchangedAreCopiedOnceAndComeBackBound) {
     EXPECT_EQ(end.copied_out, now.copied_out);
     EXPECT_EQ(end.taken_back - now.taken_back, 6u);
     EXPECT_EQ(end.bound_afresh - now.bound_afresh, 1u);
+}
+
+// What comes back is what the memory block holds at each taking back, even after the same
+// parked screens came back unchanged before: a byte written into the parked descriptors or text
+// items meanwhile is read as it is now.
+TEST_F(LoaderTest, ParkedScreensComeBackAsTheBlockHoldsThemNow) {
+    start_forms({std::nullopt, std::nullopt, schedule_a(), schedule_b()});
+    give_memory(100);
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    ASSERT_EQ(load_forms(FT_SCHB), 1);
+    ASSERT_EQ(load_forms(FT_SCHA), 1);  // taken back once as parked
+    ASSERT_EQ(load_forms(FT_SCHB), 1);
+    const table4& a = form[FT_SCHA];
+    unsigned char* items = plat::arena_ptr(a.tarrseg, a.tarroff, 3 * parked_text_bytes);
+    unsigned char* descs = plat::arena_ptr(a.dataseg, a.dataoff, 7 * parked_field_bytes);
+    ASSERT_NE(items, nullptr);
+    ASSERT_NE(descs, nullptr);
+    struct Change {
+        unsigned char* at;
+        unsigned char to;
+    };
+    const Change changes[] = {
+        {descs + 4 * parked_field_bytes, 9},         // field 4's row
+        {descs + 5 * parked_field_bytes + 2, 0x03},  // field 5's data code
+        {descs + 2 * parked_field_bytes + 5, 0},     // field 2's label, none
+        {descs + 2 * parked_field_bytes + 6, 0},
+        {items + 1 * parked_text_bytes, 7},         // text 1's row
+        {items + 2 * parked_text_bytes + 2, 0xFF},  // text 2 past the text storage
+        {items + 2 * parked_text_bytes + 3, 0xFF},
+    };
+    for (const Change& c : changes) *c.at = c.to;
+    ASSERT_EQ(load_forms(FT_SCHA), 1);
+    EXPECT_EQ(dsupp[4].drow, 9);
+    EXPECT_EQ(dsupp[5].dcode, 0x03);
+    EXPECT_EQ(dsupp[2].label, nullptr);
+    EXPECT_EQ(tsupp[1].trow, 7);
+    EXPECT_STREQ(tsupp[2].tptr, "");
+    EXPECT_STREQ(tsupp[0].tptr, "Schedule A");
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(dsupp[i].uval, field_addr(FT_SCHA, i)) << i;
 }
 
 TEST_F(LoaderTest, WithoutRoomScreensAreReadAgain) {

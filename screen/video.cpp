@@ -300,6 +300,20 @@ void scr_scrup(int lines, int top, int left, int bottom, int right) {
     int n = lines & 0xFF;  // the count is one byte
     if (n == 0 || n > height) n = height;
     const size_t width_bytes = static_cast<size_t>(right - left + 1) * 2;
+    if (left == 1 && right == plat::kScreenCols) {
+        // Whole rows lie one after another in the page: the rows kept move as one block, and
+        // the rows left behind are one run of blanks.
+        unsigned char* rows = &s.mem[(top - 1) * plat::kRowBytes];
+        const int kept = height - n;
+        if (kept > 0) {
+            std::memmove(rows, rows + static_cast<size_t>(n) * plat::kRowBytes,
+                         static_cast<size_t>(kept) * plat::kRowBytes);
+        }
+        fill_cells(rows + static_cast<size_t>(kept) * plat::kRowBytes, n * plat::kScreenCols, ' ',
+                   scr_attr);
+        plat::console_wrote();
+        return;
+    }
     for (int r = top; r + n <= bottom; ++r) {
         unsigned char* dst = &s.mem[2 * plat::ScreenBuf::cell_index(r, left)];
         const unsigned char* src = &s.mem[2 * plat::ScreenBuf::cell_index(r + n, left)];

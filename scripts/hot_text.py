@@ -21,6 +21,7 @@ The list keeps each session's code together: see the groups below.
 
 Usage: scripts/hot_text.py [build folder]
 """
+import bisect
 import os
 import pty
 import re
@@ -37,6 +38,8 @@ build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(sourc
 program = os.path.join(build, "nj91")
 files_bench = os.path.join(build, "bench/files_bench")
 output = os.path.join(source, "cmake/nj91-hot.ld")
+# Where valgrind places a program built as a position-independent executable.
+valgrind_base = 0x108000
 if shutil.which("valgrind") is None:
     sys.exit("hot_text: valgrind is not installed")
 
@@ -92,6 +95,50 @@ def callgrind(out, args, keys=None, terminal=None):
             break
     os.waitpid(pid, 0)
     os.close(fd)
+
+
+def touched_data(args, keys=None):
+    """The names of the program's variables of static storage without a value of their own (the
+    .bss) that a session reads or writes, by valgrind's lackey, which reports every access; the
+    sessions run the copy of the program linked without the lists, whose addresses nm gives."""
+    sections = subprocess.run(["readelf", "-SW", program], capture_output=True, text=True,
+                              check=True).stdout
+    m = re.search(r"\s\.bss\s+NOBITS\s+([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)", sections)
+    if not m:
+        sys.exit(f"hot_text: no .bss in {program}")
+    low, high = int(m.group(1), 16), int(m.group(1), 16) + int(m.group(2), 16)
+    symbols = []
+    for line in subprocess.run(["nm", "-S", "--defined-only", program], capture_output=True,
+                               text=True, check=True).stdout.splitlines():
+        parts = line.split()
+        if len(parts) == 4 and parts[2] in "bB" and "@" not in parts[3]:
+            symbols.append((int(parts[0], 16), max(int(parts[1], 16), 1), parts[3]))
+    symbols.sort()
+    starts = [a for a, _, _ in symbols]
+    read_end, write_end = os.pipe()
+    argv = ["valgrind", "--tool=lackey", "--trace-mem=yes", f"--log-fd={write_end}", program,
+            *args]
+    proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, env=env, pass_fds=(write_end,))
+    os.close(write_end)
+    proc.stdin.write(keys or b"")
+    proc.stdin.close()
+    addresses = set()
+    with os.fdopen(read_end, "r", errors="replace") as log:
+        for line in log:
+            if len(line) < 4 or line[0] != " " or line[1] not in "LSM":
+                continue
+            a = int(line[3:line.index(",")], 16) - valgrind_base
+            if low <= a < high:
+                addresses.add(a)
+    if proc.wait() != 0:
+        sys.exit(f"hot_text: {argv} failed")
+    names = set()
+    for a in addresses:
+        i = bisect.bisect_right(starts, a) - 1
+        if i >= 0 and a < symbols[i][0] + symbols[i][1]:
+            names.add(symbols[i][2])
+    return names, {n: size for _, size, n in symbols}
 
 
 # valgrind names only the functions of the section called .text, so the sessions run a copy of the
@@ -197,6 +244,33 @@ try:
                  "  .fini :\n  {\n    KEEP (*(SORT_NONE(.fini)))\n  }\n")
     names = sorted(hot)
     print(f"hot_text: {len(names)} functions written to {output}")
+
+    # The small variables are spread over the program's .bss in the order of its objects, so a
+    # session touches a page of it for every few it uses. Those the start to the main menu and a
+    # command use are laid out together before the rest: what only the start uses, the largest
+    # first; then the small ones both use and the small ones only a command uses, the smallest
+    # first; then the large arrays both use and those only a command uses, of which a session
+    # mostly touches the head. The small ones of both sessions sit together in a page or two.
+    start_data, sizes = touched_data(["--headless"], keys=b"q")
+    menu_data, _ = touched_data(["--headless"])
+    command_data, _ = touched_data(["compute", f"{root}/SMALL.NJ1"])
+    start_data |= menu_data
+    if len(start_data) < 50 or len(command_data) < 50:
+        sys.exit(f"hot_text: only {len(start_data)} and {len(command_data)} variables found "
+                 f"touched in {program_name} (valgrind placed it elsewhere?)")
+    def by_size(names, small):
+        return sorted((n for n in names if (sizes[n] < 512) == small), key=lambda n: (sizes[n], n))
+    both, command_only = start_data & command_data, command_data - start_data
+    data = (sorted(start_data - command_data, key=lambda n: (-sizes[n], n)) +
+            by_size(both, True) + by_size(command_only, True) +
+            by_size(both, False) + by_size(command_only, False))
+    data = [n for n in data if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.$]*", n)]
+    with open(output, "a") as f:
+        f.write("SECTIONS\n{\n  .bss.hot_session (NOLOAD) :\n  {\n")
+        for n in data:
+            f.write(f"    *(.bss.{n})\n")
+        f.write("  }\n}\nINSERT BEFORE .bss;\n")
+    print(f"hot_text: {len(data)} variables written to {output}")
 
     # The parser module's code that a command line's parse runs, at the head of its code.
     parse = sorted(n for n in parse if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.$]*", n))

@@ -1,6 +1,8 @@
 // The print-file dumper: a print file shown as stream sections. See data/print/README.md for the
 // language.
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "state/fieldmap.h"
 #include "tools/printc/printtext.h"
@@ -12,6 +14,21 @@ using prt::PrintFile;
 using prt::Section;
 
 namespace {
+
+// How a byte of a text is shown: a dictionary word, '{' doubled, a printable character among
+// the others of its run, or an xNN word among the others of its run.
+enum class TextKind : unsigned char { plain, brace, word, other };
+constexpr std::array<TextKind, 256> text_kinds = [] {
+    std::array<TextKind, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const auto b = static_cast<unsigned char>(c);
+        t[b] = prt::classify(b) == prt::ByteClass::word ? TextKind::word
+               : b == '{'                               ? TextKind::brace
+               : b >= 0x20 && b < 0x7F                  ? TextKind::plain
+                                                        : TextKind::other;
+    }
+    return t;
+}();
 
 struct DumpWriter {
     std::string out;
@@ -62,50 +79,50 @@ struct DumpWriter {
             hex = std::string::npos;
         };
         for (std::size_t k = 0; k < bytes.size(); ++k) {
-            const char c = bytes[k];
-            const auto b = static_cast<unsigned char>(c);
-            if (prt::classify(b) == prt::ByteClass::word) {
-                flush_hex();
-                const std::string& w = words().of(b);
-                open_item();
-                line += '~';
-                if (w.empty()) {
-                    line += 'x';
-                    line += hex_digits(b);
-                } else {
-                    line += w;
-                }
-                line += '}';
-            } else if (c == '{') {
-                flush_hex();
-                if (line.size() > 100) flush(':');
-                line += "{{";
-            } else if (b >= 0x20 && b < 0x7F) {
-                // A run of printable characters goes into the line a piece at a time: a line
-                // takes characters while it holds at most 100.
-                flush_hex();
-                std::size_t end = k + 1;
-                while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] < 0x7F &&
-                       bytes[end] != '{') {
-                    ++end;
-                }
-                while (k < end) {
-                    if (line.size() > 100) flush(':');
-                    const std::size_t n = std::min(end - k, 101 - line.size());
-                    line.append(bytes, k, n);
-                    k += n;
-                }
-                --k;  // the loop steps to the byte after the run
-            } else {
-                if (hex != std::string::npos && line.size() - hex >= 3 * 24) flush_hex();
-                if (hex == std::string::npos) {
+            const auto b = static_cast<unsigned char>(bytes[k]);
+            switch (text_kinds[b]) {
+                case TextKind::word: {
+                    flush_hex();
+                    const std::string& w = words().of(b);
                     open_item();
-                    hex = line.size();
-                } else {
-                    line += ' ';
+                    line += '~';
+                    if (w.empty()) {
+                        line.append(hex_word(b), 3);
+                    } else {
+                        line += w;
+                    }
+                    line += '}';
+                    break;
                 }
-                line += 'x';
-                line += hex_digits(b);
+                case TextKind::brace:
+                    flush_hex();
+                    if (line.size() > 100) flush(':');
+                    line += "{{";
+                    break;
+                case TextKind::plain: {
+                    // A run of printable characters goes into the line a piece at a time: a
+                    // line takes characters while it holds at most 100.
+                    flush_hex();
+                    const std::size_t end = k + plain_run(std::string_view(bytes).substr(k), '{');
+                    while (k < end) {
+                        if (line.size() > 100) flush(':');
+                        const std::size_t n = std::min(end - k, 101 - line.size());
+                        line.append(bytes, k, n);
+                        k += n;
+                    }
+                    --k;  // the loop steps to the byte after the run
+                    break;
+                }
+                case TextKind::other:
+                    if (hex != std::string::npos && line.size() - hex >= 3 * 24) flush_hex();
+                    if (hex == std::string::npos) {
+                        open_item();
+                        hex = line.size();
+                    } else {
+                        line += ' ';
+                    }
+                    line.append(hex_word(b), 3);
+                    break;
             }
         }
         flush_hex();

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace nj::printtool::parse {
@@ -26,19 +29,77 @@ const char* form_title(int form) {
     return form >= 0 && form <= 10 ? titles[form] : "unknown form";
 }
 
+// Byte tables, so that a character is told by a look-up rather than by a chain of comparisons:
+// the value of each hex digit (not_hex for any other byte), and not_hex for every byte but the
+// one each table stands for.
+constexpr unsigned char not_hex = 0x10;
+constexpr std::array<unsigned char, 256> digit_values = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        t[static_cast<std::size_t>(c)] =
+            c >= '0' && c <= '9'   ? static_cast<unsigned char>(c - '0')
+            : c >= 'A' && c <= 'F' ? static_cast<unsigned char>(c - 'A' + 10)
+            : c >= 'a' && c <= 'f' ? static_cast<unsigned char>(c - 'a' + 10)
+                                   : not_hex;
+    }
+    return t;
+}();
+constexpr std::array<unsigned char, 256> except(std::initializer_list<unsigned char> bytes) {
+    std::array<unsigned char, 256> t{};
+    t.fill(not_hex);
+    for (unsigned char b : bytes) t[b] = 0;
+    return t;
+}
+constexpr auto not_x = except({'x', 'X'});
+constexpr auto not_blank = except({' '});
+// not_hex for the bytes that are not ordinary characters of a print file.
+constexpr std::array<unsigned char, 256> not_ordinary = [] {
+    std::array<unsigned char, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        if (prt::classify(static_cast<unsigned char>(b)) != prt::ByteClass::ordinary)
+            t[static_cast<std::size_t>(b)] = not_hex;
+    }
+    return t;
+}();
+
+unsigned char at(std::string_view s, std::size_t i) {
+    return static_cast<unsigned char>(s[i]);
+}
+
 int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+    const unsigned char v = digit_values[static_cast<unsigned char>(c)];
+    return v == not_hex ? -1 : v;
 }
 
 // "xNN" -> the byte.
 std::optional<unsigned char> parse_hex_byte(std::string_view s) {
-    if (s.size() != 3 || (s[0] != 'x' && s[0] != 'X')) return std::nullopt;
-    const int hi = hex_digit(s[1]), lo = hex_digit(s[2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
+    if (s.size() != 3) return std::nullopt;
+    const unsigned char hi = digit_values[at(s, 1)], lo = digit_values[at(s, 2)];
+    if ((not_x[at(s, 0)] | hi | lo) & not_hex) return std::nullopt;
     return static_cast<unsigned char>(hi * 16 + lo);
+}
+
+// A run of ordinary bytes as the dumper writes it, xNN words one blank apart: its bytes, each
+// told through the tables and the whole run tested once. Any other run (other blanks, a word
+// that is not a byte, a byte that is not ordinary) is read word by word, with its message.
+bool read_byte_run(std::string_view body, std::string& out) {
+    if ((body.size() + 1) % 4 != 0) return false;
+    const std::size_t n = (body.size() + 1) / 4;
+    out.resize(n);
+    unsigned bad = 0;
+    auto word = [&](std::size_t k) {
+        const std::size_t p = 4 * k;
+        const unsigned char hi = digit_values[at(body, p + 1)], lo = digit_values[at(body, p + 2)];
+        const auto b = static_cast<unsigned char>((hi << 4) | (lo & 0x0F));
+        bad |= not_x[at(body, p)] | hi | lo | not_ordinary[b];
+        out[k] = static_cast<char>(b);
+    };
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        word(k);
+        bad |= not_blank[at(body, 4 * k + 3)];
+    }
+    word(n - 1);
+    return (bad & not_hex) == 0;
 }
 
 std::optional<int> parse_number(std::string_view s) {
@@ -370,27 +431,56 @@ struct Keyword {
     unsigned char ch;
 };
 
+// The keywords that start alike stand together: an item's word is compared only with those of
+// its first character, found through a table.
 constexpr Keyword keywords[] = {
     {"col", 1, column_item, Item::column, 0},
+    {"code", 1, code_item, Item::code, 0},
     {"rep", 2, repeat_item, Item::repeat, 0},
     {"ul", 0, nullptr, Item::code, prt::cmd_underline_on},
     {"/ul", 0, nullptr, Item::code, prt::cmd_underline_off},
-    {"bold", 0, nullptr, Item::code, prt::cmd_code_E},
     {"/bold", 0, nullptr, Item::code, prt::cmd_code_F},
-    {"code", 1, code_item, Item::code, 0},
+    {"bold", 0, nullptr, Item::code, prt::cmd_code_E},
     {"setup", 0, nullptr, Item::setup, 0},
-    {"endpage", 0, nullptr, Item::endpage, 0},
     {"sol", 0, nullptr, Item::sol, 0},
+    {"endpage", 0, nullptr, Item::endpage, 0},
     {"eol", 0, nullptr, Item::eol, 0},
     {"nop", 0, nullptr, Item::nop, 0},
     {"page", 1, page_item, Item::page, 0},
-    {"formname", 1, formname_item, Item::formname, 0},
     {"pass", 1, pass_item, Item::pass, 0},
+    {"formname", 1, formname_item, Item::formname, 0},
 };
+
+// Where the keywords of each first character start in the table, and how many there are.
+struct KeywordRange {
+    unsigned char first = 0;
+    unsigned char count = 0;
+};
+constexpr std::array<KeywordRange, 256> keyword_ranges = [] {
+    std::array<KeywordRange, 256> t{};
+    for (std::size_t i = std::size(keywords); i-- > 0;) {
+        KeywordRange& r = t[static_cast<unsigned char>(keywords[i].name[0])];
+        r.first = static_cast<unsigned char>(i);
+        ++r.count;
+    }
+    return t;
+}();
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(keywords); ++i) {
+        const KeywordRange r = keyword_ranges[static_cast<unsigned char>(keywords[i].name[0])];
+        if (i < r.first || i >= r.first + r.count) return false;  // a keyword standing apart
+    }
+    return true;
+}());
 
 // Every item of a stream line: {keyword args}, a dictionary word, ordinary bytes or a value item.
 std::optional<Item> parse_stream_item(std::string_view body, MapState& map, const Context& cx,
                                       int line, int col) {
+    if (!body.empty() && not_x[at(body, 0)] == 0) {
+        Item it;
+        it.kind = Item::bytes;
+        if (read_byte_run(body, it.text)) return it;
+    }
     const auto toks = Tokens(body);
     if (toks.empty()) {
         cx.error(line, col, "empty braces");
@@ -406,12 +496,9 @@ std::optional<Item> parse_stream_item(std::string_view body, MapState& map, cons
         }
         return true;
     };
-    // Every keyword starts with a small letter or '/'; a keyword is compared whole only with a
-    // word that starts as it does.
-    const bool keyword_like = (k[0] >= 'a' && k[0] <= 'z') || k[0] == '/';
-    for (const Keyword& kw : keywords) {
-        if (!keyword_like) break;
-        if (kw.name[0] != k[0] || k != kw.name) continue;
+    const KeywordRange r = keyword_ranges[static_cast<unsigned char>(k[0])];
+    for (const Keyword& kw : std::span(keywords + r.first, r.count)) {
+        if (k != kw.name) continue;
         if (!want(kw.args + 1)) return std::nullopt;
         if (kw.parse) return kw.parse(KeywordItem{toks, map, cx, line, col});
         return item_of_kind(kw.kind, kw.ch);
@@ -619,28 +706,29 @@ bool valid_laser_name(const std::string& n) {
 }
 
 // Compiles the content of a stream line (after its '|' or ':').
+// `text` holds the line's text while it is read: one buffer for the whole source, so that its
+// room is kept from line to line.
 void stream_content(std::string_view src, int line, MapState& map, const Context& cx,
-                    std::vector<Op>& ops) {
+                    std::vector<Op>& ops, std::string& text) {
     // Each item adds at most itself and the text in front of it: the list grows once a line, and
     // by half again at least, rather than element by element.
     const std::size_t most =
         ops.size() + 2 * static_cast<std::size_t>(std::count(src.begin(), src.end(), '{')) + 1;
     if (ops.capacity() < most) ops.reserve(std::max(most, ops.capacity() + ops.capacity() / 2));
-    std::string text;
+    text.clear();
     auto flush = [&] {
         if (!text.empty()) ops.push_back(Op::make_text(text));
         text.clear();
     };
     std::size_t i = 0;
     while (i < src.size()) {
-        const char c = src[i];
-        const int col = static_cast<int>(i) + 2;
-        if (c == '{' && i + 1 < src.size() && src[i + 1] == '{') {
-            text.push_back('{');
-            i += 2;
-            continue;
-        }
-        if (c == '{') {
+        if (src[i] == '{') {
+            const int col = static_cast<int>(i) + 2;
+            if (i + 1 < src.size() && src[i + 1] == '{') {
+                text.push_back('{');
+                i += 2;
+                continue;
+            }
             const std::size_t close = src.find('}', i);
             if (close == std::string_view::npos) {
                 cx.error(line, col, "'{' without '}'");
@@ -649,19 +737,21 @@ void stream_content(std::string_view src, int line, MapState& map, const Context
             auto it = parse_stream_item(src.substr(i + 1, close - i - 1), map, cx, line, col);
             if (it) {
                 flush();
-                emit_item(ops, *it);
+                if (it->kind == Item::bytes) {
+                    ops.push_back(Op::make_text(std::move(it->text)));
+                } else {
+                    emit_item(ops, *it);
+                }
             }
             i = close + 1;
             continue;
         }
         // The plain characters up to the next brace join the text at once; any other byte
         // among them is refused where it stands.
-        const std::size_t run_end = std::min(src.find('{', i), src.size());
-        std::size_t j = i;
-        while (j < run_end && static_cast<unsigned char>(src[j] - ' ') <= '~' - ' ') ++j;
-        text.append(src.substr(i, j - i));
-        i = j;
-        if (i < run_end) {
+        const std::size_t n = plain_run(src.substr(i), '{');
+        text.append(src.substr(i, n));
+        i += n;
+        if (i < src.size() && src[i] != '{') {
             cx.error(line, static_cast<int>(i) + 2,
                      "only plain characters in a stream line; write other bytes as {xNN}");
             ++i;
@@ -740,6 +830,7 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
             start = nl + 1;
         }
     }
+    std::string line_text;  // a stream line's text as it is read
     enum class Block { none, page, section } block = Block::none;
     Page* page = nullptr;
     Section* section = nullptr;
@@ -844,7 +935,7 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
             continue;
         }
         if (block == Block::section && (raw[0] == '|' || raw[0] == ':')) {
-            stream_content(raw.substr(1), line, stream_map, cx, section->ops);
+            stream_content(raw.substr(1), line, stream_map, cx, section->ops, line_text);
             if (raw[0] == '|') section->ops.push_back(Op::make_command(prt::cmd_line_end));
             continue;
         }

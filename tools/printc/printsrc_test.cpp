@@ -1,4 +1,5 @@
 #include "tools/printc/printsrc.h"
+#include "tools/printc/printtext.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,64 @@ TEST(PrintCompiler, AStreamLineRefusesEachOtherByteWhereItStands) {
     const auto ok = compile_text("file T.P91\nform 0\nsection 1\n:abcd{x41}ef{{\nend\n");
     ASSERT_TRUE(ok.ok()) << errors_of(ok);
     EXPECT_EQ(as_string(ok.files.at(0).bytes), "//1abcdAef{");
+}
+
+// A braced run of bytes, as the dumper writes it and otherwise: the same bytes or the same
+// message whichever way it is written.
+TEST(PrintCompiler, ARunOfBytesReadsAlikeHoweverItIsSpaced) {
+    struct Case {
+        const char* body;
+        const char* bytes;    // the text it compiles to
+        const char* message;  // or the message it is refused with
+    };
+    const std::vector<Case> cases = {
+        {"x41", "A", nullptr},
+        {"x41 x42 x7e xB0 xdb x00", "AB~\xB0\xDB", nullptr},
+        {"X41 x42", "AB", nullptr},
+        {"x41  x42", "AB", nullptr},
+        {"x41\tx42", "AB", nullptr},
+        {"x41 x42 ", "AB", nullptr},
+        {"x41 xDD", nullptr, "\"xDD\" is not an ordinary byte (00-7E, B0-DB)"},
+        {"xAF x41", nullptr, "\"xAF\" is not an ordinary byte (00-7E, B0-DB)"},
+        {"x41 x4G", nullptr, "\"x4G\" is not an ordinary byte (00-7E, B0-DB)"},
+        {"x41 y42", nullptr, "\"y42\" is not an ordinary byte (00-7E, B0-DB)"},
+        {"x41,x42", nullptr, "field names need a form; write field numbers as #n"},
+        {"x4", nullptr, "field names need a form; write field numbers as #n"},
+    };
+    for (const auto& c : cases) {
+        const auto r =
+            compile_text(std::string("file T.P91\nform 0\nsection 1\n:{") + c.body + "}\nend\n");
+        if (c.message) {
+            EXPECT_EQ(errors_of(r), std::string("test.prt:4:2: ") + c.message + "\n") << c.body;
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << c.body << ": " << errors_of(r);
+        std::string want = std::string("//1") + c.bytes;
+        if (std::string_view(c.body).ends_with("x00")) want.push_back('\0');
+        EXPECT_EQ(as_string(r.files.at(0).bytes), want) << c.body;
+    }
+}
+
+// The run of plain characters a text starts with, at every length and with every byte ending it
+// at every place, as a walk of byte by byte finds it.
+TEST(PrintText, PlainRunStopsAtTheFirstOtherByteOrTheStop) {
+    for (const char stop : {'{', 'a'}) {
+        for (std::size_t len = 0; len <= 19; ++len) {
+            std::string s(len, 'b');
+            for (std::size_t k = 0; k < len; s[k++] = 'b') {
+                for (int c = 0; c < 256; ++c) {
+                    s[k] = static_cast<char>(c);
+                    std::size_t want = 0;
+                    while (want < s.size() && s[want] >= ' ' && s[want] <= '~' && s[want] != stop)
+                        ++want;
+                    ASSERT_EQ(plain_run(s, stop), want)
+                        << "length " << len << ", byte " << c << " at " << k << ", stop " << stop;
+                }
+            }
+            EXPECT_EQ(plain_run(s, stop), len);
+        }
+    }
+    EXPECT_EQ(plain_run(std::string_view(), '{'), 0u);
 }
 
 TEST(PrintCompiler, NamesFilesAsTheProgramOpensThem) {

@@ -4,6 +4,10 @@
 #include "formats/dict.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace nj::printtool {
 
@@ -29,6 +33,61 @@ int Words::code_of(std::string_view w) const {
 const Words& words() {
     static const Words w;
     return w;
+}
+
+namespace {
+
+// Each eight bytes as one number: the bytes outside ' ' to '~' and the bytes equal to `stop`
+// marked by their high bit, each byte worked out alone (no carry or borrow crosses from one byte
+// into the next), so the lowest mark is the first such byte.
+std::uint64_t stops_in(std::uint64_t w, std::uint64_t stop) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t high = 0x8080808080808080ULL;
+    const std::uint64_t below = ~(((w & low7) + 0x6060606060606060ULL) | w) & high;  // < 0x20
+    const std::uint64_t above = (((w & low7) + 0x0101010101010101ULL) | w) & high;   // > 0x7E
+    const std::uint64_t y = w ^ stop;
+    const std::uint64_t equal = ~(((y & low7) + low7) | y) & high;  // == stop
+    return below | above | equal;
+}
+
+std::uint64_t load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+constexpr std::array<char, 256 * 4> hex_words = [] {
+    std::array<char, 256 * 4> t{};
+    constexpr char digits[] = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b) {
+        t[static_cast<std::size_t>(b) * 4] = 'x';
+        t[static_cast<std::size_t>(b) * 4 + 1] = digits[b >> 4];
+        t[static_cast<std::size_t>(b) * 4 + 2] = digits[b & 15];
+    }
+    return t;
+}();
+
+}  // namespace
+
+std::size_t plain_run(std::string_view s, char stop) {
+    const std::uint64_t stops = 0x0101010101010101ULL * static_cast<unsigned char>(stop);
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        const std::uint64_t m = stops_in(load8(p + i), stops);
+        if (m != 0) return i + static_cast<std::size_t>(std::countr_zero(m)) / 8;
+    }
+    // The last bytes, padded with a byte that stops the run.
+    char last[8] = {};
+    if (n > i) std::memcpy(last, p + i, n - i);
+    const std::uint64_t m = stops_in(load8(last), stops);
+    return i + static_cast<std::size_t>(std::countr_zero(m)) / 8;
+}
+
+const char* hex_word(unsigned char b) {
+    return hex_words.data() + static_cast<std::size_t>(b) * 4;
 }
 
 std::string show_char(unsigned char c) {

@@ -29,6 +29,14 @@ struct Words {
 };
 const Words& words();
 
+// The length of the run of plain characters (' ' to '~') that `s` starts with, up to the first
+// `stop` among them. Eight bytes are looked at a time, so that a long run of text costs a test
+// for each eight bytes rather than a few for each byte.
+std::size_t plain_run(std::string_view s, char stop);
+
+// "xNN" for each byte: the notation of a byte in a run of hex words.
+const char* hex_word(unsigned char b);
+
 // A character as a source writes it: itself when printable and not a brace or ':', else xNN.
 std::string show_char(unsigned char c);
 // A name written plainly (printable characters other than blanks and braces) or as hex:...
