@@ -262,27 +262,31 @@ void scr_putn(int row, int col, const char* s, int n) {
     plat::ScreenBuf& page = scr();
     const PageRun run = page_run(row, col, n);
     unsigned char* cells = &page.mem[2 * run.cell];
-    const auto* from = reinterpret_cast<const unsigned char*>(s) + run.skip;
+    // A step of a pointer is checked by the sanitizers (each check compared under coverage): a
+    // run that starts on the page takes none here.
+    const auto* from = reinterpret_cast<const unsigned char*>(s);
+    if (run.skip > 0) from += run.skip;
     const unsigned char attr = scr_attr;
-    int i = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        // Sixteen cells at a time, and the last fifteen or fewer through a block of sixteen of
-        // their own, copied at their length: no step of the run costs a test of its own.
+        // The first cells that do not make up sixteen through a block of sixteen of their own,
+        // copied at their length, then sixteen at a time: a short run takes no step at all.
         const uint64_t attrs = 0x0100010001000100ULL * attr;
-        for (; i + 16 <= run.count; i += 16) spread_sixteen(from + i, attrs, cells + 2 * i);
-        if (i < run.count) {
-            const auto rest = static_cast<std::size_t>(run.count - i);
+        const int first = run.count % 16;
+        if (first > 0) {
             unsigned char chars[16] = {};
             unsigned char out[32];
-            std::memcpy(chars, from + i, rest);
+            std::memcpy(chars, from, static_cast<std::size_t>(first));
             spread_sixteen(chars, attrs, out);
-            std::memcpy(cells + 2 * i, out, 2 * rest);
-            i = run.count;
+            std::memcpy(cells, out, 2 * static_cast<std::size_t>(first));
         }
-    }
-    for (; i < run.count; ++i) {
-        cells[2 * i] = from[i];
-        cells[2 * i + 1] = attr;
+        for (int i = first; i < run.count; i += 16) {
+            spread_sixteen(from + i, attrs, cells + 2 * i);
+        }
+    } else {
+        for (int i = 0; i < run.count; ++i) {
+            cells[2 * i] = from[i];
+            cells[2 * i + 1] = attr;
+        }
     }
     page.cursor_row = row;
     page.cursor_col = col + n - 1;
