@@ -195,29 +195,32 @@ bool read_file(const char* fname, std::size_t cap, std::vector<unsigned char>& o
     return ok;
 }
 
-// The bytes of the screen stream of a file at an offset; nullopt when the file cannot be opened,
-// positioned or read, or its stream is longer than a screen file can be.
-std::optional<std::vector<unsigned char>> read_stream(const char* fname, int32_t offset) {
+// The bytes of the screen stream of a file at an offset, in a buffer kept from one reading to
+// the next (a screen is parsed into storage of its own before the next stream is read, and a
+// load reads one stream at a time, so the buffer keeps its room instead of being made for every
+// load); nullptr when the file cannot be opened, positioned or read, or its stream is longer than
+// a screen file can be.
+const std::vector<unsigned char>* read_stream(const char* fname, int32_t offset) {
+    static std::vector<unsigned char>& bytes = *new std::vector<unsigned char>;
     const int h = plat::dos_open(fname, plat::kOpenRead);
     if (h < 0) {
         note_problem(fname, "missing", true);
-        return std::nullopt;
+        return nullptr;
     }
-    std::vector<unsigned char> bytes;
     const bool ok = read_from(h, offset, bytes);
     plat::dos_close(h);
     if (!ok || bytes.size() > max_stream_bytes) {
         note_problem(fname, ok ? "longer than a screen file can be" : "cannot be read", false);
-        return std::nullopt;
+        bytes.clear();
+        return nullptr;
     }
-    return bytes;
+    return &bytes;
 }
 
 // The screen stream of a file at an offset, parsed within the limits; nullopt when the file
 // cannot be opened or positioned, or its stream does not fit.
 std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const scn::Limits& lim,
                                        bool announce) {
-    std::optional<std::vector<unsigned char>> read;
     std::span<const unsigned char> stream;
     if (kept_form_file != nullptr && kept_form_file->name == fname) {
         // As from the disk: nothing from an offset at or past the end.
@@ -225,8 +228,8 @@ std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const 
         const auto at = static_cast<std::size_t>(offset);
         if (at < kept.size()) stream = std::span(kept).subspan(at);
     } else {
-        read = read_stream(fname, offset);
-        if (!read) return std::nullopt;
+        const std::vector<unsigned char>* read = read_stream(fname, offset);
+        if (read == nullptr) return std::nullopt;
         stream = *read;
     }
     if (announce) flash_msg("Working. Please wait...");
@@ -243,8 +246,8 @@ std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const 
 // The label bytes of the screen stream at the start of a file, read as read_screen reads it
 // (the same problems noted) without building the screen.
 std::optional<std::size_t> read_label_bytes(const char* fname, const scn::Limits& lim) {
-    const auto bytes = read_stream(fname, 0);
-    if (!bytes) return std::nullopt;
+    const std::vector<unsigned char>* bytes = read_stream(fname, 0);
+    if (bytes == nullptr) return std::nullopt;
     scn::ParseError err;
     const auto labels = scn::screen_label_bytes(*bytes, lim, err);
     if (!labels) note_damage(fname, err);
