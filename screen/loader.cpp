@@ -109,12 +109,14 @@ ParkingCounts parking;
 // storage's size alone, so while the bytes in the memory block are the same the reading is taken
 // from here in two copies; the bytes are compared at every taking back, so whatever wrote into the
 // block is seen.
+// No member has an initializer of its own: the table starts zero as static data does, with no
+// constructor writing its eleven entries (some 150 KB) in every process that never prints.
 struct ReadBack {
-    std::size_t texts = 0;
-    std::size_t nt = 0;
-    std::size_t nf = 0;
-    bool held = false;
-    bool bound = false;  // d holds the values last parked with the form, as in `values`
+    std::size_t texts;
+    std::size_t nt;
+    std::size_t nf;
+    bool held;
+    bool bound;  // d holds the values last parked with the form, as in `values`
     unsigned char items[max_texts * parked_text_bytes];
     unsigned char descs[max_fields * parked_field_bytes];
     textitem t[max_texts];
