@@ -85,6 +85,10 @@ try:
     # A program directory is not changed in the seconds before the program starts: the name
     # cache's settling window (two seconds) has passed, as it has for a user.
     time.sleep(2.5)
+    # A program just built has its pages still waiting to be written to the disk; the kernel
+    # writes them within the next half minute, and a page fault on a page being written waits for
+    # it. Written now, they are not timed as part of a start.
+    os.sync()
 
     def timed(argv):
         times = [run_once(argv)[0] for _ in range(runs)]
