@@ -283,6 +283,9 @@ PageTables page_tables(const Screen& screen) {
 
 namespace {
 
+// The pages of a usual screen, room taken for at once.
+constexpr std::size_t screen_pages_room = 8;
+
 bool failed(ParseError& err, std::size_t offset, std::string message) {
     fail(err, offset, std::move(message));
     return false;
@@ -295,7 +298,10 @@ constexpr std::size_t page_items_reserved = 24;
 // built). `labels` receives the bytes its labels take (each with its NUL).
 bool scan_screen(std::span<const unsigned char> data, const Limits& limits, ParseError& err,
                  std::size_t* used, Screen* keep, std::size_t* labels) {
-    if (keep) keep->end_marker = false;
+    if (keep) {
+        keep->end_marker = false;
+        keep->pages.reserve(screen_pages_room);
+    }
     Reader in(data);
     int fields = 0, texts = 0;
     std::size_t text_bytes = 0, label_bytes = 0;

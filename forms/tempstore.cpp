@@ -158,13 +158,23 @@ int failed() {
 // kept open) wait here and go to the end of the file a block at a time; any other transfer
 // writes them first, so the file is whole whenever a record is read or rewritten.
 constexpr std::size_t pending_bytes = 32768;
+// Its members have no initializers of their own, so that the block starts zero as static data does
+// and no constructor touches it in every process: `at` is read only while records wait, and
+// opening a batch sets it first.
 struct Pending {
-    bool open = false;
-    int32_t at = -1;  // where the first waiting record goes: the end of the file
-    std::size_t used = 0;
+    bool open;
+    int32_t at;  // where the first waiting record goes: the end of the file
+    std::size_t used;
     unsigned char bytes[pending_bytes];
 };
 Pending pending;
+
+// No batch open and nothing waiting; the bytes are left as they are.
+void forget_pending() {
+    pending.open = false;
+    pending.at = -1;
+    pending.used = 0;
+}
 
 // Writes the waiting records; false when they could not be stored whole.
 bool write_pending() {
@@ -220,9 +230,7 @@ bool temp_exists() {
 }
 
 void temp_discard() {
-    pending.open = false;
-    pending.at = -1;
-    pending.used = 0;
+    forget_pending();
     if (tempfl > 0) plat::dos_close(tempfl);
     tempfl = -1;
     for (Claim& c : claims) drop(c, true);
@@ -383,7 +391,7 @@ int16_t opentempfl(char kind) {
     if (reusable(next) && plat::dos_truncate(tempfl, 0) == 0) {
         // The previous return's temporary data is gone with the file's bytes, and with it that
         // return.
-        pending = Pending{};
+        forget_pending();
         drop_return();
     } else if (tempfl > 0 || temp_exists()) {
         // The previous return's temporary data is discarded, and with it that return. The new

@@ -52,7 +52,8 @@ void clean_up() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_drives == nullptr) start();
-    g_drives->write("C/WORK/TEMP!1.RCV", std::string(reinterpret_cast<const char*>(data), size));
+    static const std::string recovery_file = "C/WORK/TEMP!1.RCV";
+    g_drives->write(recovery_file, data, size);
     nj::temp_discard();
     nj::actforms[0].aform = 0;
     nj::ctr5 = 0;

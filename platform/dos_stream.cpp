@@ -2,6 +2,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "platform/dos.h"
@@ -10,29 +11,44 @@ namespace nj::plat {
 
 namespace {
 
-// Buffers of the usual size that closed streams gave back, for the next streams to take, so that
-// a run that opens and closes many small files neither allocates nor frees a buffer for each. A
+// Buffers that closed streams gave back, for the next streams to take, so that a run that opens
+// and closes many small files, or reads and writes a return file whole again and again, neither
+// allocates nor frees a buffer for each: four of the usual size, two of the whole-file size. A
 // kept buffer is poisoned for the address sanitizer: a use of it after its stream closed is still
 // caught.
-constexpr int kKeptBuffers = 4;
-unsigned char* kept_buffers[kKeptBuffers];
-int kept_count = 0;
+struct Kept {
+    std::size_t size;
+    int count;
+    unsigned char* buffers[4];
+};
+Kept kept[] = {{Stream::kBufferSize, 0, {}}, {Stream::kWholeFileBuffer, 0, {}}};
+constexpr int kKeptLimit[] = {4, 2};
+
+// The pool of buffers of `size`, or -1 when that size is not kept.
+int kept_slot(std::size_t size) {
+    for (int i = 0; i < static_cast<int>(std::size(kept)); ++i) {
+        if (kept[i].size == size) return i;
+    }
+    return -1;
+}
 
 unsigned char* take_buffer(std::size_t size) {
-    if (size != Stream::kBufferSize || kept_count == 0) return new unsigned char[size];
-    unsigned char* b = kept_buffers[--kept_count];
+    const int slot = kept_slot(size);
+    if (slot < 0 || kept[slot].count == 0) return new unsigned char[size];
+    unsigned char* b = kept[slot].buffers[--kept[slot].count];
     ASAN_UNPOISON_MEMORY_REGION(b, size);
     return b;
 }
 
 void give_back(unsigned char* b, std::size_t size) {
     if (b == nullptr) return;
-    if (size != Stream::kBufferSize || kept_count == kKeptBuffers) {
+    const int slot = kept_slot(size);
+    if (slot < 0 || kept[slot].count == kKeptLimit[slot]) {
         delete[] b;
         return;
     }
     ASAN_POISON_MEMORY_REGION(b, size);
-    kept_buffers[kept_count++] = b;
+    kept[slot].buffers[kept[slot].count++] = b;
 }
 
 // fopen-like mode text to DOS open flags; false for a malformed mode.

@@ -59,21 +59,33 @@ TEST(StreamTest, BuffersGivenBackServeTheNextStreamsAlone) {
     TempDrives td;
     constexpr int kStreams = 7;  // more than closed streams keep
     auto name = [](int k) { return "C:\\F" + std::to_string(k) + ".TXT"; };
-    for (int round = 0; round < 3; ++round) {
-        Stream s[kStreams];
-        for (int k = 0; k < kStreams; ++k) {
-            ASSERT_TRUE(s[k].open(name(k).c_str(), "w"));
-            EXPECT_TRUE(s[k].puts(std::string(5 + k, static_cast<char>('a' + k + round)).c_str()));
-        }
-        Stream moved = std::move(s[2]);
-        for (int k = kStreams - 1; k >= 0; --k) EXPECT_TRUE((k == 2 ? moved : s[k]).close());
-        for (int k = 0; k < kStreams; ++k) {
-            ASSERT_TRUE(s[k].open(name(k).c_str(), "r"));
-            EXPECT_EQ(s[k].getc(), 'a' + k + round) << k;
-        }
-        for (int k = 0; k < kStreams; k += 2) s[k].close();
-        for (int k = 1; k < kStreams; k += 2) {
-            EXPECT_EQ(slurp(s[k]), std::string(4 + k, static_cast<char>('a' + k + round))) << k;
+    // Buffers of the usual size, of the whole-file size, and of a size no stream keeps; texts
+    // short, and longer than a usual buffer.
+    for (const std::size_t buffer :
+         {Stream::kBufferSize, Stream::kWholeFileBuffer, std::size_t{100}}) {
+        for (const std::size_t length : {std::size_t{5}, std::size_t{9000}}) {
+            SCOPED_TRACE(std::to_string(buffer) + " " + std::to_string(length));
+            for (int round = 0; round < 3; ++round) {
+                const auto text = [&](int k) {
+                    return std::string(length + k, static_cast<char>('a' + k + round));
+                };
+                Stream s[kStreams];
+                for (int k = 0; k < kStreams; ++k) {
+                    ASSERT_TRUE(s[k].open(name(k).c_str(), "w", buffer));
+                    EXPECT_TRUE(s[k].puts(text(k).c_str()));
+                }
+                Stream moved = std::move(s[2]);
+                for (int k = kStreams - 1; k >= 0; --k)
+                    EXPECT_TRUE((k == 2 ? moved : s[k]).close());
+                for (int k = 0; k < kStreams; ++k) {
+                    ASSERT_TRUE(s[k].open(name(k).c_str(), "r", buffer));
+                    EXPECT_EQ(s[k].getc(), 'a' + k + round) << k;
+                }
+                for (int k = 0; k < kStreams; k += 2) s[k].close();
+                for (int k = 1; k < kStreams; k += 2) {
+                    EXPECT_EQ(slurp(s[k]), text(k).substr(1)) << k;
+                }
+            }
         }
     }
 }

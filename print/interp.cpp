@@ -575,40 +575,39 @@ bool interpret(Cursor& file, int form_type, int16_t copy, unsigned char command)
 
 // The plain characters, each placed (in line mode) or sent (in direct mode) as it stands:
 // ordinary bytes other than a marker's, and in direct mode other than the end-of-file byte, which
-// is dropped there. Bit `placed_bit` of a byte's entry is set when it is placed, `sent_bit` when
-// it is sent.
-constexpr unsigned placed_bit = 0;
-constexpr unsigned sent_bit = 1;
-constexpr struct PlainBytes {
-    unsigned char kind[256];
-    constexpr PlainBytes() : kind{} {
-        for (int b = 0; b < 256; ++b) {
-            const auto c = static_cast<unsigned char>(b);
-            const bool placed =
-                c != prt::section_lead && prt::classify(c) == prt::ByteClass::ordinary;
-            const bool sent = placed && c != dos_eof;
-            kind[b] = static_cast<unsigned char>((placed ? 1u << placed_bit : 0u) |
-                                                 (sent ? 1u << sent_bit : 0u));
-        }
+// is dropped there. A table for each mode holds 1 for a plain byte, 0 for the others (a table
+// chosen once, rather than a bit of one table shifted out for every byte).
+struct PlainBytes {
+    unsigned char is[256];
+};
+constexpr PlainBytes plain_bytes(bool sent) {
+    PlainBytes t{};
+    for (int b = 0; b < 256; ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        const bool placed = c != prt::section_lead && prt::classify(c) == prt::ByteClass::ordinary;
+        t.is[b] = placed && (!sent || c != dos_eof) ? 1 : 0;
     }
-} plain_bytes;
+    return t;
+}
+constexpr PlainBytes plain_placed = plain_bytes(false);
+constexpr PlainBytes plain_sent = plain_bytes(true);
 
-// Of the eight bytes of `w` (the first in its lowest byte), a mask of those plain in the mode of
-// bit `mode`, the first byte's in bit 0.
-unsigned plain_mask(uint64_t w, unsigned mode) {
+// Of the eight bytes of `w` (the first in its lowest byte), a mask of those plain by `plain`, the
+// first byte's in bit 0.
+unsigned plain_mask(uint64_t w, const PlainBytes& plain) {
     unsigned mask = 0;
     for (unsigned k = 0; k < 8; ++k) {
         const unsigned at = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
-        mask |= ((plain_bytes.kind[(w >> at) & 0xFFu] >> mode) & 1u) << k;
+        mask |= static_cast<unsigned>(plain.is[(w >> at) & 0xFFu]) << k;
     }
     return mask;
 }
 
-// How many of the n bytes at p are plain in the mode of bit `mode` before the first that is not.
-// Eight bytes at a time, their kinds gathered into one mask: a block of plain bytes is passed with
-// one test, and the first other byte is found by counting the mask's low ones. The last bytes are
-// taken into a block whose other bytes are a command's, so that the count stops at them.
-std::size_t plain_count(const unsigned char* p, std::size_t n, unsigned mode) {
+// How many of the n bytes at p are plain by `plain` before the first that is not. Eight bytes at
+// a time, their kinds gathered into one mask: a block of plain bytes is passed with one test, and
+// the first other byte is found by counting the mask's low ones. The last bytes are taken into a
+// block whose other bytes are a command's, so that the count stops at them.
+std::size_t plain_count(const unsigned char* p, std::size_t n, const PlainBytes& plain) {
     std::size_t i = 0;
     for (;; i += 8) {
         uint64_t w = ~uint64_t{0};
@@ -617,7 +616,7 @@ std::size_t plain_count(const unsigned char* p, std::size_t n, unsigned mode) {
         } else if (n != i) {
             std::memcpy(&w, p + i, n - i);
         }
-        const unsigned mask = plain_mask(w, mode);
+        const unsigned mask = plain_mask(w, plain);
         if (mask != 0xFFu) return i + static_cast<std::size_t>(std::countr_one(mask));
     }
 }
@@ -628,7 +627,7 @@ std::size_t plain_count(const unsigned char* p, std::size_t n, unsigned mode) {
 std::size_t plain_ahead(const Cursor& file, bool lined, const unsigned char** at) {
     std::size_t n = 0;
     const unsigned char* const p = file.ahead(&n);
-    const std::size_t k = plain_count(p, n, lined ? placed_bit : sent_bit);
+    const std::size_t k = plain_count(p, n, lined ? plain_placed : plain_sent);
     if (k == 0 || key_waiting()) return 0;
     *at = p;
     return k;

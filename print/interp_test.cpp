@@ -49,7 +49,7 @@ class InterpTest : public PrintTest {
 
     // Interprets `bytes` reading section `wanted` in mode `mode`; answers what was sent.
     std::string run(const std::string& bytes, char mode = '1', int* result = nullptr,
-                    bool look_ahead = true) {
+                    std::size_t run_bytes = BytesReader::whole) {
         format_requested = mode;
         format_tolookfor = mode == '3' ? '2' : mode;
         file_format = 0;
@@ -58,7 +58,7 @@ class InterpTest : public PrintTest {
         pr_opt10 = 'Y';
         ready_prt();
         EXPECT_EQ(printer, PrintOutput::disk);
-        BytesReader r(bytes, look_ahead);
+        BytesReader r(bytes, run_bytes);
         const int k = interpret_file(r, FT_WS2, 0);
         if (result) *result = k;
         end_output();
@@ -423,17 +423,22 @@ TEST_F(InterpTest, ReadingAheadSendsWhatReadingByteByByteSends) {
     for (std::size_t f = 0; f < files.size(); ++f) {
         for (const char mode : {'1', '2', '3', '4'}) {
             for (const int typed : {-1, 0, 1, 3, 8}) {
+                // Byte by byte first, then with the bytes at hand in runs of a few (markers,
+                // names and arguments cut between runs) and whole.
                 std::string sent[2];
                 int answer[2] = {0, 0};
-                for (const bool look_ahead : {false, true}) {
+                const std::size_t runs[] = {0, 1, 2, 3, 7, BytesReader::whole};
+                for (const std::size_t run_bytes : runs) {
+                    const int at = run_bytes == 0 ? 0 : 1;
                     for (int k = 0; k < typed; ++k) keys({'x'});
                     if (typed >= 0) keys({K_ESC});
-                    sent[look_ahead] = run(files[f], mode, &answer[look_ahead], look_ahead);
+                    sent[at] = run(files[f], mode, &answer[at], run_bytes);
                     while (key_waiting()) read_key();
+                    if (at == 0) continue;
+                    EXPECT_EQ(sent[1], sent[0]) << "file " << f << " mode " << mode << " keys "
+                                                << typed << " runs of " << run_bytes;
+                    EXPECT_EQ(answer[1], answer[0]) << "file " << f << " mode " << mode;
                 }
-                EXPECT_EQ(sent[1], sent[0])
-                    << "file " << f << " mode " << mode << " keys " << typed;
-                EXPECT_EQ(answer[1], answer[0]) << "file " << f << " mode " << mode;
             }
         }
     }

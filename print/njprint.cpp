@@ -42,11 +42,23 @@ bool not_blank(const char* s) {
     return s[std::strspn(s, " ")] != '\0';
 }
 
-// The length of a text without its trailing blanks.
-std::size_t trimmed_length(const char* s) {
-    std::size_t n = std::strlen(s);
+// How many of the n characters at s are left without the blanks they end with: eight blanks
+// are told at a time (a field's text is padded with blanks to its width), the last few one by one.
+std::size_t unpadded(const char* s, std::size_t n) {
+    constexpr uint64_t eight_blanks = 0x2020202020202020ULL;
+    while (n >= 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, s + n - 8, sizeof w);
+        if (w != eight_blanks) break;
+        n -= 8;
+    }
     while (n > 0 && s[n - 1] == ' ') --n;
     return n;
+}
+
+// The length of a text without its trailing blanks.
+std::size_t trimmed_length(const char* s) {
+    return unpadded(s, std::strlen(s));
 }
 
 bool same_trimmed(const char* a, const char* b) {
@@ -69,7 +81,7 @@ struct ValueText {
     ValueText& add(const char* s) { return add(s, std::strlen(s)); }
     ValueText& add_trimmed(const char* s) { return add(s, trimmed_length(s)); }
     ValueText& trim_back() {
-        while (n > 0 && text[n - 1] == ' ') --n;
+        n = unpadded(text, n);
         return *this;
     }
     void add_amount(int32_t cents) {

@@ -167,11 +167,14 @@ class PrintTest : public ::testing::Test, public HeadlessScreen {
 };
 
 // A print file given as its bytes, read as print() reads an open file.
-// Without look-ahead it gives its bytes one at a time only, as a reader holding none at hand.
+// It holds its bytes at hand in runs of at most `run` bytes (a file read in pieces); with a run
+// of 0 (no look-ahead) it gives them one at a time only, as a reader holding none at hand.
 class BytesReader : public PrintReader {
   public:
+    static constexpr std::size_t whole = static_cast<std::size_t>(-1);
     explicit BytesReader(std::string bytes, bool look_ahead = true)
-        : b_(std::move(bytes)), look_ahead_(look_ahead) {}
+        : BytesReader(std::move(bytes), look_ahead ? whole : 0) {}
+    BytesReader(std::string bytes, std::size_t run) : b_(std::move(bytes)), run_(run) {}
     int next() override {
         if (held_ >= 0) {
             const int c = held_;
@@ -182,14 +185,15 @@ class BytesReader : public PrintReader {
     }
     void unread(int c) override { held_ = c; }
     const unsigned char* ahead(std::size_t* n) override {
-        *n = look_ahead_ && held_ < 0 ? b_.size() - i_ : 0;
+        const std::size_t left = b_.size() - i_;
+        *n = held_ < 0 ? (left < run_ ? left : run_) : 0;
         return reinterpret_cast<const unsigned char*>(b_.data()) + i_;
     }
     void skip(std::size_t n) override { i_ += n; }
 
   private:
     std::string b_;
-    bool look_ahead_;
+    std::size_t run_;
     std::size_t i_ = 0;
     int held_ = -1;
 };

@@ -104,19 +104,24 @@ void* parked_values[form_types][max_fields];
 bool values_parked[form_types];
 ParkingCounts parking;
 
-// Each form's parked descriptors as swap_in last read them, beside the parked bytes it read them
-// from. The descriptors follow from those bytes and the text storage's size alone, so while the
-// bytes in the memory block are the same the reading is taken from here in two copies; the bytes
-// are compared at every taking back, so whatever wrote into the block is seen.
+// Each form's parked descriptors as swap_in last read them (and bound them to parked values),
+// beside the parked bytes it read them from. The descriptors follow from those bytes and the text
+// storage's size alone, so while the bytes in the memory block are the same the reading is taken
+// from here in two copies; the bytes are compared at every taking back, so whatever wrote into the
+// block is seen.
+// No member has an initializer of its own: the table starts zero as static data does, with no
+// constructor writing its eleven entries (some 150 KB) in every process that never prints.
 struct ReadBack {
-    std::size_t texts = 0;
-    std::size_t nt = 0;
-    std::size_t nf = 0;
-    bool held = false;
+    std::size_t texts;
+    std::size_t nt;
+    std::size_t nf;
+    bool held;
+    bool bound;  // d holds the values last parked with the form, as in `values`
     unsigned char items[max_texts * parked_text_bytes];
     unsigned char descs[max_fields * parked_field_bytes];
     textitem t[max_texts];
     table1a d[max_fields];
+    void* values[max_fields];
 };
 ReadBack read_back[form_types];
 
@@ -192,29 +197,32 @@ bool read_file(const char* fname, std::size_t cap, std::vector<unsigned char>& o
     return ok;
 }
 
-// The bytes of the screen stream of a file at an offset; nullopt when the file cannot be opened,
-// positioned or read, or its stream is longer than a screen file can be.
-std::optional<std::vector<unsigned char>> read_stream(const char* fname, int32_t offset) {
+// The bytes of the screen stream of a file at an offset, in a buffer kept from one reading to
+// the next (a screen is parsed into storage of its own before the next stream is read, and a
+// load reads one stream at a time, so the buffer keeps its room instead of being made for every
+// load); nullptr when the file cannot be opened, positioned or read, or its stream is longer than
+// a screen file can be.
+const std::vector<unsigned char>* read_stream(const char* fname, int32_t offset) {
+    static std::vector<unsigned char>& bytes = *new std::vector<unsigned char>;
     const int h = plat::dos_open(fname, plat::kOpenRead);
     if (h < 0) {
         note_problem(fname, "missing", true);
-        return std::nullopt;
+        return nullptr;
     }
-    std::vector<unsigned char> bytes;
     const bool ok = read_from(h, offset, bytes);
     plat::dos_close(h);
     if (!ok || bytes.size() > max_stream_bytes) {
         note_problem(fname, ok ? "longer than a screen file can be" : "cannot be read", false);
-        return std::nullopt;
+        bytes.clear();
+        return nullptr;
     }
-    return bytes;
+    return &bytes;
 }
 
 // The screen stream of a file at an offset, parsed within the limits; nullopt when the file
 // cannot be opened or positioned, or its stream does not fit.
 std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const scn::Limits& lim,
                                        bool announce) {
-    std::optional<std::vector<unsigned char>> read;
     std::span<const unsigned char> stream;
     if (kept_form_file != nullptr && kept_form_file->name == fname) {
         // As from the disk: nothing from an offset at or past the end.
@@ -222,8 +230,8 @@ std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const 
         const auto at = static_cast<std::size_t>(offset);
         if (at < kept.size()) stream = std::span(kept).subspan(at);
     } else {
-        read = read_stream(fname, offset);
-        if (!read) return std::nullopt;
+        const std::vector<unsigned char>* read = read_stream(fname, offset);
+        if (read == nullptr) return std::nullopt;
         stream = *read;
     }
     if (announce) flash_msg("Working. Please wait...");
@@ -240,8 +248,8 @@ std::optional<scn::Screen> read_screen(const char* fname, int32_t offset, const 
 // The label bytes of the screen stream at the start of a file, read as read_screen reads it
 // (the same problems noted) without building the screen.
 std::optional<std::size_t> read_label_bytes(const char* fname, const scn::Limits& lim) {
-    const auto bytes = read_stream(fname, 0);
-    if (!bytes) return std::nullopt;
+    const std::vector<unsigned char>* bytes = read_stream(fname, 0);
+    if (bytes == nullptr) return std::nullopt;
     scn::ParseError err;
     const auto labels = scn::screen_label_bytes(*bytes, lim, err);
     if (!labels) note_damage(fname, err);
@@ -718,9 +726,17 @@ void swap_in(int16_t k) {
     text_used[k] = texts;
     ReadBack& rb = read_back[k];
     if (read_back_holds(rb, texts, nt, nf, a, d)) {
-        // Every value is bound again below.
         if (nt) std::memcpy(tsupp, rb.t, nt * sizeof(textitem));
         if (nf) std::memcpy(dsupp, rb.d, nf * sizeof(table1a));
+        // The reading holds the values it was last bound to; while those are the ones parked
+        // now, the descriptors come back bound.
+        if (values_parked[k] && rb.bound &&
+            (nf == 0 || std::memcmp(rb.values, parked_values[k], nf * sizeof(void*)) == 0)) {
+            ++parking.taken_back;
+            bound_form = k;
+            arrays_parked = k;
+            return;
+        }
     } else {
         read_descriptors(texts, nt, nf, a, d);
         rb.texts = texts;
@@ -733,9 +749,12 @@ void swap_in(int16_t k) {
         rb.held = true;
     }
     ++parking.taken_back;
+    rb.bound = values_parked[k];
     if (values_parked[k]) {
         for (std::size_t i = 0; i < nf; ++i) dsupp[i].uval = parked_values[k][i];
         bound_form = k;
+        if (nf) std::memcpy(rb.d, dsupp, nf * sizeof(table1a));
+        if (nf) std::memcpy(rb.values, parked_values[k], nf * sizeof(void*));
     } else {
         ++parking.bound_afresh;
         adr_form(k);

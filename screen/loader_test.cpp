@@ -468,6 +468,18 @@ TEST_F(LoaderTest, ParkedScreensComeBackAsTheBlockHoldsThemNow) {
     EXPECT_STREQ(tsupp[2].tptr, "");
     EXPECT_STREQ(tsupp[0].tptr, "Schedule A");
     for (int i = 0; i < 7; ++i) EXPECT_EQ(dsupp[i].uval, field_addr(FT_SCHA, i)) << i;
+
+    // The values parked with the screens come back as they were when parked, each time.
+    static char elsewhere[2][8];
+    for (char* value : {elsewhere[0], elsewhere[0], elsewhere[1]}) {
+        dsupp[3].uval = value;
+        ASSERT_EQ(load_forms(FT_SCHB), 1);
+        EXPECT_EQ(dsupp[0].uval, field_addr(FT_SCHB, 0));
+        ASSERT_EQ(load_forms(FT_SCHA), 1);
+        EXPECT_EQ(dsupp[3].uval, value);
+        EXPECT_EQ(dsupp[4].drow, 9);
+        EXPECT_EQ(dsupp[2].uval, field_addr(FT_SCHA, 2));
+    }
 }
 
 TEST_F(LoaderTest, WithoutRoomScreensAreReadAgain) {

@@ -52,19 +52,41 @@ int put_chars(int row, int col, const unsigned char* s, int n) {
     return col + n;
 }
 
-// Whether the text byte at `s` is put as itself: neither a run of one character, nor a
-// dictionary word (when words are expanded), nor (`window` set) a window command.
-bool plain_byte(const unsigned char* s, bool words, bool window) {
-    if (*s == 0) return false;
-    if (*s == '<' && s[1] != 0 && s[2] != 0) return false;
-    if (words && is_dict_code(*s)) return false;
-    return !(window && *s == '@');
-}
-
-// The end of the run of plain bytes that starts at `s`.
-const unsigned char* plain_run(const unsigned char* s, bool words, bool window) {
-    while (plain_byte(s, words, window)) ++s;
+// A text byte is put as itself unless it starts a run of one character, a dictionary word (when
+// words are expanded) or (`window` set) a window command. The bytes that may end a run of plain
+// bytes: a repeat's "<", with `window` a window's "@",
+// with `words` every word's code.
+struct StopBytes {
+    char bytes[2 + (0xAF - 0x7F + 1) + 1];
+};
+constexpr StopBytes stop_bytes(bool words, bool window) {
+    StopBytes s{};
+    int n = 0;
+    s.bytes[n++] = '<';
+    if (window) s.bytes[n++] = '@';
+    for (int b = 0x7F; words && b <= 0xAF; ++b) {
+        if (is_dict_code(static_cast<unsigned char>(b))) s.bytes[n++] = static_cast<char>(b);
+    }
+    s.bytes[n] = '\0';
     return s;
+}
+constexpr StopBytes stop_sets[2][2] = {{stop_bytes(false, false), stop_bytes(false, true)},
+                                       {stop_bytes(true, false), stop_bytes(true, true)}};
+
+// The end of the run of plain bytes that starts at `s`: the next byte that may end one found by
+// one search of the C library, rather than a test of every byte.
+const unsigned char* plain_run(const unsigned char* s, bool words, bool window) {
+    const char* stops = stop_sets[words ? 1 : 0][window ? 1 : 0].bytes;
+    const char* p = reinterpret_cast<const char*>(s);
+    for (;;) {
+        p += std::strcspn(p, stops);
+        // A "<" without the two bytes of a repeat after it is plain: the text ends within them.
+        if (*p == '<' && (p[1] == 0 || p[2] == 0)) {
+            ++p;
+            continue;
+        }
+        return reinterpret_cast<const unsigned char*>(p);
+    }
 }
 
 int two_digits(const unsigned char* p) {

@@ -157,6 +157,43 @@ TEST_F(PaintTest, TextsRunsAndWordsStopAtTheRowsEnd) {
     EXPECT_EQ(col, 80);
 }
 
+// A run of plain bytes ends at a repeat, at a word when words are shown, and nowhere else: a "<"
+// without the two bytes of a repeat after it, a byte beside the words' range and an "@" outside
+// a window's first text are plain.
+TEST_F(PaintTest, PlainRunsEndAtRepeatsAndWordsOnly) {
+    const struct {
+        const char* text;
+        bool words;
+        const char* shown;
+    } cases[] = {
+        {"ab<", false, "ab<"},
+        {"ab<x", false, "ab<x"},
+        {"ab<\x03=cd", false, "ab===cd"},
+        {"<\x02+", false, "++"},
+        {"a\x8A"
+         "b",
+         false,
+         "a\x8A"
+         "b"},
+        {"a\x8A"
+         "b",
+         true, "ainstructionb"},
+        {"a\x7E\xB0"
+         "b",
+         true,
+         "a\x7E\xB0"
+         "b"},
+        {"x@y<", true, "x@y<"},
+    };
+    for (const auto& c : cases) {
+        plat::vscreen().clear(0x07);
+        const int end = put_screen_text(3, 1, c.text, c.words);
+        const std::string shown = c.shown;
+        EXPECT_EQ(cells(3, 1, static_cast<int>(shown.size()) + 1), shown + " ") << c.text;
+        EXPECT_EQ(end, static_cast<int>(shown.size()) + 1) << c.text;
+    }
+}
+
 TEST_F(PaintTest, MenuChoicesShowTheirHotLetterExceptInTheFormCatalogue) {
     load_menu(screen_of({page(2, {choice(5, 20, "1 Work")}), page(17, {choice(5, 20, "Form")})}));
     scr_dsply(0, 2, 1);

@@ -68,21 +68,23 @@ PageRun page_run(int row, int col, int n) {
     return run;
 }
 
-// Four characters as four cells: each spread to the even bytes of a word whose odd bytes hold
-// the attribute (`attrs`, the attribute in every odd byte).
-void spread_four(const unsigned char* from, uint64_t attrs, unsigned char* cells) {
-    uint32_t four = 0;
-    std::memcpy(&four, from, sizeof four);
-    uint64_t w = four;
+// Four characters (the low bytes of `four`) as four cells: each spread to an even byte of a
+// word whose odd bytes hold the attribute (`attrs`, the attribute in every odd byte).
+uint64_t spread_four(uint64_t four, uint64_t attrs) {
+    uint64_t w = four & 0xFFFFFFFFULL;
     w = (w | (w << 16)) & 0x0000FFFF0000FFFFULL;
     w = (w | (w << 8)) & 0x00FF00FF00FF00FFULL;
-    w |= attrs;
-    std::memcpy(cells, &w, sizeof w);
+    return w | attrs;
 }
 
-void spread_eight(const unsigned char* from, uint64_t attrs, unsigned char* cells) {
-    spread_four(from, attrs, cells);
-    spread_four(from + 4, attrs, cells + 8);
+// Sixteen characters as sixteen cells: read in one access and written in one, so that a run
+// costs the sanitizers' checks of two accesses for every sixteen cells.
+void spread_sixteen(const unsigned char* from, uint64_t attrs, unsigned char* cells) {
+    uint64_t in[2];
+    std::memcpy(in, from, sizeof in);
+    const uint64_t out[4] = {spread_four(in[0], attrs), spread_four(in[0] >> 32, attrs),
+                             spread_four(in[1], attrs), spread_four(in[1] >> 32, attrs)};
+    std::memcpy(cells, out, sizeof out);
 }
 
 // `count` cells from `p` set to one character and attribute: the first written, then copied
@@ -260,27 +262,31 @@ void scr_putn(int row, int col, const char* s, int n) {
     plat::ScreenBuf& page = scr();
     const PageRun run = page_run(row, col, n);
     unsigned char* cells = &page.mem[2 * run.cell];
-    const auto* from = reinterpret_cast<const unsigned char*>(s) + run.skip;
+    // A step of a pointer is checked by the sanitizers (each check compared under coverage): a
+    // run that starts on the page takes none here.
+    const auto* from = reinterpret_cast<const unsigned char*>(s);
+    if (run.skip > 0) from += run.skip;
     const unsigned char attr = scr_attr;
-    int i = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        // Eight cells at a time, and the last seven or fewer through a block of eight of their
-        // own, copied at their length: no step of the run costs a test of its own.
+        // The first cells that do not make up sixteen through a block of sixteen of their own,
+        // copied at their length, then sixteen at a time: a short run takes no step at all.
         const uint64_t attrs = 0x0100010001000100ULL * attr;
-        for (; i + 8 <= run.count; i += 8) spread_eight(from + i, attrs, cells + 2 * i);
-        if (i < run.count) {
-            const auto rest = static_cast<std::size_t>(run.count - i);
-            unsigned char chars[8] = {};
-            unsigned char out[16];
-            std::memcpy(chars, from + i, rest);
-            spread_eight(chars, attrs, out);
-            std::memcpy(cells + 2 * i, out, 2 * rest);
-            i = run.count;
+        const int first = run.count % 16;
+        if (first > 0) {
+            unsigned char chars[16] = {};
+            unsigned char out[32];
+            std::memcpy(chars, from, static_cast<std::size_t>(first));
+            spread_sixteen(chars, attrs, out);
+            std::memcpy(cells, out, 2 * static_cast<std::size_t>(first));
         }
-    }
-    for (; i < run.count; ++i) {
-        cells[2 * i] = from[i];
-        cells[2 * i + 1] = attr;
+        for (int i = first; i < run.count; i += 16) {
+            spread_sixteen(from + i, attrs, cells + 2 * i);
+        }
+    } else {
+        for (int i = 0; i < run.count; ++i) {
+            cells[2 * i] = from[i];
+            cells[2 * i + 1] = attr;
+        }
     }
     page.cursor_row = row;
     page.cursor_col = col + n - 1;

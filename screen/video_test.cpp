@@ -198,7 +198,8 @@ TEST_F(Video, ARunPutsTheCellsItsCharactersPutOneByOne) {
                  {7, 75, 12}, {25, 70, 20}, {25, 80, 3},  {0, 10, 5},          {26, 1, 5},
                  {24, 81, 4}, {24, 160, 2}, {1, 1, 2000}, {1, 2000000000, 40}, {5, 3, 0},
                  {9, 1, 5},   {9, 1, 6},    {9, 1, 7},    {9, 1, 8},           {9, 1, 15},
-                 {9, 1, 16},  {9, 1, 17},   {9, 1, 80},   {25, 66, 15}};
+                 {9, 1, 16},  {9, 1, 17},   {9, 1, 31},   {9, 1, 32},          {9, 1, 33},
+                 {9, 1, 80},  {25, 66, 15}};
     for (const Case& c : cases) {
         std::string chars(static_cast<std::size_t>(c.n), ' ');
         for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char>('a' + i % 26);

@@ -2,6 +2,7 @@
 // language.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "state/fieldmap.h"
@@ -59,6 +60,19 @@ struct DumpWriter {
         line += '}';
     }
 
+    // An item of a name: its words written into the line as show_name shows the name.
+    void named_item(std::string_view head, const std::string& name) {
+        open_item();
+        line += head;
+        if (plain_name(name)) {
+            line += name;
+        } else {
+            line += "hex:";
+            for (char c : name) line.append(hex_word(static_cast<unsigned char>(c)) + 1, 2);
+        }
+        line += '}';
+    }
+
     std::string field_name(int n) const {
         if (map.form == 0 || map.unknown) return "#" + std::to_string(n);
         const auto fmap = field_map(map.form);
@@ -71,18 +85,10 @@ struct DumpWriter {
     }
 
     void text(const std::string& bytes) {
-        // A run of other bytes is one item of xNN words (at most 72 characters of them), written
-        // into the line as it is read: nothing else joins the line until the run ends.
-        std::size_t hex = std::string::npos;  // where the open run's words start in the line
-        auto flush_hex = [&] {
-            if (hex != std::string::npos) line += '}';
-            hex = std::string::npos;
-        };
         for (std::size_t k = 0; k < bytes.size(); ++k) {
             const auto b = static_cast<unsigned char>(bytes[k]);
             switch (text_kinds[b]) {
                 case TextKind::word: {
-                    flush_hex();
                     const std::string& w = words().of(b);
                     open_item();
                     line += '~';
@@ -95,14 +101,12 @@ struct DumpWriter {
                     break;
                 }
                 case TextKind::brace:
-                    flush_hex();
                     if (line.size() > 100) flush(':');
                     line += "{{";
                     break;
                 case TextKind::plain: {
                     // A run of printable characters goes into the line a piece at a time: a
                     // line takes characters while it holds at most 100.
-                    flush_hex();
                     const std::size_t end = k + plain_run(std::string_view(bytes).substr(k), '{');
                     while (k < end) {
                         if (line.size() > 100) flush(':');
@@ -113,19 +117,31 @@ struct DumpWriter {
                     --k;  // the loop steps to the byte after the run
                     break;
                 }
-                case TextKind::other:
-                    if (hex != std::string::npos && line.size() - hex >= 3 * 24) flush_hex();
-                    if (hex == std::string::npos) {
+                case TextKind::other: {
+                    // A run of other bytes is written as items of xNN words, each item taking
+                    // words while those before take fewer than 72 characters (19 words), and
+                    // written into the line as it is: nothing else joins the line until the item
+                    // ends.
+                    std::size_t end = k + 1;
+                    while (end < bytes.size() &&
+                           text_kinds[static_cast<unsigned char>(bytes[end])] == TextKind::other)
+                        ++end;
+                    while (k < end) {
+                        const std::size_t n = std::min<std::size_t>(end - k, 19);
                         open_item();
-                        hex = line.size();
-                    } else {
-                        line += ' ';
+                        const std::size_t start = line.size();
+                        line.resize(start + 4 * n);
+                        char* to = line.data() + start;
+                        for (std::size_t q = 0; q < n; ++q, to += 4)
+                            std::memcpy(to, hex_word(static_cast<unsigned char>(bytes[k + q])), 4);
+                        to[-1] = '}';  // in place of the blank after the last word
+                        k += n;
                     }
-                    line.append(hex_word(b), 3);
+                    --k;
                     break;
+                }
             }
         }
-        flush_hex();
     }
 
     void command(const Op& op) {
@@ -151,7 +167,7 @@ struct DumpWriter {
                 return;
             }
             case cmd_special: {
-                item("!" + show_name(op.bytes));
+                named_item("!", op.bytes);
                 const int f = special_value_form(op.bytes);
                 if (f != 0 && form != 0) map = MapState{f, false};
                 return;
@@ -174,7 +190,7 @@ struct DumpWriter {
                 item("rep " + show_char(op.args[0]) + " " + std::to_string(op.args[1] + 1));
                 return;
             case cmd_form_name:
-                item("formname " + show_name(op.bytes));
+                named_item("formname ", op.bytes);
                 flush(':');
                 return;
             case cmd_underline_on:
@@ -221,6 +237,7 @@ DumpResult dump(const PrintFile& file, std::size_t size, const DumpOptions& opti
     DumpResult res;
     DumpWriter w;
     w.form = options.form;
+    w.line.reserve(128);  // a line is cut after some hundred characters
     // Room for the heading and some eight characters a byte, which most files take at most.
     w.out.reserve(128 + options.name.size() + 8 * size);
     w.out += "# ";

@@ -79,27 +79,32 @@ std::optional<unsigned char> parse_hex_byte(std::string_view s) {
     return static_cast<unsigned char>(hi * 16 + lo);
 }
 
-// A run of ordinary bytes as the dumper writes it, xNN words one blank apart: its bytes, each
-// told through the tables and the whole run tested once. Any other run (other blanks, a word
-// that is not a byte, a byte that is not ordinary) is read word by word, with its message.
+// A run of ordinary bytes as the dumper writes it, xNN words one blank apart: its bytes appended
+// to `out`, each told through the tables and the whole run tested once. Any other run (other
+// blanks, a word that is not a byte, a byte that is not ordinary) is left to be read word by
+// word, with its message, and `out` is left as it was.
 bool read_byte_run(std::string_view body, std::string& out) {
-    if ((body.size() + 1) % 4 != 0) return false;
+    if (body.empty() || not_x[at(body, 0)] != 0 || (body.size() + 1) % 4 != 0) return false;
     const std::size_t n = (body.size() + 1) / 4;
-    out.resize(n);
+    const std::size_t start = out.size();
+    out.resize(start + n);
+    char* to = out.data() + start;
     unsigned bad = 0;
     auto word = [&](std::size_t k) {
         const std::size_t p = 4 * k;
         const unsigned char hi = digit_values[at(body, p + 1)], lo = digit_values[at(body, p + 2)];
         const auto b = static_cast<unsigned char>((hi << 4) | (lo & 0x0F));
         bad |= not_x[at(body, p)] | hi | lo | not_ordinary[b];
-        out[k] = static_cast<char>(b);
+        to[k] = static_cast<char>(b);
     };
     for (std::size_t k = 0; k + 1 < n; ++k) {
         word(k);
         bad |= not_blank[at(body, 4 * k + 3)];
     }
     word(n - 1);
-    return (bad & not_hex) == 0;
+    if ((bad & not_hex) == 0) return true;
+    out.resize(start);
+    return false;
 }
 
 std::optional<int> parse_number(std::string_view s) {
@@ -134,6 +139,28 @@ std::optional<std::string> parse_name(std::string_view s) {
     return std::string(s);
 }
 
+// 1 for a blank and a tab, the bytes that part the words of an item.
+constexpr std::array<unsigned char, 256> word_gap = [] {
+    std::array<unsigned char, 256> t{};
+    t[' '] = 1;
+    t['\t'] = 1;
+    return t;
+}();
+
+// Where the word that `s` starts with ends: at its first blank or tab, or at the end of `s`.
+std::size_t word_end(std::string_view s) {
+    std::size_t j = 0;
+    while (j < s.size() && word_gap[at(s, j)] == 0) ++j;
+    return j;
+}
+
+// Whether `s` holds no blank or tab: its bytes' marks gathered with no test for each.
+bool one_word(std::string_view s) {
+    unsigned gaps = 0;
+    for (char c : s) gaps |= word_gap[static_cast<unsigned char>(c)];
+    return gaps == 0;
+}
+
 // The words of a text between blanks and tabs, found where they lie: the first few are kept (no
 // keyword takes more), the others found again when asked for, and none copied into a list.
 class Tokens {
@@ -142,12 +169,11 @@ class Tokens {
       public:
         iterator(std::string_view rest) : rest_(rest) { ++*this; }
         std::string_view operator*() const { return word_; }
-        // A word's end is searched for, once for each kind of blank (a search for either would
-        // look at every character twice); words are mostly one blank apart.
+        // Words are mostly one blank apart.
         iterator& operator++() {
             std::size_t i = 0;
             while (i < rest_.size() && (rest_[i] == ' ' || rest_[i] == '\t')) ++i;
-            const std::size_t j = std::min({rest_.find(' ', i), rest_.find('\t', i), rest_.size()});
+            const std::size_t j = i + word_end(rest_.substr(i));
             word_ = std::string_view(rest_.data() + i, j - i);
             rest_.remove_prefix(j);
             return *this;
@@ -163,13 +189,12 @@ class Tokens {
     // Only the words kept are looked for at once, and whether there are more; a long item's
     // words are counted when asked for (a run of hex bytes is read word by word and never is).
     explicit Tokens(std::string_view s) : text_(s) {
-        if (!s.empty() && s.find(' ') == std::string_view::npos &&
-            s.find('\t') == std::string_view::npos) {
-            first_[count_++] = s;  // most items are one word
+        if (!s.empty() && one_word(s)) {
+            first_[count_++] = Word{s.data(), s.size()};  // most items are one word
             return;
         }
         for (iterator it(s); !it.at_end() && count_ <= kept; ++it) {
-            if (count_ < kept) first_[count_] = *it;
+            if (count_ < kept) first_[count_] = Word{(*it).data(), (*it).size()};
             ++count_;
         }
     }
@@ -181,7 +206,8 @@ class Tokens {
     }
     bool empty() const { return count_ == 0; }
     std::string_view operator[](std::size_t k) const {
-        if (k < kept) return first_[k];
+        if (k < kept)
+            return k < count_ ? std::string_view(first_[k].at, first_[k].size) : std::string_view();
         iterator it(text_);
         for (; k > 0; --k) ++it;
         return *it;
@@ -193,7 +219,12 @@ class Tokens {
   private:
     static constexpr std::size_t kept = 4;
     std::string_view text_;
-    std::array<std::string_view, kept> first_{};
+    // Only the first count_ are set: nothing is cleared for each item.
+    struct Word {
+        const char* at;
+        std::size_t size;
+    };
+    Word first_[kept];
     std::size_t count_ = 0;
 };
 
@@ -291,7 +322,7 @@ std::optional<Item> parse_value_item(std::string_view tok, MapState& map, const 
             return std::nullopt;
         }
         if (!check_special(*name, map, cx, line, col)) return std::nullopt;
-        it.text = *name;
+        it.text = std::move(*name);
         return it;
     }
     if (tok[0] == '?') {
@@ -411,7 +442,7 @@ std::optional<Item> formname_item(const KeywordItem& a) {
     }
     Item it;
     it.kind = Item::formname;
-    it.text = *name;
+    it.text = std::move(*name);
     return it;
 }
 
@@ -476,11 +507,6 @@ static_assert([] {
 // Every item of a stream line: {keyword args}, a dictionary word, ordinary bytes or a value item.
 std::optional<Item> parse_stream_item(std::string_view body, MapState& map, const Context& cx,
                                       int line, int col) {
-    if (!body.empty() && not_x[at(body, 0)] == 0) {
-        Item it;
-        it.kind = Item::bytes;
-        if (read_byte_run(body, it.text)) return it;
-    }
     const auto toks = Tokens(body);
     if (toks.empty()) {
         cx.error(line, col, "empty braces");
@@ -710,11 +736,6 @@ bool valid_laser_name(const std::string& n) {
 // room is kept from line to line.
 void stream_content(std::string_view src, int line, MapState& map, const Context& cx,
                     std::vector<Op>& ops, std::string& text) {
-    // Each item adds at most itself and the text in front of it: the list grows once a line, and
-    // by half again at least, rather than element by element.
-    const std::size_t most =
-        ops.size() + 2 * static_cast<std::size_t>(std::count(src.begin(), src.end(), '{')) + 1;
-    if (ops.capacity() < most) ops.reserve(std::max(most, ops.capacity() + ops.capacity() / 2));
     text.clear();
     auto flush = [&] {
         if (!text.empty()) ops.push_back(Op::make_text(text));
@@ -734,16 +755,20 @@ void stream_content(std::string_view src, int line, MapState& map, const Context
                 cx.error(line, col, "'{' without '}'");
                 return;
             }
-            auto it = parse_stream_item(src.substr(i + 1, close - i - 1), map, cx, line, col);
+            const std::string_view body = src.substr(i + 1, close - i - 1);
+            i = close + 1;
+            // A run of bytes as the dumper writes it is read straight into its text.
+            if (!body.empty() && not_x[at(body, 0)] == 0) {
+                flush();
+                ops.push_back(Op::make_text({}));
+                if (read_byte_run(body, ops.back().bytes)) continue;
+                ops.pop_back();
+            }
+            auto it = parse_stream_item(body, map, cx, line, col);
             if (it) {
                 flush();
-                if (it->kind == Item::bytes) {
-                    ops.push_back(Op::make_text(std::move(it->text)));
-                } else {
-                    emit_item(ops, *it);
-                }
+                emit_item(ops, std::move(*it));
             }
-            i = close + 1;
             continue;
         }
         // The plain characters up to the next brace join the text at once; any other byte
@@ -762,7 +787,11 @@ void stream_content(std::string_view src, int line, MapState& map, const Context
 
 }  // namespace
 
-void emit_item(std::vector<Op>& ops, const Item& it) {
+namespace {
+
+// An item's command, its text copied from an item kept or moved from one read for the purpose.
+template <class I>
+void emit(std::vector<Op>& ops, I&& it) {
     switch (it.kind) {
         case Item::field:
             ops.push_back(Op::make_command(it.alt ? prt::cmd_field_alt : prt::cmd_field,
@@ -773,7 +802,7 @@ void emit_item(std::vector<Op>& ops, const Item& it) {
                 prt::cmd_check, {static_cast<unsigned char>(it.number), it.spare, it.ch}));
             break;
         case Item::special:
-            ops.push_back(Op::make_named(prt::cmd_special, it.text));
+            ops.push_back(Op::make_named(prt::cmd_special, std::forward<I>(it).text));
             break;
         case Item::column:
             ops.push_back(
@@ -797,7 +826,7 @@ void emit_item(std::vector<Op>& ops, const Item& it) {
             ops.push_back(Op::make_command(prt::cmd_page_end));
             break;
         case Item::formname:
-            ops.push_back(Op::make_named(prt::cmd_form_name, it.text));
+            ops.push_back(Op::make_named(prt::cmd_form_name, std::forward<I>(it).text));
             break;
         case Item::sol:
             ops.push_back(Op::make_command(prt::cmd_line_start));
@@ -809,12 +838,22 @@ void emit_item(std::vector<Op>& ops, const Item& it) {
             ops.push_back(Op::make_command(prt::cmd_nop));
             break;
         case Item::bytes:
-            ops.push_back(Op::make_text(it.text));
+            ops.push_back(Op::make_text(std::forward<I>(it).text));
             break;
         case Item::word:
             ops.push_back(Op::make_text(std::string(1, static_cast<char>(it.ch))));
             break;
     }
+}
+
+}  // namespace
+
+void emit_item(std::vector<Op>& ops, const Item& it) {
+    emit(ops, it);
+}
+
+void emit_item(std::vector<Op>& ops, Item&& it) {
+    emit(ops, std::move(it));
 }
 
 void parse_source(const CompileInput& in, Source& src, const Context& cx) {
@@ -831,6 +870,8 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
         }
     }
     std::string line_text;  // a stream line's text as it is read
+    // A section takes two lines at least, "section" and "end".
+    src.streams.reserve(lines.size() / 2 + 1);
     enum class Block { none, page, section } block = Block::none;
     Page* page = nullptr;
     Section* section = nullptr;
@@ -863,6 +904,12 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
         const int line = static_cast<int>(li) + 1;
         std::string_view raw = lines[li];
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        // A stream line (never blank, never a comment) is read before the line is trimmed.
+        if (block == Block::section && !raw.empty() && (raw[0] == '|' || raw[0] == ':')) {
+            stream_content(raw.substr(1), line, stream_map, cx, section->ops, line_text);
+            if (raw[0] == '|') section->ops.push_back(Op::make_command(prt::cmd_line_end));
+            continue;
+        }
         const std::string_view t = tools::trim_line(raw);
         if (t.empty() || t[0] == '#') continue;
         if (block == Block::page && raw[0] == '|') {
@@ -932,11 +979,6 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
                 slot->item = *it;
                 slot->member_spec = member_spec;
             }
-            continue;
-        }
-        if (block == Block::section && (raw[0] == '|' || raw[0] == ':')) {
-            stream_content(raw.substr(1), line, stream_map, cx, section->ops, line_text);
-            if (raw[0] == '|') section->ops.push_back(Op::make_command(prt::cmd_line_end));
             continue;
         }
         const auto toks = Tokens(t);
@@ -1054,6 +1096,17 @@ void parse_source(const CompileInput& in, Source& src, const Context& cx) {
             }
             Section s;
             s.digit = d;
+            // Room for every command its stream lines can make: each item at most itself and the
+            // text in front of it, each line a text after its last item and a line end.
+            std::size_t end = li + 1;
+            while (end < lines.size() && !lines[end].empty() &&
+                   (lines[end][0] == '|' || lines[end][0] == ':'))
+                ++end;
+            const char* from = raw.data() + raw.size();
+            const char* to =
+                end < lines.size() ? lines[end].data() : in.text.data() + in.text.size();
+            s.ops.reserve(2 * static_cast<std::size_t>(std::count(from, to, '{')) +
+                          2 * (end - li - 1));
             src.streams.push_back(std::move(s));
             section = &src.streams.back();
             stream_map = MapState{src.form, false};

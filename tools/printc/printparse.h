@@ -57,6 +57,7 @@ struct Context {
 
 // Appends the command an item stands for.
 void emit_item(std::vector<Op>& ops, const Item& it);
+void emit_item(std::vector<Op>& ops, Item&& it);  // its text moved into the command
 
 // ---------------------------------------------------------------------------------------------
 // Page layouts.

@@ -455,6 +455,7 @@ CompileResult compile(const CompileInput& in) {
     if (!res.errors.empty()) return res;
 
     PrintFile main;
+    main.sections.reserve(src.layout_sections.size() + src.streams.size());
     for (unsigned char d : src.layout_sections) {
         Section s;
         s.digit = d;

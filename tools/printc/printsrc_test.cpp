@@ -233,6 +233,32 @@ TEST(PrintCompiler, ARunOfBytesReadsAlikeHoweverItIsSpaced) {
     }
 }
 
+// Every word of the dictionary is found as the lowest code that shows it, and a text that is no
+// word (a part of one, a word and more, nothing) is not found: as a walk of every code finds.
+TEST(PrintText, EachWordIsFoundAsItsLowestCode) {
+    auto lowest = [](const std::string& t) {
+        for (int c = 0x7F; c <= 0xAF; ++c) {
+            const std::string& w = words().of(static_cast<unsigned char>(c));
+            if (!w.empty() && w == t) return c;
+        }
+        return -1;
+    };
+    int words_found = 0;
+    for (int c = 0x7F; c <= 0xAF; ++c) {
+        const std::string& w = words().of(static_cast<unsigned char>(c));
+        if (w.empty()) continue;
+        ++words_found;
+        for (const std::string& t : {w, w + "x", w.substr(1), w.substr(0, w.size() - 1),
+                                     w.substr(0, w.size() - 1) + "\x01", " " + w}) {
+            EXPECT_EQ(words().code_of(t), lowest(t)) << "\"" << t << "\"";
+        }
+        EXPECT_EQ(words().code_of(w), lowest(w));
+        EXPECT_GE(words().code_of(w), 0x7F) << w;
+    }
+    EXPECT_GT(words_found, 40);
+    EXPECT_EQ(words().code_of(""), -1);
+}
+
 // The run of plain characters a text starts with, at every length and with every byte ending it
 // at every place, as a walk of byte by byte finds it.
 TEST(PrintText, PlainRunStopsAtTheFirstOtherByteOrTheStop) {

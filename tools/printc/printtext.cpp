@@ -11,6 +11,17 @@
 
 namespace nj::printtool {
 
+namespace {
+
+std::size_t slot_of(std::string_view w) {
+    const auto c = [&](std::size_t i) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(w[i]));
+    };
+    return (w.size() * 37 + c(0) * 11 + c(w.size() - 1) * 5 + c(w.size() / 2)) & 127;
+}
+
+}  // namespace
+
 Words::Words() {
     for (int c = 0x7F; c <= 0xAF; ++c) {
         expand_str(static_cast<int16_t>(c));
@@ -19,15 +30,21 @@ Words::Words() {
         text[static_cast<std::size_t>(c - 0x7F)] = w;
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!text[i].empty()) sorted[count++] = {text[i], static_cast<int>(0x7F + i)};
+        const std::string& w = text[i];
+        if (w.empty()) continue;
+        std::size_t k = slot_of(w);
+        while (slots[k] != 0 && text[slots[k] - 1u] != w) k = (k + 1) & 127;
+        if (slots[k] == 0)
+            slots[k] = static_cast<unsigned char>(i + 1);  // else a lower code has it
     }
-    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 int Words::code_of(std::string_view w) const {
-    const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(count);
-    const auto it = std::lower_bound(sorted.begin(), end, std::pair<std::string_view, int>(w, 0));
-    return it != end && it->first == w ? it->second : -1;
+    if (w.empty()) return -1;
+    for (std::size_t k = slot_of(w); slots[k] != 0; k = (k + 1) & 127) {
+        if (text[slots[k] - 1u] == w) return 0x7E + slots[k];
+    }
+    return -1;
 }
 
 const Words& words() {
@@ -64,6 +81,7 @@ constexpr std::array<char, 256 * 4> hex_words = [] {
         t[static_cast<std::size_t>(b) * 4] = 'x';
         t[static_cast<std::size_t>(b) * 4 + 1] = digits[b >> 4];
         t[static_cast<std::size_t>(b) * 4 + 2] = digits[b & 15];
+        t[static_cast<std::size_t>(b) * 4 + 3] = ' ';
     }
     return t;
 }();
@@ -79,10 +97,11 @@ std::size_t plain_run(std::string_view s, char stop) {
         const std::uint64_t m = stops_in(load8(p + i), stops);
         if (m != 0) return i + static_cast<std::size_t>(std::countr_zero(m)) / 8;
     }
-    // The last bytes, padded with a byte that stops the run.
-    char last[8] = {};
-    if (n > i) std::memcpy(last, p + i, n - i);
-    const std::uint64_t m = stops_in(load8(last), stops);
+    // The last bytes, taken one by one into a number padded with bytes 0, which stop the run.
+    std::uint64_t w = 0;
+    for (std::size_t k = 0; i + k < n; ++k)
+        w |= std::uint64_t{static_cast<unsigned char>(p[i + k])} << (8 * k);
+    const std::uint64_t m = stops_in(w, stops);
     return i + static_cast<std::size_t>(std::countr_zero(m)) / 8;
 }
 

@@ -18,12 +18,11 @@ using tools::hex_digits;
 // The dictionary, read from the program's own table.
 struct Words {
     std::array<std::string, 0xAF - 0x7F + 1> text;  // empty for codes without a word
-    // The words in order, each with its code (the lowest of equal words first), for code_of.
-    std::array<std::pair<std::string_view, int>, 0xAF - 0x7F + 1> sorted;
-    std::size_t count = 0;  // of the codes with a word
+    // The words by a hash of their length and three of their characters, for code_of: each slot
+    // holds a code less 0x7E (the lowest of equal words), or 0 when empty. With the table under
+    // half full, a look-up compares one word, or two.
+    std::array<unsigned char, 128> slots{};
     Words();
-    Words(const Words&) = delete;  // the sorted table looks into this one's texts
-    Words& operator=(const Words&) = delete;
     const std::string& of(unsigned char code) const { return text[code - 0x7Fu]; }
     int code_of(std::string_view w) const;
 };
@@ -34,7 +33,7 @@ const Words& words();
 // for each eight bytes rather than a few for each byte.
 std::size_t plain_run(std::string_view s, char stop);
 
-// "xNN" for each byte: the notation of a byte in a run of hex words.
+// "xNN " for each byte: the notation of a byte in a run of hex words, and the blank after it.
 const char* hex_word(unsigned char b);
 
 // A character as a source writes it: itself when printable and not a brace or ':', else xNN.
