@@ -36,10 +36,13 @@ enum class Rec : uint8_t { main, work };
 struct FieldSpec {
     Rec rec = Rec::work;
     Store store = Store::i32;
-    uint16_t offset = 0;      // byte offset in its record
-    uint16_t size = 0;        // bytes of storage
-    const char* member = "";  // the member's name
-    int8_t element = -1;      // element of an array member (row, item); -1 for a whole member
+    uint16_t offset = 0;  // byte offset in its record
+    uint16_t size = 0;    // bytes of storage
+    // The member's name, NUL-terminated. Kept in place rather than as a pointer so that the maps
+    // hold no address: the loader then has nothing to relocate in them, and they stay read-only
+    // pages shared by every process.
+    char member[16] = {};
+    int8_t element = -1;  // element of an array member (row, item); -1 for a whole member
 };
 
 namespace fieldmap_detail {
@@ -59,14 +62,22 @@ constexpr Store store_of() {
     }
 }
 
+// Reached only by a member name too long for FieldSpec::member; not constexpr, so such a map
+// fails to compile.
+inline void member_name_too_long() {}
+
 constexpr FieldSpec field_spec(Rec rec, Store store, std::size_t offset, std::size_t size,
                                const char* member, int element = -1) {
-    return FieldSpec{rec,
-                     store,
-                     static_cast<uint16_t>(offset),
-                     static_cast<uint16_t>(size),
-                     member,
-                     static_cast<int8_t>(element)};
+    FieldSpec f;
+    f.rec = rec;
+    f.store = store;
+    f.offset = static_cast<uint16_t>(offset);
+    f.size = static_cast<uint16_t>(size);
+    const std::string_view name = member;
+    if (name.size() >= sizeof f.member) member_name_too_long();
+    for (std::size_t i = 0; i < name.size() && i + 1 < sizeof f.member; ++i) f.member[i] = name[i];
+    f.element = static_cast<int8_t>(element);
+    return f;
 }
 
 }  // namespace fieldmap_detail
