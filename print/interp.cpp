@@ -159,7 +159,7 @@ void send_line() {
     if (cut > prt::line_positions) cut = prt::line_positions;
     if (cut < 0) cut = 0;
     line[cut] = '\0';
-    writeout(line);
+    writeout(line, sizeof line);
     clearline();
 }
 

@@ -369,6 +369,39 @@ TEST_F(InterpTest, HPGraphicLinesMoveByATwelfthOfAnInch) {
     EXPECT_EQ(run("//4a\xDD", '4'), "a\r\n");
 }
 
+TEST_F(InterpTest, ALineWrittenFromItsBufferEndsAsALineWrittenAlone) {
+    // A text of n characters in a buffer of `size` bytes: sent with its new line whether or not
+    // the buffer has room past it for the new line's bytes, and left a text of n characters.
+    struct Case {
+        char printer;
+        char format;
+        std::size_t n;
+        std::size_t size;
+        std::string ending;
+    };
+    for (const Case& c : {Case{'1', '1', 0, 1, "\r\n"}, Case{'1', '1', 5, 6, "\r\n"},
+                          Case{'1', '1', 5, 7, "\r\n"}, Case{'1', '1', 5, 8, "\r\n"},
+                          Case{'1', '4', 198, 200, "\r\n"}, Case{'1', '1', 199, 200, "\r\n"},
+                          Case{'5', '4', 5, 200, "\r\x1b&a+60V"}, Case{'5', '2', 5, 200, "\r\n"}}) {
+        SCOPED_TRACE(std::to_string(c.n) + " in " + std::to_string(c.size));
+        pr_type1 = c.printer;
+        printer_defaults();
+        file_format = c.format;
+        pr_opt10 = 'Y';
+        ready_prt();
+        std::string text(c.n, 'x');
+        for (std::size_t k = 0; k < c.n; ++k) text[k] = static_cast<char>('a' + k % 26);
+        std::vector<char> buffer(c.size, '#');
+        std::memcpy(buffer.data(), text.c_str(), c.n + 1);
+        pr_row = 3;
+        writeout(buffer.data(), buffer.size());
+        EXPECT_EQ(pr_row, 4);
+        EXPECT_EQ(std::string(buffer.data()), text);
+        end_output();
+        EXPECT_EQ(ldt(), text + c.ending);
+    }
+}
+
 TEST_F(InterpTest, ValuesChecksAndWords) {
     field(0, M, 10);
     value_long(0, 123456);

@@ -157,7 +157,7 @@ char first_field_char() {
 // Sends `line` cut after `columns` characters, then a new line; the line is blank again.
 void send_columns(int columns) {
     line[columns] = '\0';
-    writeout(line);
+    writeout(line, sizeof line);
     clearline();
 }
 

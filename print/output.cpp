@@ -144,9 +144,18 @@ void write_out(unsigned char c) {
     }
 }
 
+namespace {
+
+// A new line moves down by 1/12 inch on an HP printer in a graphic section, else it is CR LF.
+bool moves_down() {
+    return hp_printer() && file_format == '4' && !plain_text_output();
+}
+
+}  // namespace
+
 void newline() {
     if (pr_row < INT16_MAX) ++pr_row;
-    if (hp_printer() && file_format == '4' && !plain_text_output()) {
+    if (moves_down()) {
         static constexpr unsigned char move_down[] = {
             carriage_return, esc, '&', 'a', '+', '6', '0', 'V'};
         write_bytes(move_down, sizeof move_down);
@@ -172,6 +181,20 @@ void write_bytes(const unsigned char* bytes, std::size_t n) {
 void writeout(const char* s) {
     write_bytes(reinterpret_cast<const unsigned char*>(s), std::strlen(s));
     newline();
+}
+
+void writeout(char* s, std::size_t size) {
+    const std::size_t n = std::strlen(s);
+    if (n + 2 > size || moves_down()) {
+        writeout(s);
+        return;
+    }
+    // The text and its CR LF go as one run from the buffer.
+    if (pr_row < INT16_MAX) ++pr_row;
+    s[n] = static_cast<char>(carriage_return);
+    s[n + 1] = static_cast<char>(line_feed);
+    write_bytes(reinterpret_cast<const unsigned char*>(s), n + 2);
+    s[n] = '\0';
 }
 
 void clearline() {

@@ -48,6 +48,9 @@ void write_bytes(const unsigned char* bytes, std::size_t n);
 void newline();
 // The characters of `s` up to its terminator, then newline().
 void writeout(const char* s);
+// As writeout(s), for a text in a buffer of `size` bytes whose bytes past the terminator the
+// caller does not keep: the byte after the terminator may be changed.
+void writeout(char* s, std::size_t size);
 // Positions 0-198 of `line` blank, position 199 its end.
 void clearline();
 // Copies taxval into `line` from position col (within the line).
